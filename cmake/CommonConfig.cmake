@@ -1,0 +1,19 @@
+# One interface target that carries the language level, warnings and Qt's
+# strictness switches to every other target of the project.
+add_library(brevane_common INTERFACE)
+target_compile_features(brevane_common INTERFACE cxx_std_20)
+target_compile_options(brevane_common INTERFACE
+    $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
+target_compile_definitions(brevane_common INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CONTEXTLESS_CONNECT
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_USE_QSTRINGBUILDER
+    QT_NO_KEYWORDS)
+
+# Sanitizer builds (the asan preset) switch these on for every target.
+option(BREVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(BREVANE_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()

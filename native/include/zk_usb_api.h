@@ -1,0 +1,146 @@
+/*
+ * The C interface of the maker's USB-MIDI library, shared by the program and
+ * by our simulated stand-in. Plain C, no Qt: every entry keeps exactly the
+ * name and signature that the maker's library exports.
+ *
+ * The library never calls the receive, state, send and process callbacks
+ * itself. It posts a message to the port registered with registerSendPort,
+ * through HostApi::postIntList, from any thread of its own:
+ *
+ *   [0] kind: 0 state, 1 receive, 2 process, 3 send
+ *   [1] address of the callback entry point to call
+ *   [2] user pointer, handed back as the callback's first argument
+ *   [3..] arguments:
+ *         state    [3] state code
+ *         receive  [3] command, [4] address of the bytes, [5] byte count, [6] unused
+ *         process  [3] state, [4] process, [5] total, [6] mode
+ *         send     [3] command, [4] message handle, [5] status
+ *
+ * The program calls the callback on its UI thread. Kind 3 calls
+ * send(user, handle, status, command): not in element order.
+ *
+ * The scan callbacks are called directly, on the calling thread, during the
+ * scan call or during a later timerCallback.
+ */
+#ifndef ZK_USB_API_H
+#define ZK_USB_API_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(_WIN32)
+#define ZK_USB_EXPORT __declspec(dllexport)
+#else
+#define ZK_USB_EXPORT __attribute__((visibility("default")))
+#endif
+
+/* ---- host side ---------------------------------------------------------- */
+
+#define ZK_HOST_API_VERSION 1
+
+/* The table handed to InitHostApiDL. postIntList may be called from any
+ * thread; the host queues the message to its UI thread in arrival order and
+ * returns false when the port is unknown or closed. */
+typedef struct HostApi {
+    int32_t version;
+    bool (*postIntList)(int64_t port, const int64_t *values, int32_t count);
+} HostApi;
+
+/* Callback message kinds. */
+enum ZkMessageKind { ZK_KIND_STATE = 0, ZK_KIND_RECEIVE = 1, ZK_KIND_PROCESS = 2, ZK_KIND_SEND = 3 };
+
+/* Operation codes of sendMidiMessage. */
+enum ZkOperation { ZK_OPERATION_WRITE = 0x11, ZK_OPERATION_READ = 0x12 };
+
+/* ---- callbacks ---------------------------------------------------------- */
+
+typedef void (*ZkScanCallback)(int32_t *indexes, int32_t count);
+typedef void (*ZkReceiveCallback)(void *user, uint32_t command, void *data, uint32_t length, int32_t unused);
+typedef void (*ZkStateCallback)(void *user, int32_t state);
+typedef void (*ZkSendCallback)(void *user, int32_t handle, int32_t status, int32_t command);
+typedef void (*ZkProcessCallback)(void *user, int32_t state, int32_t process, int32_t total, int32_t mode);
+
+/* ---- the maker's entries ------------------------------------------------ */
+
+typedef intptr_t (*InitHostApiDL_fn)(void *api);
+typedef void (*scanInDevice_fn)(char *name, ZkScanCallback callback);
+typedef void (*scanOutDevice_fn)(char *name, ZkScanCallback callback);
+typedef void *(*connectDevice_fn)(int32_t in, int32_t out, char *port, ZkReceiveCallback receive,
+                                  ZkStateCallback state, ZkSendCallback send);
+typedef void (*registerSendPort_fn)(void *dev, int64_t port);
+typedef int32_t (*deviceProcessCallback_fn)(void *dev, ZkProcessCallback process);
+typedef int32_t (*sendMidiMessage_fn)(void *dev, int32_t command, void *payload, int32_t length,
+                                      int32_t operation);
+typedef void (*timerCallback_fn)(void *dev, int32_t mode);
+typedef void (*setNoFilterArray_fn)(void *dev, uint8_t *commands, int32_t count);
+typedef bool (*checkDeviceConnecting_fn)(void *dev);
+typedef void (*disConnectDevice_fn)(void *dev);
+typedef int32_t (*isRealFirmware_fn)(void *dev, char *path);
+typedef int32_t (*checkCrc_fn)(char *path);
+typedef int32_t (*deviceStartUpdate_fn)(void *dev, char *path);
+/* The returned text belongs to the library and stays valid until the next call. */
+typedef char *(*getNormalWav_fn)(char *path);
+typedef int32_t (*namConvertCloData_fn)(void *dev, char *inWav, char *outWav, char *nam, uint8_t *out,
+                                        uint64_t *outSize);
+
+/* ---- simulation control (our stand-in only; the program never calls these) */
+
+/* Everything back to the start: the models named by BREVANE_SIM_DEVICES (one
+ * "Cinder Deck" when unset) plugged, no faults, no delay, no refusals. Open
+ * devices are closed. Stored data is kept (see simResetStorage). */
+typedef void (*simReset_fn)(void);
+/* Plug or unplug the model announced under this port name; 0 on success. */
+typedef int32_t (*simPlug_fn)(const char *portName);
+typedef int32_t (*simUnplug_fn)(const char *portName);
+/* Extra port indexes reported for a plugged model's ports (tests of "last index wins"). */
+typedef void (*simSetExtraPortIndex_fn)(const char *portName, int32_t extraIndex);
+/* The next connectDevice returns null. */
+typedef void (*simRefuseNextConnection_fn)(void);
+/* 1: report the input scan during the next timerCallback instead of during the
+ * scan call, so that the output callback comes first. 0: both during the call. */
+typedef void (*simSetDeferInputScan_fn)(int32_t defer);
+/* Delay of every answer, in milliseconds (0: answer as soon as the device thread runs). */
+typedef void (*simSetAnswerDelay_fn)(int32_t milliseconds);
+/* Drop the send report, or the responses, of the next `count` requests of a
+ * command (count -1: all of them until simReset). */
+typedef void (*simDropSendReport_fn)(int32_t command, int32_t count);
+typedef void (*simDropAnswer_fn)(int32_t command, int32_t count);
+/* Answer a command with a faulty payload: 0 normal, 1 cut short, 2 garbled bytes. */
+typedef void (*simSetFaultyAnswer_fn)(int32_t command, int32_t fault);
+/* Factory reset on the device: start posts 0x32 with value 1, end restores the
+ * seeded contents and posts 0x32 with value 0. */
+typedef void (*simStartFactoryReset_fn)(const char *portName);
+typedef void (*simEndFactoryReset_fn)(const char *portName);
+/* The user renames a preset on the device itself: stored, and a 0x4a notice posted. */
+typedef void (*simRenamePresetOnDevice_fn)(const char *portName, int32_t position, const char *name);
+/* Firmware version of a model; release 0 makes it a test firmware ("B"). */
+typedef void (*simSetFirmwareVersion_fn)(const char *portName, int32_t major, int32_t minor,
+                                         int32_t patch, int32_t release);
+/* 1: the model runs its updater (0x30 answers with second byte 1). */
+typedef void (*simSetUpdaterMode_fn)(const char *portName, int32_t on);
+/* Stored data of a model back to its seeded contents (state file rewritten). */
+typedef void (*simResetStorage_fn)(const char *portName);
+/* Folder of the state files; null or "" restores the default. */
+typedef void (*simSetStateDir_fn)(const char *folder);
+/* How many requests of a command the open device received (-1: all commands). */
+typedef int32_t (*simRequestCount_fn)(int32_t command);
+/* Copies the payload of the last request of a command into out (at most
+ * capacity bytes); returns its full length, or -1 when none was received.
+ * *operation gets its operation code when not null. */
+typedef int32_t (*simLastRequest_fn)(int32_t command, uint8_t *out, int32_t capacity, int32_t *operation);
+/* How many times disConnectDevice was called since simReset. */
+typedef int32_t (*simDisconnectCount_fn)(void);
+/* Number of stored presets of a model, and the name at a position into out
+ * (zero-terminated, at most capacity bytes); -1 when unknown. */
+typedef int32_t (*simPresetCount_fn)(const char *portName);
+typedef int32_t (*simPresetName_fn)(const char *portName, int32_t position, char *out, int32_t capacity);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZK_USB_API_H */

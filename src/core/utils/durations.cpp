@@ -1,0 +1,7 @@
+#include "durations.h"
+
+Durations::Table &Durations::current()
+{
+    static Table table;
+    return table;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "utils/ui_facade.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QQueue>
+#include <QStringList>
+
+// A UiHost for tests: records what would have been shown and answers prompts,
+// input dialogs and pickers from queues the test fills beforehand. Installed on
+// construction, uninstalled on destruction.
+class ScriptedUiHost final : public QObject, public UiHost
+{
+    Q_OBJECT
+public:
+    enum class PromptAnswer { confirm, cancel, barrier };
+    struct Prompt
+    {
+        QString title;
+        QString content;
+        bool barrierDismissible;
+    };
+
+    ScriptedUiHost();
+    ~ScriptedUiHost() override;
+
+    // Answers, used in order. A prompt with no queued answer is cancelled; an
+    // input dialog with none is cancelled; a picker with none is cancelled.
+    QQueue<PromptAnswer> promptAnswers;
+    QQueue<std::optional<QString>> inputAnswers; // nullopt: cancel
+    QQueue<QStringList> fileAnswers;
+    QQueue<QString> folderAnswers;
+
+    // What was shown.
+    QList<QPair<QString, ToastMessageType>> toasts;
+    QList<Prompt> prompts;
+    QStringList inputTitles;
+    QList<QUrl> openedUrls;
+    int busyOverlaysShown = 0; // showCustomDialog and showLoading
+    int routes = 0; // routes open now
+
+    QString lastToast() const { return toasts.isEmpty() ? QString() : toasts.last().first; }
+
+    void showToast(QString message, ToastMessageType type) override;
+    QCoro::Task<> promptDialog(QString title, QString content, std::function<void()> confirm,
+                               std::function<void()> cancel, bool barrierDismissible) override;
+    QCoro::Task<> inputDialog(QString title, QString initialText,
+                              std::function<void(const QString &)> confirm,
+                              std::function<void()> cancel) override;
+    QCoro::Task<> showCustomDialog() override;
+    void showLoading() override;
+    bool popRoute() override;
+    int routeCount() const override { return routes; }
+    QCoro::Task<QStringList> pickFiles(QString title, QStringList extensions,
+                                       bool allowMultiple) override;
+    QCoro::Task<QString> pickFolder(QString title) override;
+    bool openUrl(QUrl url) override;
+
+Q_SIGNALS:
+    void routePopped();
+};
