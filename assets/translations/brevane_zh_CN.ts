@@ -1,0 +1,844 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en_US">
+<context>
+    <name>ZkLocalizations</name>
+    <message>
+        <source>OK</source>
+        <translation>好的</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>说明书</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Please restart this app to change language.</source>
+        <translation>请重启软件来完成语言切换。</translation>
+    </message>
+    <message>
+        <source>Select Product</source>
+        <translation>选择产品</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>反馈</translation>
+    </message>
+    <message>
+        <source>No Device Connected</source>
+        <translation>未连接设备</translation>
+    </message>
+    <message>
+        <source>If the device is not connected for a long time, please try restarting the device or software.</source>
+        <translation>如果设备长时间未连接，请尝试重启设备或软件。</translation>
+    </message>
+    <message>
+        <source>Note: The firmware file directory may be unrecognizable if it contains special characters or Chinese characters. If it cannot be recognized, modify the firmware file directory.</source>
+        <translation>注意：固件文件所在目录如包含特殊字符或中文字符，可能无法识别。如无法识别，请修改固件文件所在目录。</translation>
+    </message>
+    <message>
+        <source>Connecting device, please wait...</source>
+        <translation>正在连接设备，请稍候...</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>连接中...</translation>
+    </message>
+    <message>
+        <source>Connection Timeout</source>
+        <translation>连接超时</translation>
+    </message>
+    <message>
+        <source>Connection failed, please reconnect.</source>
+        <translation>连接失败，请重新连接。</translation>
+    </message>
+    <message>
+        <source>Device Connected</source>
+        <translation>设备已连接</translation>
+    </message>
+    <message>
+        <source>Updating, please keep the device connected and do not shut down</source>
+        <translation>正在更新，请保持设备连接，不要关机</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>固件更新</translation>
+    </message>
+    <message>
+        <source>Please check the file you want to update and try again. </source>
+        <translation>请检查要更新的文件，然后再试一次。</translation>
+    </message>
+    <message>
+        <source>Firmware Version: </source>
+        <translation>固件版本：</translation>
+    </message>
+    <message>
+        <source>Update Now</source>
+        <translation>立即更新</translation>
+    </message>
+    <message>
+        <source>Please check the file path you want to update and try again. </source>
+        <translation>请检查要更新的文件路径，然后再试一次。</translation>
+    </message>
+    <message>
+        <source>Please follow the steps below if you can&apos;t update firmware for your device:</source>
+        <translation>如果无法为设备更新固件，请按以下步骤操作：</translation>
+    </message>
+    <message>
+        <source>1. Press and hold the [◁], [▷] buttons and the &quot;VALUE/VOL&quot; knob together until the screen lights up, enabling the device to enter update mode.</source>
+        <translation>1、同时按住[◁]、[▷]按键和“VALUE/VOL”旋钮，直到屏幕亮起，设备即进入升级模式。</translation>
+    </message>
+    <message>
+        <source>2. Connect the device to your computer using the USB </source>
+        <translation>2、使用USB</translation>
+    </message>
+    <message>
+        <source> port, and click the &quot;Firmware Update&quot; button in the main menu of the software.</source>
+        <translation>口连接电脑，在软件主窗口点击“固件更新”按钮；</translation>
+    </message>
+    <message>
+        <source>3. Select a firmware file (.bin) and confirm. Wait for the progress bar to complete.</source>
+        <translation>3、选择一个固件文件(.bin)并确定，等待进度条完成。</translation>
+    </message>
+    <message>
+        <source>The firmware file is not compatible with your device. </source>
+        <translation>该固件文件与您的设备不兼容。</translation>
+    </message>
+    <message>
+        <source>This firmware version is lower than the current version and cannot be updated.</source>
+        <translation>该固件版本低于当前版本，无法更新。</translation>
+    </message>
+    <message>
+        <source>(It is recommended that you back up your presets before updating the firmware.)</source>
+        <translation>（建议在更新固件前备份您的预设。）</translation>
+    </message>
+    <message>
+        <source>Download firmware &gt;</source>
+        <translation>下载固件 &gt;</translation>
+    </message>
+    <message>
+        <source>Can not update firmware?</source>
+        <translation>无法更新固件？</translation>
+    </message>
+    <message>
+        <source>Note: The device will reboot once. A &quot;Device Disconnected&quot; message will occur after reboot, which is normal. Please wait for a few seconds.</source>
+        <translation>注意：设备将重启一次，重启后会出现“设备已断开”的提示，属于正常现象，请稍等几秒。</translation>
+    </message>
+    <message>
+        <source>Please select the firmware file (.bin), and click the &quot;Update Now&quot; button.</source>
+        <translation>请选择固件文件(.bin)，然后点击“立即更新”按钮。</translation>
+    </message>
+    <message>
+        <source>TIDEPORT</source>
+        <translation>TIDEPORT</translation>
+    </message>
+    <message>
+        <source>Effects</source>
+        <translation>效果</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Drum</source>
+        <translation>鼓机</translation>
+    </message>
+    <message>
+        <source>Permission not granted</source>
+        <translation>未获得权限</translation>
+    </message>
+    <message>
+        <source>Bluetooth is not turned on</source>
+        <translation>蓝牙未开启</translation>
+    </message>
+    <message>
+        <source>Search for devices</source>
+        <translation>搜索设备</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>跳过</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>断开连接</translation>
+    </message>
+    <message>
+        <source>Not Connected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>Please select the device you want to connect to</source>
+        <translation>请选择要连接的设备</translation>
+    </message>
+    <message>
+        <source>Searching for available devices</source>
+        <translation>正在搜索可用设备</translation>
+    </message>
+    <message>
+        <source>Search Again</source>
+        <translation>重新搜索</translation>
+    </message>
+    <message>
+        <source>Connect Device</source>
+        <translation>连接设备</translation>
+    </message>
+    <message>
+        <source>No devices found</source>
+        <translation>未找到设备</translation>
+    </message>
+    <message>
+        <source>Check whether the &quot;BT&quot; function is turned on on your device</source>
+        <translation>请检查设备的“BT”功能是否已开启</translation>
+    </message>
+    <message>
+        <source>How to Set Up?</source>
+        <translation>如何设置？</translation>
+    </message>
+    <message>
+        <source>Make sure your phone has Bluetooth turned on and is not too far away from the device</source>
+        <translation>确认您的手机是否开启蓝牙，
+且距离设备不要太远</translation>
+    </message>
+    <message>
+        <source>Quick return twice to exit</source>
+        <translation>快速按两次返回键退出</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <source>Import Preset</source>
+        <translation>导入预设</translation>
+    </message>
+    <message>
+        <source>Importing, please do not disconnect the device</source>
+        <translation>正在导入，请勿断开设备连接</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>This preset has been modified, do you want to save your changes?</source>
+        <translation>该预设已被修改，是否保存更改？</translation>
+    </message>
+    <message>
+        <source>preset number</source>
+        <translation>预设编号</translation>
+    </message>
+    <message>
+        <source>preset name</source>
+        <translation>预设名称</translation>
+    </message>
+    <message>
+        <source>Please enter up to 10 letters, numbers, or symbols</source>
+        <translation>请输入最多10个字母、数字或符号</translation>
+    </message>
+    <message>
+        <source>Please enable storage permission</source>
+        <translation>请开启存储权限</translation>
+    </message>
+    <message>
+        <source>Copy success</source>
+        <translation>复制成功</translation>
+    </message>
+    <message>
+        <source>Paste success</source>
+        <translation>粘贴成功</translation>
+    </message>
+    <message>
+        <source>Reset success</source>
+        <translation>重置成功</translation>
+    </message>
+    <message>
+        <source>Reset fail</source>
+        <translation>重置失败</translation>
+    </message>
+    <message>
+        <source>Preset VOL</source>
+        <translation>预设音量</translation>
+    </message>
+    <message>
+        <source>Preset BPM</source>
+        <translation>预设BPM</translation>
+    </message>
+    <message>
+        <source>Are you sure to reset the selected preset?</source>
+        <translation>确定要重置所选预设吗？</translation>
+    </message>
+    <message>
+        <source>Select effect</source>
+        <translation>选择效果</translation>
+    </message>
+    <message>
+        <source>Effect type</source>
+        <translation>效果类型</translation>
+    </message>
+    <message>
+        <source>Effect name</source>
+        <translation>效果名称</translation>
+    </message>
+    <message>
+        <source>Rename IR</source>
+        <translation>重命名IR</translation>
+    </message>
+    <message>
+        <source>Rename Clone</source>
+        <translation>重命名音色</translation>
+    </message>
+    <message>
+        <source>Delete Clone</source>
+        <translation>删除音色</translation>
+    </message>
+    <message>
+        <source>Delete IR</source>
+        <translation>删除IR</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete? This action cannot be undone</source>
+        <translation>确定要删除吗？此操作无法撤销</translation>
+    </message>
+    <message>
+        <source>Delete success</source>
+        <translation>删除成功</translation>
+    </message>
+    <message>
+        <source>Import IR</source>
+        <translation>导入IR</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Preset name cannot be empty</source>
+        <translation>预设名称不能为空</translation>
+    </message>
+    <message>
+        <source>Reset to factory settings</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to reset? This action cannot be undone</source>
+        <translation>确定要重置吗？此操作无法撤销</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>电平</translation>
+    </message>
+    <message>
+        <source>Input Level</source>
+        <translation>输入电平</translation>
+    </message>
+    <message>
+        <source>Output level</source>
+        <translation>输出电平</translation>
+    </message>
+    <message>
+        <source>FX REC</source>
+        <translation>效果录音</translation>
+    </message>
+    <message>
+        <source>BT REC</source>
+        <translation>蓝牙录音</translation>
+    </message>
+    <message>
+        <source>Monitor</source>
+        <translation>监听</translation>
+    </message>
+    <message>
+        <source>About device</source>
+        <translation>关于设备</translation>
+    </message>
+    <message>
+        <source>firmware version:</source>
+        <translation>固件版本：</translation>
+    </message>
+    <message>
+        <source>Firmware version:</source>
+        <translation>固件版本：</translation>
+    </message>
+    <message>
+        <source>Global VOL</source>
+        <translation>全局音量</translation>
+    </message>
+    <message>
+        <source>Software version</source>
+        <translation>软件版本</translation>
+    </message>
+    <message>
+        <source>Device Name</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>Cannot enter empty characters</source>
+        <translation>不能输入空字符</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>Version history</source>
+        <translation>版本历史</translation>
+    </message>
+    <message>
+        <source>Network not connected</source>
+        <translation>网络未连接</translation>
+    </message>
+    <message>
+        <source>Download success</source>
+        <translation>下载成功</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>下载中</translation>
+    </message>
+    <message>
+        <source>New Version Detected</source>
+        <translation>检测到新版本</translation>
+    </message>
+    <message>
+        <source>The latest version is</source>
+        <translation>最新版本为</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to update?</source>
+        <translation>确定要更新吗？</translation>
+    </message>
+    <message>
+        <source>Update Now?</source>
+        <translation>立即更新？</translation>
+    </message>
+    <message>
+        <source>Drum VOL</source>
+        <translation>鼓机音量</translation>
+    </message>
+    <message>
+        <source>Drum BPM</source>
+        <translation>鼓机BPM</translation>
+    </message>
+    <message>
+        <source>BT Audio</source>
+        <translation>蓝牙音频</translation>
+    </message>
+    <message>
+        <source>Drum Style</source>
+        <translation>鼓机风格</translation>
+    </message>
+    <message>
+        <source>Drum Type</source>
+        <translation>鼓机类型</translation>
+    </message>
+    <message>
+        <source>Import up to x files</source>
+        <translation>最多导入x个文件</translation>
+    </message>
+    <message>
+        <source>Incorrect file type</source>
+        <translation>文件类型不正确</translation>
+    </message>
+    <message>
+        <source>Please select a preset file</source>
+        <translation>请选择预设文件</translation>
+    </message>
+    <message>
+        <source>Please select a clo file</source>
+        <translation>请选择clo文件</translation>
+    </message>
+    <message>
+        <source>Please select a IR file</source>
+        <translation>请选择IR文件</translation>
+    </message>
+    <message>
+        <source>No export path selected</source>
+        <translation>未选择导出路径</translation>
+    </message>
+    <message>
+        <source>Please export to Files\On My iPhone\TIDEPORT</source>
+        <translation>请导出到 文件\我的iPhone\TIDEPORT</translation>
+    </message>
+    <message>
+        <source>Please export to Files\On My iPad\TIDEPORT</source>
+        <translation>请导出到 文件\我的iPad\TIDEPORT</translation>
+    </message>
+    <message>
+        <source>Import success</source>
+        <translation>导入成功</translation>
+    </message>
+    <message>
+        <source>Import fail</source>
+        <translation>导入失败</translation>
+    </message>
+    <message>
+        <source>Import cancel</source>
+        <translation>导入已取消</translation>
+    </message>
+    <message>
+        <source>Import timeout</source>
+        <translation>导入超时</translation>
+    </message>
+    <message>
+        <source>Import failed, please check file content</source>
+        <translation>导入失败，请检查文件内容</translation>
+    </message>
+    <message>
+        <source>Please select the location to import the preset</source>
+        <translation>请选择导入预设的位置</translation>
+    </message>
+    <message>
+        <source>Please select</source>
+        <translation>请选择</translation>
+    </message>
+    <message>
+        <source>storage locations to import the presets</source>
+        <translation>个导入预设的存储位置</translation>
+    </message>
+    <message>
+        <source>Selected</source>
+        <translation>已选择</translation>
+    </message>
+    <message>
+        <source>Storage Locations</source>
+        <translation>个存储位置</translation>
+    </message>
+    <message>
+        <source>Storage Locations are Full</source>
+        <translation>存储位置已满</translation>
+    </message>
+    <message>
+        <source>Auto Select</source>
+        <translation>自动选择</translation>
+    </message>
+    <message>
+        <source>Export success</source>
+        <translation>导出成功</translation>
+    </message>
+    <message>
+        <source>Export fail</source>
+        <translation>导出失败</translation>
+    </message>
+    <message>
+        <source>Export timeout</source>
+        <translation>导出超时</translation>
+    </message>
+    <message>
+        <source>Export cancel</source>
+        <translation>导出已取消</translation>
+    </message>
+    <message>
+        <source>Please Select Presets to Export</source>
+        <translation>请选择要导出的预设</translation>
+    </message>
+    <message>
+        <source>Export Preset</source>
+        <translation>导出预设</translation>
+    </message>
+    <message>
+        <source>Please Select the Presets You Want to Export</source>
+        <translation>请选择您要导出的预设</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Bluetooth connection failed</source>
+        <translation>蓝牙连接失败</translation>
+    </message>
+    <message>
+        <source>Bluetooth connection timeout</source>
+        <translation>蓝牙连接超时</translation>
+    </message>
+    <message>
+        <source>Set up &apos;BT&apos; Function</source>
+        <translation>设置“BT”功能</translation>
+    </message>
+    <message>
+        <source>Please select the product you want to setup</source>
+        <translation>请选择要设置的产品</translation>
+    </message>
+    <message>
+        <source>FS Control</source>
+        <translation>脚踏控制</translation>
+    </message>
+    <message>
+        <source>FS</source>
+        <translation>脚踏</translation>
+    </message>
+    <message>
+        <source>Preset name cannot be more than 10 characters</source>
+        <translation>预设名称不能超过10个字符</translation>
+    </message>
+    <message>
+        <source>Already the latest version</source>
+        <translation>已是最新版本</translation>
+    </message>
+    <message>
+        <source>Server error</source>
+        <translation>服务器错误</translation>
+    </message>
+    <message>
+        <source>Download cancel</source>
+        <translation>下载已取消</translation>
+    </message>
+    <message>
+        <source>Download timeout</source>
+        <translation>下载超时</translation>
+    </message>
+    <message>
+        <source>VOL</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>is not a valid IR file</source>
+        <translation>不是有效的IR文件</translation>
+    </message>
+    <message>
+        <source>is not a valid nam file</source>
+        <translation>不是有效的nam文件</translation>
+    </message>
+    <message>
+        <source>Preset+</source>
+        <translation>预设+</translation>
+    </message>
+    <message>
+        <source>Preset-</source>
+        <translation>预设-</translation>
+    </message>
+    <message>
+        <source>Tap Tempo</source>
+        <translation>拍速</translation>
+    </message>
+    <message>
+        <source>NR</source>
+        <translation>NR</translation>
+    </message>
+    <message>
+        <source>RVB</source>
+        <translation>RVB</translation>
+    </message>
+    <message>
+        <source>REC/Play</source>
+        <translation>录音/播放</translation>
+    </message>
+    <message>
+        <source>Loop Stop</source>
+        <translation>循环停止</translation>
+    </message>
+    <message>
+        <source>Tuner</source>
+        <translation>调音器</translation>
+    </message>
+    <message>
+        <source>Func</source>
+        <translation>功能</translation>
+    </message>
+    <message>
+        <source>Func 1</source>
+        <translation>功能1</translation>
+    </message>
+    <message>
+        <source>Func 2</source>
+        <translation>功能2</translation>
+    </message>
+    <message>
+        <source>EXP/FS</source>
+        <translation>表情踏板/脚踏</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>EXP</source>
+        <translation>表情踏板</translation>
+    </message>
+    <message>
+        <source>SingleFS</source>
+        <translation>单脚踏</translation>
+    </message>
+    <message>
+        <source>DualFS</source>
+        <translation>双脚踏</translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation>目标</translation>
+    </message>
+    <message>
+        <source>RecordModeString</source>
+        <translation>录音模式</translation>
+    </message>
+    <message>
+        <source>Wet</source>
+        <translation>湿声</translation>
+    </message>
+    <message>
+        <source>Dry</source>
+        <translation>干声</translation>
+    </message>
+    <message>
+        <source>DeviceDisplay</source>
+        <translation>设备显示</translation>
+    </message>
+    <message>
+        <source>Backlight</source>
+        <translation>背光</translation>
+    </message>
+    <message>
+        <source>ECO</source>
+        <translation>节能模式</translation>
+    </message>
+    <message>
+        <source>Import Clone</source>
+        <translation>导入音色</translation>
+    </message>
+    <message>
+        <source>Export Clone</source>
+        <translation>导出音色</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Firmware Upgrade</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <source>File Manage</source>
+        <translation>文件管理</translation>
+    </message>
+    <message>
+        <source>Preset Manage</source>
+        <translation>预设管理</translation>
+    </message>
+    <message>
+        <source>Clone Manage</source>
+        <translation>音色管理</translation>
+    </message>
+    <message>
+        <source>IR Manage</source>
+        <translation>IR管理</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>菜单</translation>
+    </message>
+    <message>
+        <source>1. Press and hold the 1st and 2nd footswitch and the &quot;VOL/VALUE&quot; knob at the same time and turn on the device until the screen lights up to enter the update mode.</source>
+        <translation>1、同时按住第1、第2个脚踏开关和“VOL/VALUE”旋钮并打开设备电源，直到屏幕亮起，即进入升级模式。</translation>
+    </message>
+    <message>
+        <source>2. Use the USB port to connect to the computer and click the &quot;Firmware Update&quot; button in the main window of the software.</source>
+        <translation>2、使用USB口连接电脑，在软件主窗口点击“固件更新”按钮。</translation>
+    </message>
+    <message>
+        <source>3. Select a firmware file (.bin) and confirm, and wait until the progress bar is complete. (It is recommended that you back up the presets before updating the firmware)</source>
+        <translation>3、选择一个固件文件(.bin)并确定，待进度条完成时即可。</translation>
+    </message>
+    <message>
+        <source>1. Press and hold the volume &quot;+&quot;, &quot;-&quot; button and the power button at the same time until all lights are on to put the device into update mode;</source>
+        <translation>1、同时按住音量“+”、“-”键和电源键，直到所有指示灯亮起，设备即进入升级模式；</translation>
+    </message>
+    <message>
+        <source>The preset you chose to import contains third-party IR files, these files will not be imported with the preset</source>
+        <translation>您选择导入的预设包含第三方IR文件，这些文件不会随预设一起导入</translation>
+    </message>
+    <message>
+        <source>The preset you chose to import contains Clone files, these files will not be imported with the preset</source>
+        <translation>您选择导入的预设包含音色文件，这些文件不会随预设一起导入</translation>
+    </message>
+    <message>
+        <source>The preset you chose to export contains third-party IR files, these files will not be exported with the preset</source>
+        <translation>您选择导出的预设包含第三方IR文件，这些文件不会随预设一起导出</translation>
+    </message>
+    <message>
+        <source>The preset you chose to export contains Clone files, these files will not be exported with the preset</source>
+        <translation>您选择导出的预设包含音色文件，这些文件不会随预设一起导出</translation>
+    </message>
+    <message>
+        <source>Please select location</source>
+        <translation>请选择位置</translation>
+    </message>
+    <message>
+        <source>Please select the import location</source>
+        <translation>请选择导入位置</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>加载中</translation>
+    </message>
+    <message>
+        <source>Loading, please do not disconnect the device</source>
+        <translation>正在加载，请勿断开设备连接</translation>
+    </message>
+    <message>
+        <source>1. Press and hold the &apos;PARA&apos; button to turn on the device, enabling the device to enter update mode.</source>
+        <translation>1、按住“PARA”键打开设备电源，设备即进入升级模式。</translation>
+    </message>
+    <message>
+        <source>2. Firmware Update&quot; button in the pop-up window.</source>
+        <translation>2、在弹出窗口中点击“固件更新”按钮。</translation>
+    </message>
+    <message>
+        <source>Press and hold the tone and volume buttons simultaneously to turn on the device, and keep them pressed for more than 5 seconds at the same time.</source>
+        <translation>同时按住音色键和音量键打开设备电源，并保持按住5秒以上。</translation>
+    </message>
+    <message>
+        <source>Copyright © Brevane Audio. All rights reserved.</source>
+        <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
+    </message>
+</context>
+</TS>
