@@ -93,10 +93,15 @@ typedef int32_t (*namConvertCloData_fn)(void *dev, char *inWav, char *outWav, ch
  * "Cinder Deck" when unset) plugged, no faults, no delay, no refusals. Open
  * devices are closed. Stored data is kept (see simResetStorage). */
 typedef void (*simReset_fn)(void);
-/* Plug or unplug the model announced under this port name; 0 on success. */
+/* Plug or unplug the model announced under this port name; 0 on success, -1 for
+ * a name outside the family. Unplugging drops the requests an open device still
+ * holds, posts a state report (kind 0, state 0) and makes checkDeviceConnecting
+ * false; plugged again, the model needs a new connectDevice. */
 typedef int32_t (*simPlug_fn)(const char *portName);
 typedef int32_t (*simUnplug_fn)(const char *portName);
-/* Extra port indexes reported for a plugged model's ports (tests of "last index wins"). */
+/* Extra port indexes reported for a plugged model's ports (tests of "last index wins"):
+ * appended after its own index on both sides, and accepted by connectDevice. A
+ * negative index removes the extras. */
 typedef void (*simSetExtraPortIndex_fn)(const char *portName, int32_t extraIndex);
 /* The next connectDevice returns null. */
 typedef void (*simRefuseNextConnection_fn)(void);
@@ -106,10 +111,12 @@ typedef void (*simSetDeferInputScan_fn)(int32_t defer);
 /* Delay of every answer, in milliseconds (0: answer as soon as the device thread runs). */
 typedef void (*simSetAnswerDelay_fn)(int32_t milliseconds);
 /* Drop the send report, or the responses, of the next `count` requests of a
- * command (count -1: all of them until simReset). */
+ * command (count -1: all of them until simReset; 0: none). simDropAnswer counts
+ * every receive message of that command, so it also drops notices (0x1b, 0x32, 0x4a). */
 typedef void (*simDropSendReport_fn)(int32_t command, int32_t count);
 typedef void (*simDropAnswer_fn)(int32_t command, int32_t count);
-/* Answer a command with a faulty payload: 0 normal, 1 cut short, 2 garbled bytes. */
+/* Answer a command with a faulty payload: 0 normal, 1 cut short (the first half),
+ * 2 garbled bytes (same length, deterministic noise); notices included. */
 typedef void (*simSetFaultyAnswer_fn)(int32_t command, int32_t fault);
 /* Factory reset on the device: start posts 0x32 with value 1, end restores the
  * seeded contents and posts 0x32 with value 0. */
@@ -122,11 +129,16 @@ typedef void (*simSetFirmwareVersion_fn)(const char *portName, int32_t major, in
                                          int32_t patch, int32_t release);
 /* 1: the model runs its updater (0x30 answers with second byte 1). */
 typedef void (*simSetUpdaterMode_fn)(const char *portName, int32_t on);
-/* Stored data of a model back to its seeded contents (state file rewritten). */
+/* Stored data of a model back to its seeded contents (state file rewritten);
+ * null or "" resets every model. */
 typedef void (*simResetStorage_fn)(const char *portName);
-/* Folder of the state files; null or "" restores the default. */
+/* Folder of the state files; null or "" restores the default (BREVANE_SIM_STATE,
+ * else $XDG_DATA_HOME or $HOME/.local/share, then BrevaneManager/sim-state; read
+ * again from the environment by this call). Each model then reads its stored data
+ * from that folder: a missing or unreadable file gives the seeded contents. */
 typedef void (*simSetStateDir_fn)(const char *folder);
-/* How many requests of a command the open device received (-1: all commands). */
+/* How many requests of a command the open device received (-1: all commands),
+ * counted from its connectDevice (or simReset). */
 typedef int32_t (*simRequestCount_fn)(int32_t command);
 /* Copies the payload of the last request of a command into out (at most
  * capacity bytes); returns its full length, or -1 when none was received.
@@ -138,6 +150,25 @@ typedef int32_t (*simDisconnectCount_fn)(void);
  * (zero-terminated, at most capacity bytes); -1 when unknown. */
 typedef int32_t (*simPresetCount_fn)(const char *portName);
 typedef int32_t (*simPresetName_fn)(const char *portName, int32_t position, char *out, int32_t capacity);
+
+/* ---- further simulation control ------------------------------------------ */
+
+/* The stored payload of a model's preset into out (at most capacity bytes);
+ * returns its full length, or -1 when unknown. */
+typedef int32_t (*simPresetPayload_fn)(const char *portName, int32_t position, uint8_t *out,
+                                       int32_t capacity);
+/* A user-IR (kind 4) or clone (kind 3) slot of a model: 1 empty, 0 in use, -1
+ * unknown; its name into name (zero-terminated, at most capacity bytes). */
+typedef int32_t (*simSlotState_fn)(const char *portName, int32_t kind, int32_t slot, char *name,
+                                   int32_t capacity);
+/* The port indexes of the last connectDevice call since simReset (refused ones
+ * included); 1 when there was one, 0 otherwise. */
+typedef int32_t (*simLastConnection_fn)(int32_t *in, int32_t *out);
+/* The command list of the last setNoFilterArray on an open device into out;
+ * returns its count, or -1 when none was set since simReset. */
+typedef int32_t (*simNoFilterArray_fn)(uint8_t *out, int32_t capacity);
+/* Devices opened and not yet closed with disConnectDevice (unplugged ones included). */
+typedef int32_t (*simOpenDeviceCount_fn)(void);
 
 #ifdef __cplusplus
 }

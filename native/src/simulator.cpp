@@ -1,0 +1,987 @@
+#include "simulator.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace sim {
+
+namespace {
+
+// Port indexes as a USB-MIDI system numbers them: index 0 of both lists is the
+// system's through port, output 1 a software synthesiser, then one port per model
+// in family order. Only plugged models' ports are reported.
+constexpr int32_t kInputBase = 1;
+constexpr int32_t kOutputBase = 2;
+
+constexpr int32_t kMaxRequestBytes = 16 * 1024 * 1024;
+// Response bytes stay valid for this many later responses: far more than a full
+// preset export and its list reads, and still a bounded amount of memory.
+constexpr size_t kParkedLimit = 4096;
+
+constexpr int32_t kCmdGlobalData = 0x10;
+constexpr int32_t kCmdPresetReset = 0x1F;
+constexpr int32_t kCmdDataChanged = 0x1B;
+constexpr int32_t kCmdIrList = 0x20;
+constexpr int32_t kCmdIrImport = 0x21;
+constexpr int32_t kCmdIrRename = 0x22;
+constexpr int32_t kCmdIrDelete = 0x23;
+constexpr int32_t kCmdCloneList = 0x24;
+constexpr int32_t kCmdCloneImport = 0x25;
+constexpr int32_t kCmdCloneRename = 0x26;
+constexpr int32_t kCmdCloneDelete = 0x27;
+constexpr int32_t kCmdRunningMode = 0x30;
+constexpr int32_t kCmdFactoryReset = 0x32;
+constexpr int32_t kCmdPresetList = 0x40;
+constexpr int32_t kCmdPresetNameNotice = 0x4A;
+constexpr int32_t kCmdPresetRename = 0x4C;
+constexpr int32_t kCmdPreset = 0x4F;
+
+constexpr int kChangedPresets = 2;
+constexpr int kChangedClones = 3;
+constexpr int kChangedIrs = 4;
+
+Bytes le32(int32_t value)
+{
+    Bytes out;
+    appendLe(out, static_cast<uint32_t>(value), 4);
+    return out;
+}
+
+int modelOf(const char *portName)
+{
+    return portName ? modelByPortName(portName) : -1;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// BREVANE_SIM_DEVICES: comma-separated port names; unset means one "Cinder Deck".
+std::array<bool, ModelCount> pluggedFromEnvironment()
+{
+    std::array<bool, ModelCount> plugged {};
+    const char *env = std::getenv("BREVANE_SIM_DEVICES");
+    if (!env) {
+        plugged[Ktr7] = true;
+        return plugged;
+    }
+    std::string_view rest(env);
+    while (!rest.empty()) {
+        const auto comma = rest.find(',');
+        const auto name = trimmed(rest.substr(0, comma));
+        const int model = modelByPortName(name);
+        if (model >= 0)
+            plugged[model] = true;
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
+    }
+    return plugged;
+}
+
+std::string nonEmptyEnv(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// BREVANE_SIM_STATE, else the per-user data folder; empty when there is none, and the
+// memory then lasts as long as the library.
+std::string defaultStateDir()
+{
+    if (auto dir = nonEmptyEnv("BREVANE_SIM_STATE"); !dir.empty())
+        return dir;
+    if (auto data = nonEmptyEnv("XDG_DATA_HOME"); !data.empty())
+        return data + "/BrevaneManager/sim-state";
+    if (auto home = nonEmptyEnv("HOME"); !home.empty())
+        return home + "/.local/share/BrevaneManager/sim-state";
+    if (auto local = nonEmptyEnv("LOCALAPPDATA"); !local.empty())
+        return local + "/BrevaneManager/sim-state";
+    return {};
+}
+
+void callScan(ZkScanCallback callback, std::vector<int32_t> &indexes)
+{
+    int32_t none = 0;
+    callback(indexes.empty() ? &none : indexes.data(), static_cast<int32_t>(indexes.size()));
+}
+
+int32_t copyOut(const uint8_t *data, size_t size, uint8_t *out, int32_t capacity)
+{
+    if (out && capacity > 0)
+        std::memcpy(out, data, std::min(size, static_cast<size_t>(capacity)));
+    return static_cast<int32_t>(size);
+}
+
+int32_t copyText(std::string_view text, char *out, int32_t capacity)
+{
+    if (out && capacity > 0) {
+        const size_t n = std::min(text.size(), static_cast<size_t>(capacity) - 1);
+        std::memcpy(out, text.data(), n);
+        out[n] = '\0';
+    }
+    return static_cast<int32_t>(text.size());
+}
+
+int32_t clampByte(int32_t value)
+{
+    return std::clamp(value, 0, 255);
+}
+
+} // namespace
+
+Simulator &Simulator::instance()
+{
+    static Simulator simulator;
+    return simulator;
+}
+
+Simulator::Simulator()
+{
+    std::lock_guard lock(_mutex);
+    _defaultStateDir = defaultStateDir();
+    _resetControlsLocked();
+}
+
+Simulator::~Simulator()
+{
+    std::map<void *, std::shared_ptr<SimDevice>> devices;
+    {
+        std::lock_guard lock(_mutex);
+        devices.swap(_devices);
+    }
+    for (auto &[handle, device] : devices)
+        device->close();
+}
+
+void Simulator::_resetControlsLocked()
+{
+    _plugged = pluggedFromEnvironment();
+    for (int m = 0; m < ModelCount; ++m) {
+        _extraIndexes[m].clear();
+        _firmware[m] = modelInfo(m).firmware;
+        _updater[m] = false;
+    }
+    _refuseNext = false;
+    _deferInputScan = false;
+    _answerDelayMs = 0;
+    _dropReports.clear();
+    _dropAnswers.clear();
+    _faults.clear();
+    _requestCounts.clear();
+    _allRequests = 0;
+    _lastRequests.clear();
+    _lastAnyRequest.reset();
+    _disconnects = 0;
+    _lastConnection.reset();
+    _noFilter.reset();
+}
+
+// ---- the maker's entries -----------------------------------------------------
+
+intptr_t Simulator::initHostApi(const void *api)
+{
+    if (!api)
+        return -1;
+    const auto *table = static_cast<const HostApi *>(api);
+    if (table->version < 1 || !table->postIntList)
+        return -1;
+    _post.store(table->postIntList);
+    return 0;
+}
+
+void Simulator::scan(bool input, const char *name, ZkScanCallback callback)
+{
+    if (!callback)
+        return;
+    std::vector<int32_t> indexes;
+    bool defer = false;
+    {
+        std::lock_guard lock(_mutex);
+        const int model = modelOf(name);
+        if (model >= 0 && _plugged[model])
+            indexes = _portIndexesLocked(model, input);
+        defer = input && _deferInputScan;
+    }
+    if (defer) {
+        std::lock_guard lock(_scanMutex);
+        _deferredScans.push_back({callback, std::move(indexes)});
+        _deferredPending.store(true, std::memory_order_release);
+        return;
+    }
+    callScan(callback, indexes);
+}
+
+void Simulator::timer()
+{
+    // Called every millisecond by the program: nothing to do unless a scan waits.
+    if (!_deferredPending.load(std::memory_order_acquire))
+        return;
+    std::vector<DeferredScan> scans;
+    {
+        std::lock_guard lock(_scanMutex);
+        scans.swap(_deferredScans);
+        _deferredPending.store(false, std::memory_order_release);
+    }
+    for (auto &scan : scans)
+        callScan(scan.callback, scan.indexes);
+}
+
+void *Simulator::connect(int32_t in, int32_t out, ZkReceiveCallback receive, ZkStateCallback state,
+                         ZkSendCallback send)
+{
+    std::lock_guard lock(_mutex);
+    _lastConnection = std::make_pair(in, out);
+    if (_refuseNext) {
+        _refuseNext = false;
+        return nullptr;
+    }
+    int model = -1;
+    for (int m = 0; m < ModelCount; ++m) {
+        if (_plugged[m] && _ownsIndexLocked(m, true, in) && _ownsIndexLocked(m, false, out)) {
+            model = m;
+            break;
+        }
+    }
+    if (model < 0)
+        return nullptr;
+    // Like a USB-MIDI port on Windows, a model's ports are opened by one client at a time.
+    for (const auto &device : _devicesOfLocked(model)) {
+        if (!device->isGone())
+            return nullptr;
+    }
+    // Handles are tokens, never addresses: a stale or made-up handle is only looked up.
+    void *handle = reinterpret_cast<void *>(uintptr_t(0x7E510000) + (++_nextHandleToken) * 0x10);
+    _devices[handle] = std::make_shared<SimDevice>(model, handle, receive, state, send);
+    _requestCounts.clear();
+    _allRequests = 0;
+    _lastRequests.clear();
+    _lastAnyRequest.reset();
+    return handle;
+}
+
+void Simulator::registerSendPort(void *dev, int64_t port)
+{
+    std::lock_guard lock(_mutex);
+    if (auto device = _findLocked(dev))
+        device->setPort(port);
+}
+
+int32_t Simulator::setProcessCallback(void *dev, ZkProcessCallback process)
+{
+    std::lock_guard lock(_mutex);
+    auto device = _findLocked(dev);
+    if (!device)
+        return -1;
+    device->setProcessCallback(process);
+    return 0;
+}
+
+int32_t Simulator::send(void *dev, int32_t command, const void *payload, int32_t length,
+                        int32_t operation)
+{
+    if (length < 0 || length > kMaxRequestBytes || (length > 0 && !payload))
+        return 0;
+    std::shared_ptr<SimDevice> device;
+    Request request;
+    SimDevice::Clock::time_point due;
+    {
+        std::lock_guard lock(_mutex);
+        device = _findLocked(dev);
+        if (!device || device->isGone() || !_plugged[device->model()])
+            return 0;
+        const auto *bytes = static_cast<const uint8_t *>(payload);
+        request.command = command;
+        request.operation = operation;
+        request.payload.assign(bytes, bytes + length);
+        int32_t handle = _nextMessageHandle.load();
+        _nextMessageHandle.store(handle == INT32_MAX ? 1 : handle + 1);
+        request.handle = handle;
+
+        ++_requestCounts[command];
+        ++_allRequests;
+        _lastRequests[command] = {request.payload, operation};
+        _lastAnyRequest = LastRequest {request.payload, operation};
+        due = SimDevice::Clock::now() + std::chrono::milliseconds(_answerDelayMs);
+    }
+    const int32_t handle = request.handle;
+    device->submit(std::move(request), due);
+    return handle;
+}
+
+void Simulator::setNoFilter(void *dev, const uint8_t *commands, int32_t count)
+{
+    if (count < 0 || count > 4096 || (count > 0 && !commands))
+        return;
+    std::lock_guard lock(_mutex);
+    if (!_findLocked(dev))
+        return;
+    _noFilter = Bytes(commands, commands + count);
+}
+
+bool Simulator::isConnecting(void *dev)
+{
+    std::lock_guard lock(_mutex);
+    auto device = _findLocked(dev);
+    return device && !device->isGone() && _plugged[device->model()];
+}
+
+void Simulator::disconnect(void *dev)
+{
+    std::shared_ptr<SimDevice> device;
+    {
+        std::lock_guard lock(_mutex);
+        ++_disconnects;
+        auto it = _devices.find(dev);
+        if (it != _devices.end()) {
+            device = it->second;
+            _devices.erase(it);
+        }
+    }
+    // Outside the lock: the device thread may need it to finish its answer.
+    if (device)
+        device->close();
+}
+
+// ---- simulation control ------------------------------------------------------
+
+void Simulator::reset()
+{
+    std::map<void *, std::shared_ptr<SimDevice>> devices;
+    {
+        std::lock_guard lock(_mutex);
+        devices.swap(_devices);
+        _resetControlsLocked();
+    }
+    {
+        std::lock_guard lock(_scanMutex);
+        _deferredScans.clear();
+        _deferredPending.store(false);
+    }
+    for (auto &[handle, device] : devices)
+        device->close();
+}
+
+int32_t Simulator::plug(const char *portName, bool plugged)
+{
+    const int model = modelOf(portName);
+    if (model < 0)
+        return -1;
+    std::lock_guard lock(_mutex);
+    _plugged[model] = plugged;
+    if (!plugged) {
+        for (const auto &device : _devicesOfLocked(model))
+            device->unplug();
+    }
+    return 0;
+}
+
+void Simulator::setExtraPortIndex(const char *portName, int32_t index)
+{
+    const int model = modelOf(portName);
+    if (model < 0)
+        return;
+    std::lock_guard lock(_mutex);
+    if (index < 0)
+        _extraIndexes[model].clear();
+    else
+        _extraIndexes[model].push_back(index);
+}
+
+void Simulator::refuseNextConnection()
+{
+    std::lock_guard lock(_mutex);
+    _refuseNext = true;
+}
+
+void Simulator::setDeferInputScan(bool defer)
+{
+    std::lock_guard lock(_mutex);
+    _deferInputScan = defer;
+}
+
+void Simulator::setAnswerDelay(int32_t milliseconds)
+{
+    std::lock_guard lock(_mutex);
+    _answerDelayMs = std::clamp(milliseconds, 0, 600000);
+}
+
+void Simulator::dropSendReport(int32_t command, int32_t count)
+{
+    std::lock_guard lock(_mutex);
+    _dropReports[command] = count < 0 ? -1 : count;
+}
+
+void Simulator::dropAnswer(int32_t command, int32_t count)
+{
+    std::lock_guard lock(_mutex);
+    _dropAnswers[command] = count < 0 ? -1 : count;
+}
+
+void Simulator::setFaultyAnswer(int32_t command, int32_t fault)
+{
+    std::lock_guard lock(_mutex);
+    if (fault == 1 || fault == 2)
+        _faults[command] = fault;
+    else
+        _faults.erase(command);
+}
+
+void Simulator::factoryReset(const char *portName, bool start)
+{
+    const int model = modelOf(portName);
+    if (model < 0)
+        return;
+    std::lock_guard lock(_mutex);
+    if (!start) {
+        _storage[model] = seededStorage(model);
+        _saveLocked(model);
+    }
+    std::vector<Outgoing> messages {_noticeLocked(kCmdFactoryReset, le32(start ? 1 : 0))};
+    _applyDropsAndFaultsLocked(messages);
+    const auto now = SimDevice::Clock::now();
+    for (const auto &device : _devicesOfLocked(model))
+        device->notify(messages, now);
+}
+
+void Simulator::renamePresetOnDevice(const char *portName, int32_t position, const char *name)
+{
+    const int model = modelOf(portName);
+    if (model < 0)
+        return;
+    std::lock_guard lock(_mutex);
+    auto &presets = _storageLocked(model).presets;
+    if (position < 0 || position >= static_cast<int32_t>(presets.size()))
+        return;
+    const std::string_view text = name ? std::string_view(name) : std::string_view();
+    auto &payload = presets[static_cast<size_t>(position)];
+    setPresetName(payload, reinterpret_cast<const uint8_t *>(text.data()), text.size());
+    _saveLocked(model);
+    Bytes notice = le32(position);
+    notice.insert(notice.end(), payload.begin() + 4, payload.begin() + 20);
+    std::vector<Outgoing> messages {_noticeLocked(kCmdPresetNameNotice, std::move(notice))};
+    _applyDropsAndFaultsLocked(messages);
+    const auto now = SimDevice::Clock::now();
+    for (const auto &device : _devicesOfLocked(model))
+        device->notify(messages, now);
+}
+
+void Simulator::setFirmwareVersion(const char *portName, int32_t major, int32_t minor,
+                                   int32_t patch, int32_t release)
+{
+    const int model = modelOf(portName);
+    if (model < 0)
+        return;
+    std::lock_guard lock(_mutex);
+    _firmware[model] = {clampByte(major), clampByte(minor), clampByte(patch), release != 0};
+}
+
+void Simulator::setUpdaterMode(const char *portName, bool on)
+{
+    const int model = modelOf(portName);
+    if (model < 0)
+        return;
+    std::lock_guard lock(_mutex);
+    _updater[model] = on;
+}
+
+void Simulator::resetStorage(const char *portName)
+{
+    const int only = modelOf(portName);
+    if (portName && *portName && only < 0)
+        return;
+    std::lock_guard lock(_mutex);
+    for (int m = 0; m < ModelCount; ++m) {
+        if (only >= 0 && m != only)
+            continue;
+        _storage[m] = seededStorage(m);
+        _saveLocked(m);
+    }
+}
+
+void Simulator::setStateDir(const char *folder)
+{
+    std::lock_guard lock(_mutex);
+    if (folder && *folder) {
+        _stateDirOverride = std::string(folder);
+    } else {
+        _stateDirOverride.reset();
+        _defaultStateDir = defaultStateDir();
+    }
+    // Each model reads its memory again from the folder now in force.
+    for (auto &storage : _storage)
+        storage.reset();
+}
+
+int32_t Simulator::requestCount(int32_t command)
+{
+    std::lock_guard lock(_mutex);
+    if (command == -1)
+        return _allRequests;
+    const auto it = _requestCounts.find(command);
+    return it == _requestCounts.end() ? 0 : it->second;
+}
+
+int32_t Simulator::lastRequest(int32_t command, uint8_t *out, int32_t capacity, int32_t *operation)
+{
+    std::lock_guard lock(_mutex);
+    const LastRequest *last = nullptr;
+    if (command == -1) {
+        if (_lastAnyRequest)
+            last = &*_lastAnyRequest;
+    } else if (const auto it = _lastRequests.find(command); it != _lastRequests.end()) {
+        last = &it->second;
+    }
+    if (!last)
+        return -1;
+    if (operation)
+        *operation = last->operation;
+    return copyOut(last->payload.data(), last->payload.size(), out, capacity);
+}
+
+int32_t Simulator::disconnectCount()
+{
+    std::lock_guard lock(_mutex);
+    return _disconnects;
+}
+
+int32_t Simulator::presetCount(const char *portName)
+{
+    const int model = modelOf(portName);
+    if (model < 0)
+        return -1;
+    std::lock_guard lock(_mutex);
+    return static_cast<int32_t>(_storageLocked(model).presets.size());
+}
+
+int32_t Simulator::presetName(const char *portName, int32_t position, char *out, int32_t capacity)
+{
+    const int model = modelOf(portName);
+    if (model < 0)
+        return -1;
+    std::lock_guard lock(_mutex);
+    const auto &presets = _storageLocked(model).presets;
+    if (position < 0 || position >= static_cast<int32_t>(presets.size()))
+        return -1;
+    return copyText(sim::presetName(presets[static_cast<size_t>(position)]), out, capacity);
+}
+
+int32_t Simulator::presetPayload(const char *portName, int32_t position, uint8_t *out,
+                                 int32_t capacity)
+{
+    const int model = modelOf(portName);
+    if (model < 0)
+        return -1;
+    std::lock_guard lock(_mutex);
+    const auto &presets = _storageLocked(model).presets;
+    if (position < 0 || position >= static_cast<int32_t>(presets.size()))
+        return -1;
+    const auto &payload = presets[static_cast<size_t>(position)];
+    return copyOut(payload.data(), payload.size(), out, capacity);
+}
+
+int32_t Simulator::slotState(const char *portName, int32_t kind, int32_t slot, char *out,
+                             int32_t capacity)
+{
+    const int model = modelOf(portName);
+    if (model < 0 || (kind != kChangedIrs && kind != kChangedClones) || slot < 0
+        || slot >= kItemSlots)
+        return -1;
+    std::lock_guard lock(_mutex);
+    auto &storage = _storageLocked(model);
+    const auto &item =
+        (kind == kChangedIrs ? storage.irSlots : storage.cloneSlots)[static_cast<size_t>(slot)];
+    const auto *name = reinterpret_cast<const char *>(item.name.data());
+    copyText(std::string_view(name, strnlen(name, item.name.size())), out, capacity);
+    return item.empty ? 1 : 0;
+}
+
+int32_t Simulator::lastConnection(int32_t *in, int32_t *out)
+{
+    std::lock_guard lock(_mutex);
+    if (!_lastConnection)
+        return 0;
+    if (in)
+        *in = _lastConnection->first;
+    if (out)
+        *out = _lastConnection->second;
+    return 1;
+}
+
+int32_t Simulator::noFilterArray(uint8_t *out, int32_t capacity)
+{
+    std::lock_guard lock(_mutex);
+    if (!_noFilter)
+        return -1;
+    return copyOut(_noFilter->data(), _noFilter->size(), out, capacity);
+}
+
+int32_t Simulator::openDeviceCount()
+{
+    std::lock_guard lock(_mutex);
+    return static_cast<int32_t>(_devices.size());
+}
+
+// ---- the device's answers ----------------------------------------------------
+
+std::vector<Outgoing> Simulator::answer(int model, const Request &request)
+{
+    std::lock_guard lock(_mutex);
+    std::vector<Outgoing> out;
+    Outgoing report;
+    report.kind = ZK_KIND_SEND;
+    report.command = request.command;
+    report.handle = request.handle;
+    report.status = 0;
+    out.push_back(std::move(report));
+
+    auto respond = [&](Bytes bytes) {
+        out.push_back(_noticeLocked(request.command, std::move(bytes)));
+    };
+    const Bytes &payload = request.payload;
+    int changed = 0;
+
+    // The updater knows only its running-mode question (and the firmware transfer).
+    if (_updater[model] && request.command != kCmdRunningMode) {
+        _applyDropsAndFaultsLocked(out);
+        return out;
+    }
+
+    switch (request.command) {
+    case kCmdRunningMode:
+        respond({0, static_cast<uint8_t>(_updater[model] ? 1 : 0), 0, 0});
+        break;
+    case kCmdGlobalData:
+        respond(_globalDataLocked(model));
+        break;
+    case kCmdPresetList:
+        respond(_presetListLocked(model));
+        break;
+    case kCmdIrList:
+        respond(_slotListLocked(_storageLocked(model).irSlots));
+        break;
+    case kCmdCloneList:
+        respond(_slotListLocked(_storageLocked(model).cloneSlots));
+        break;
+    case kCmdPreset:
+        if (request.operation == ZK_OPERATION_READ) {
+            const auto &presets = _storageLocked(model).presets;
+            if (payload.size() >= 4) {
+                const int32_t position = readLe32(payload.data());
+                if (position >= 0 && position < static_cast<int32_t>(presets.size()))
+                    respond(presets[static_cast<size_t>(position)]);
+            }
+        } else if (request.operation == ZK_OPERATION_WRITE) {
+            changed = _writePresetLocked(model, payload);
+        }
+        break;
+    case kCmdPresetRename:
+        changed = _renamePresetLocked(model, payload);
+        break;
+    case kCmdPresetReset:
+        changed = _resetPresetLocked(model, payload);
+        break;
+    case kCmdIrRename:
+        changed = _renameSlotLocked(model, kChangedIrs, payload);
+        break;
+    case kCmdCloneRename:
+        changed = _renameSlotLocked(model, kChangedClones, payload);
+        break;
+    case kCmdIrDelete:
+        changed = _deleteSlotsLocked(model, kChangedIrs, payload);
+        break;
+    case kCmdCloneDelete:
+        changed = _deleteSlotsLocked(model, kChangedClones, payload);
+        break;
+    case kCmdIrImport:
+        changed = _importSlotLocked(model, kChangedIrs, payload);
+        break;
+    case kCmdCloneImport:
+        changed = _importSlotLocked(model, kChangedClones, payload);
+        break;
+    default:
+        // 0x43 (KRO9's second reset step), the firmware commands 0x69 and 0x6F, and
+        // every command the device does not know: the report only.
+        break;
+    }
+    if (changed) {
+        _saveLocked(model);
+        out.push_back(_noticeLocked(kCmdDataChanged, le32(changed)));
+    }
+    _applyDropsAndFaultsLocked(out);
+    return out;
+}
+
+Bytes Simulator::_globalDataLocked(int model) const
+{
+    const auto &firmware = _firmware[model];
+    Bytes out;
+    // A setting of the device that the program has no parser for comes first.
+    appendRecord(out, 0x0200, {0x01, 0x00});
+    appendRecord(out, 0x0101,
+                 {static_cast<uint8_t>(firmware.patch), static_cast<uint8_t>(firmware.minor),
+                  static_cast<uint8_t>(firmware.major),
+                  static_cast<uint8_t>(firmware.release ? 1 : 0)});
+    Bytes machine;
+    appendText(machine, modelInfo(model).portName, 16);
+    appendRecord(out, 0x0300, machine);
+    return out;
+}
+
+Bytes Simulator::_presetListLocked(int model)
+{
+    const auto &presets = _storageLocked(model).presets;
+    Bytes out;
+    out.reserve(presets.size() * 20);
+    for (size_t i = 0; i < presets.size(); ++i) {
+        appendLe(out, static_cast<uint32_t>(i), 4);
+        appendText(out, sim::presetName(presets[i]), 15);
+        out.push_back(0);
+    }
+    return out;
+}
+
+Bytes Simulator::_slotListLocked(const std::array<ItemSlot, kItemSlots> &slots) const
+{
+    Bytes out;
+    for (const auto &slot : slots)
+        out.push_back(slot.empty ? 1 : 0);
+    for (const auto &slot : slots)
+        out.insert(out.end(), slot.name.begin(), slot.name.end());
+    return out;
+}
+
+int Simulator::_renamePresetLocked(int model, const Bytes &payload)
+{
+    // position (4 bytes) and a 10-byte name
+    if (payload.size() < 14)
+        return 0;
+    auto &presets = _storageLocked(model).presets;
+    const int32_t position = readLe32(payload.data());
+    if (position < 0 || position >= static_cast<int32_t>(presets.size()))
+        return 0;
+    setPresetName(presets[static_cast<size_t>(position)], payload.data() + 4, 10);
+    return kChangedPresets;
+}
+
+int Simulator::_writePresetLocked(int model, const Bytes &payload)
+{
+    if (payload.size() < kPresetHead || payload.size() > kMaxPresetBytes)
+        return 0;
+    auto &presets = _storageLocked(model).presets;
+    const int32_t position = readLe32(payload.data());
+    if (position < 0 || position >= static_cast<int32_t>(presets.size()))
+        return 0;
+    presets[static_cast<size_t>(position)] = payload;
+    return kChangedPresets;
+}
+
+int Simulator::_resetPresetLocked(int model, const Bytes &payload)
+{
+    if (payload.size() < 4)
+        return 0;
+    const auto &info = modelInfo(model);
+    const int32_t position = readLe32(payload.data());
+    // Only user presets have a factory state to go back to.
+    if (position < 0 || position >= info.userPresets)
+        return 0;
+    auto &presets = _storageLocked(model).presets;
+    Bytes factory = info.factoryInList ? presets[static_cast<size_t>(position + info.userPresets)]
+                                       : factoryPreset(model, position);
+    if (factory.size() < kPresetHead)
+        return 0;
+    writeLe32(factory.data(), position);
+    presets[static_cast<size_t>(position)] = std::move(factory);
+    return kChangedPresets;
+}
+
+int Simulator::_renameSlotLocked(int model, int kind, const Bytes &payload)
+{
+    // fxid (4 bytes) and a 16-byte name
+    if (payload.size() < 4 + kNameField)
+        return 0;
+    const int32_t fxid = readLe32(payload.data());
+    auto &storage = _storageLocked(model);
+    auto &slots = kind == kChangedIrs ? storage.irSlots : storage.cloneSlots;
+    for (int i = 0; i < kItemSlots; ++i) {
+        if (fxid != 0 && slotFxid(model, kind, i) == fxid) {
+            std::copy_n(payload.begin() + 4, kNameField,
+                        slots[static_cast<size_t>(i)].name.begin());
+            return kind;
+        }
+    }
+    return 0;
+}
+
+int Simulator::_deleteSlotsLocked(int model, int kind, const Bytes &payload)
+{
+    auto &storage = _storageLocked(model);
+    auto &slots = kind == kChangedIrs ? storage.irSlots : storage.cloneSlots;
+    bool matched = false;
+    for (size_t at = 0; at + 4 <= payload.size(); at += 4) {
+        const int32_t fxid = readLe32(payload.data() + at);
+        for (int i = 0; i < kItemSlots; ++i) {
+            if (fxid != 0 && slotFxid(model, kind, i) == fxid) {
+                slots[static_cast<size_t>(i)].empty = true;
+                slots[static_cast<size_t>(i)].name.fill(0);
+                matched = true;
+            }
+        }
+    }
+    return matched ? kind : 0;
+}
+
+int Simulator::_importSlotLocked(int model, int kind, const Bytes &payload)
+{
+    // nId (4), fxId (4), strName (16), then the node name, parameters and data
+    if (payload.size() < 8 + kNameField)
+        return 0;
+    const int32_t fxid = readLe32(payload.data() + 4);
+    auto &storage = _storageLocked(model);
+    auto &slots = kind == kChangedIrs ? storage.irSlots : storage.cloneSlots;
+    for (int i = 0; i < kItemSlots; ++i) {
+        if (fxid != 0 && slotFxid(model, kind, i) == fxid) {
+            auto &slot = slots[static_cast<size_t>(i)];
+            slot.empty = false;
+            std::copy_n(payload.begin() + 8, kNameField, slot.name.begin());
+            return kind;
+        }
+    }
+    return 0;
+}
+
+Outgoing Simulator::_noticeLocked(int32_t command, Bytes bytes)
+{
+    Outgoing message;
+    message.kind = ZK_KIND_RECEIVE;
+    message.command = command;
+    message.bytes = std::move(bytes);
+    return message;
+}
+
+bool Simulator::_takeDropLocked(std::map<int32_t, int32_t> &drops, int32_t command)
+{
+    const auto it = drops.find(command);
+    if (it == drops.end() || it->second == 0)
+        return false;
+    if (it->second > 0)
+        --it->second;
+    return true;
+}
+
+void Simulator::_applyDropsAndFaultsLocked(std::vector<Outgoing> &messages)
+{
+    std::vector<Outgoing> kept;
+    for (auto &message : messages) {
+        if (message.kind == ZK_KIND_SEND && _takeDropLocked(_dropReports, message.command))
+            continue;
+        if (message.kind == ZK_KIND_RECEIVE) {
+            if (_takeDropLocked(_dropAnswers, message.command))
+                continue;
+            const auto fault = _faults.find(message.command);
+            if (fault != _faults.end() && fault->second == 1) {
+                message.bytes.resize(message.bytes.size() / 2);
+            } else if (fault != _faults.end() && fault->second == 2) {
+                // Deterministic noise, so that a failing test can be replayed.
+                uint32_t seed = 0x2545F491u ^ static_cast<uint32_t>(message.command);
+                for (auto &byte : message.bytes) {
+                    seed = seed * 1664525u + 1013904223u;
+                    byte = static_cast<uint8_t>(byte ^ (0x80 | (seed >> 24)));
+                }
+            }
+        }
+        kept.push_back(std::move(message));
+    }
+    messages.swap(kept);
+}
+
+// ---- storage, ports and devices ----------------------------------------------
+
+std::string Simulator::_stateDirLocked() const
+{
+    return _stateDirOverride ? *_stateDirOverride : _defaultStateDir;
+}
+
+Storage &Simulator::_storageLocked(int model)
+{
+    auto &storage = _storage[static_cast<size_t>(model)];
+    if (!storage) {
+        Storage loaded;
+        const auto dir = _stateDirLocked();
+        if (!dir.empty() && loadStorage(dir + "/" + stateFileName(model), model, loaded))
+            storage = std::move(loaded);
+        else
+            storage = seededStorage(model);
+    }
+    return *storage;
+}
+
+void Simulator::_saveLocked(int model)
+{
+    const auto dir = _stateDirLocked();
+    if (dir.empty() || !_storage[static_cast<size_t>(model)])
+        return;
+    // A failed write keeps the data in memory; the next change tries again.
+    saveStorage(dir + "/" + stateFileName(model), model, *_storage[static_cast<size_t>(model)]);
+}
+
+std::vector<int32_t> Simulator::_portIndexesLocked(int model, bool input) const
+{
+    std::vector<int32_t> indexes {(input ? kInputBase : kOutputBase) + model};
+    const auto &extra = _extraIndexes[static_cast<size_t>(model)];
+    indexes.insert(indexes.end(), extra.begin(), extra.end());
+    return indexes;
+}
+
+bool Simulator::_ownsIndexLocked(int model, bool input, int32_t index) const
+{
+    const auto indexes = _portIndexesLocked(model, input);
+    return std::find(indexes.begin(), indexes.end(), index) != indexes.end();
+}
+
+std::shared_ptr<SimDevice> Simulator::_findLocked(void *dev) const
+{
+    if (!dev)
+        return nullptr;
+    const auto it = _devices.find(dev);
+    return it == _devices.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<SimDevice>> Simulator::_devicesOfLocked(int model) const
+{
+    std::vector<std::shared_ptr<SimDevice>> found;
+    for (const auto &[handle, device] : _devices) {
+        if (device->model() == model)
+            found.push_back(device);
+    }
+    return found;
+}
+
+const uint8_t *Simulator::park(Bytes &&bytes)
+{
+    // Never a null address, even for an empty answer.
+    auto block = std::make_unique<uint8_t[]>(std::max<size_t>(bytes.size(), 1));
+    if (!bytes.empty())
+        std::memcpy(block.get(), bytes.data(), bytes.size());
+    const uint8_t *address = block.get();
+    std::lock_guard lock(_parkMutex);
+    _parked.push_back(std::move(block));
+    while (_parked.size() > kParkedLimit)
+        _parked.pop_front();
+    return address;
+}
+
+void Simulator::postToHost(int64_t port, const int64_t *values, int32_t count)
+{
+    if (auto post = _post.load())
+        post(port, values, count);
+}
+
+} // namespace sim

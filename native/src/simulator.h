@@ -1,0 +1,155 @@
+#pragma once
+
+#include "sim_device.h"
+#include "sim_models.h"
+#include "sim_storage.h"
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace sim {
+
+// The simulated device family behind the library's entries: which models are
+// plugged, the open devices, what each model stores and how the tests bend it.
+// One instance for the library's life; every member is guarded by _mutex except
+// where noted.
+class Simulator
+{
+public:
+    static Simulator &instance();
+    ~Simulator();
+
+    // ---- the maker's entries
+    intptr_t initHostApi(const void *api);
+    void scan(bool input, const char *name, ZkScanCallback callback);
+    void *connect(int32_t in, int32_t out, ZkReceiveCallback receive, ZkStateCallback state,
+                  ZkSendCallback send);
+    void registerSendPort(void *dev, int64_t port);
+    int32_t setProcessCallback(void *dev, ZkProcessCallback process);
+    int32_t send(void *dev, int32_t command, const void *payload, int32_t length,
+                 int32_t operation);
+    void timer();
+    void setNoFilter(void *dev, const uint8_t *commands, int32_t count);
+    bool isConnecting(void *dev);
+    void disconnect(void *dev);
+
+    // ---- simulation control
+    void reset();
+    int32_t plug(const char *portName, bool plugged);
+    void setExtraPortIndex(const char *portName, int32_t index);
+    void refuseNextConnection();
+    void setDeferInputScan(bool defer);
+    void setAnswerDelay(int32_t milliseconds);
+    void dropSendReport(int32_t command, int32_t count);
+    void dropAnswer(int32_t command, int32_t count);
+    void setFaultyAnswer(int32_t command, int32_t fault);
+    void factoryReset(const char *portName, bool start);
+    void renamePresetOnDevice(const char *portName, int32_t position, const char *name);
+    void setFirmwareVersion(const char *portName, int32_t major, int32_t minor, int32_t patch,
+                            int32_t release);
+    void setUpdaterMode(const char *portName, bool on);
+    void resetStorage(const char *portName);
+    void setStateDir(const char *folder);
+    int32_t requestCount(int32_t command);
+    int32_t lastRequest(int32_t command, uint8_t *out, int32_t capacity, int32_t *operation);
+    int32_t disconnectCount();
+    int32_t presetCount(const char *portName);
+    int32_t presetName(const char *portName, int32_t position, char *out, int32_t capacity);
+    int32_t presetPayload(const char *portName, int32_t position, uint8_t *out, int32_t capacity);
+    int32_t slotState(const char *portName, int32_t kind, int32_t slot, char *out,
+                      int32_t capacity);
+    int32_t lastConnection(int32_t *in, int32_t *out);
+    int32_t noFilterArray(uint8_t *out, int32_t capacity);
+    int32_t openDeviceCount();
+
+    // ---- used by the device threads
+    // The messages a request makes the device send, in order; applies the change to
+    // the stored data and the drops and faults the tests asked for.
+    std::vector<Outgoing> answer(int model, const Request &request);
+    // Keeps response bytes alive for the program to copy; returns their address.
+    const uint8_t *park(Bytes &&bytes);
+    void postToHost(int64_t port, const int64_t *values, int32_t count);
+
+private:
+    Simulator();
+
+    struct LastRequest
+    {
+        Bytes payload;
+        int32_t operation = 0;
+    };
+    struct DeferredScan
+    {
+        ZkScanCallback callback = nullptr;
+        std::vector<int32_t> indexes;
+    };
+
+    void _resetControlsLocked();
+    std::vector<int32_t> _portIndexesLocked(int model, bool input) const;
+    bool _ownsIndexLocked(int model, bool input, int32_t index) const;
+    std::shared_ptr<SimDevice> _findLocked(void *dev) const;
+    std::vector<std::shared_ptr<SimDevice>> _devicesOfLocked(int model) const;
+    Storage &_storageLocked(int model);
+    void _saveLocked(int model);
+    std::string _stateDirLocked() const;
+    void _applyDropsAndFaultsLocked(std::vector<Outgoing> &messages);
+    bool _takeDropLocked(std::map<int32_t, int32_t> &drops, int32_t command);
+    Outgoing _noticeLocked(int32_t command, Bytes bytes);
+
+    Bytes _globalDataLocked(int model) const;
+    Bytes _presetListLocked(int model);
+    Bytes _slotListLocked(const std::array<ItemSlot, kItemSlots> &slots) const;
+    // Handlers of the write requests; return the kind of list that changed (0: none).
+    int _renamePresetLocked(int model, const Bytes &payload);
+    int _writePresetLocked(int model, const Bytes &payload);
+    int _resetPresetLocked(int model, const Bytes &payload);
+    int _renameSlotLocked(int model, int kind, const Bytes &payload);
+    int _deleteSlotsLocked(int model, int kind, const Bytes &payload);
+    int _importSlotLocked(int model, int kind, const Bytes &payload);
+
+    mutable std::mutex _mutex;
+
+    // host table (read by the device threads without the lock)
+    std::atomic<bool (*)(int64_t, const int64_t *, int32_t)> _post {nullptr};
+
+    std::array<bool, ModelCount> _plugged {};
+    std::array<std::vector<int32_t>, ModelCount> _extraIndexes;
+    std::array<FirmwareVersion, ModelCount> _firmware {};
+    std::array<bool, ModelCount> _updater {};
+    std::array<std::optional<Storage>, ModelCount> _storage;
+    std::optional<std::string> _stateDirOverride;
+    std::string _defaultStateDir; // read from the environment at load and by simSetStateDir(null)
+
+    std::map<void *, std::shared_ptr<SimDevice>> _devices;
+    uintptr_t _nextHandleToken = 0;
+    std::atomic<int32_t> _nextMessageHandle {1};
+
+    bool _refuseNext = false;
+    bool _deferInputScan = false;
+    int32_t _answerDelayMs = 0;
+    std::map<int32_t, int32_t> _dropReports;
+    std::map<int32_t, int32_t> _dropAnswers;
+    std::map<int32_t, int32_t> _faults;
+
+    std::map<int32_t, int32_t> _requestCounts;
+    int32_t _allRequests = 0;
+    std::map<int32_t, LastRequest> _lastRequests;
+    std::optional<LastRequest> _lastAnyRequest;
+    int32_t _disconnects = 0;
+    std::optional<std::pair<int32_t, int32_t>> _lastConnection;
+    std::optional<Bytes> _noFilter;
+
+    // Input scans reported at the next timerCallback; the flag keeps an idle pump cheap.
+    std::mutex _scanMutex;
+    std::vector<DeferredScan> _deferredScans;
+    std::atomic<bool> _deferredPending {false};
+
+    // Response bytes, kept until they are this many messages old.
+    std::mutex _parkMutex;
+    std::deque<std::unique_ptr<uint8_t[]>> _parked;
+};
+
+} // namespace sim

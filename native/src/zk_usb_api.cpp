@@ -1,0 +1,320 @@
+// The library's C entries. Each one forwards to the simulator and never lets an
+// exception or a bad argument escape to the program.
+#include "zk_usb_api.h"
+
+#include "simulator.h"
+
+#include <type_traits>
+
+using sim::Simulator;
+
+namespace {
+
+template<typename Result, typename Fn> Result guarded(Result fallback, Fn &&fn) noexcept
+{
+    try {
+        return fn();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+template<typename Fn> void guarded(Fn &&fn) noexcept
+{
+    try {
+        fn();
+    } catch (...) { }
+}
+
+// The models named by BREVANE_SIM_DEVICES are plugged when the library loads.
+[[maybe_unused]] const bool loaded = (Simulator::instance(), true);
+
+} // namespace
+
+extern "C" {
+
+// ---- the maker's entries -------------------------------------------------------
+
+ZK_USB_EXPORT intptr_t InitHostApiDL(void *api)
+{
+    return guarded<intptr_t>(-1, [&] { return Simulator::instance().initHostApi(api); });
+}
+
+ZK_USB_EXPORT void scanInDevice(char *name, ZkScanCallback callback)
+{
+    guarded([&] { Simulator::instance().scan(true, name, callback); });
+}
+
+ZK_USB_EXPORT void scanOutDevice(char *name, ZkScanCallback callback)
+{
+    guarded([&] { Simulator::instance().scan(false, name, callback); });
+}
+
+ZK_USB_EXPORT void *connectDevice(int32_t in, int32_t out, char * /*port*/,
+                                  ZkReceiveCallback receive, ZkStateCallback state,
+                                  ZkSendCallback send)
+{
+    return guarded<void *>(
+        nullptr, [&] { return Simulator::instance().connect(in, out, receive, state, send); });
+}
+
+ZK_USB_EXPORT void registerSendPort(void *dev, int64_t port)
+{
+    guarded([&] { Simulator::instance().registerSendPort(dev, port); });
+}
+
+ZK_USB_EXPORT int32_t deviceProcessCallback(void *dev, ZkProcessCallback process)
+{
+    return guarded<int32_t>(-1,
+                            [&] { return Simulator::instance().setProcessCallback(dev, process); });
+}
+
+ZK_USB_EXPORT int32_t sendMidiMessage(void *dev, int32_t command, void *payload, int32_t length,
+                                      int32_t operation)
+{
+    return guarded<int32_t>(
+        0, [&] { return Simulator::instance().send(dev, command, payload, length, operation); });
+}
+
+ZK_USB_EXPORT void timerCallback(void * /*dev*/, int32_t /*mode*/)
+{
+    guarded([&] { Simulator::instance().timer(); });
+}
+
+ZK_USB_EXPORT void setNoFilterArray(void *dev, uint8_t *commands, int32_t count)
+{
+    guarded([&] { Simulator::instance().setNoFilter(dev, commands, count); });
+}
+
+ZK_USB_EXPORT bool checkDeviceConnecting(void *dev)
+{
+    return guarded<bool>(false, [&] { return Simulator::instance().isConnecting(dev); });
+}
+
+ZK_USB_EXPORT void disConnectDevice(void *dev)
+{
+    guarded([&] { Simulator::instance().disconnect(dev); });
+}
+
+// Firmware checks and transfer, WAV normalisation and tone-model conversion are not
+// simulated yet: they answer failure.
+ZK_USB_EXPORT int32_t isRealFirmware(void * /*dev*/, char * /*path*/)
+{
+    return -1;
+}
+
+ZK_USB_EXPORT int32_t checkCrc(char * /*path*/)
+{
+    return -1;
+}
+
+ZK_USB_EXPORT int32_t deviceStartUpdate(void * /*dev*/, char * /*path*/)
+{
+    return -1;
+}
+
+ZK_USB_EXPORT char *getNormalWav(char * /*path*/)
+{
+    return nullptr;
+}
+
+ZK_USB_EXPORT int32_t namConvertCloData(void * /*dev*/, char * /*inWav*/, char * /*outWav*/,
+                                        char * /*nam*/, uint8_t * /*out*/, uint64_t * /*outSize*/)
+{
+    return -1;
+}
+
+// ---- simulation control ----------------------------------------------------------
+
+ZK_USB_EXPORT void simReset(void)
+{
+    guarded([&] { Simulator::instance().reset(); });
+}
+
+ZK_USB_EXPORT int32_t simPlug(const char *portName)
+{
+    return guarded<int32_t>(-1, [&] { return Simulator::instance().plug(portName, true); });
+}
+
+ZK_USB_EXPORT int32_t simUnplug(const char *portName)
+{
+    return guarded<int32_t>(-1, [&] { return Simulator::instance().plug(portName, false); });
+}
+
+ZK_USB_EXPORT void simSetExtraPortIndex(const char *portName, int32_t extraIndex)
+{
+    guarded([&] { Simulator::instance().setExtraPortIndex(portName, extraIndex); });
+}
+
+ZK_USB_EXPORT void simRefuseNextConnection(void)
+{
+    guarded([&] { Simulator::instance().refuseNextConnection(); });
+}
+
+ZK_USB_EXPORT void simSetDeferInputScan(int32_t defer)
+{
+    guarded([&] { Simulator::instance().setDeferInputScan(defer != 0); });
+}
+
+ZK_USB_EXPORT void simSetAnswerDelay(int32_t milliseconds)
+{
+    guarded([&] { Simulator::instance().setAnswerDelay(milliseconds); });
+}
+
+ZK_USB_EXPORT void simDropSendReport(int32_t command, int32_t count)
+{
+    guarded([&] { Simulator::instance().dropSendReport(command, count); });
+}
+
+ZK_USB_EXPORT void simDropAnswer(int32_t command, int32_t count)
+{
+    guarded([&] { Simulator::instance().dropAnswer(command, count); });
+}
+
+ZK_USB_EXPORT void simSetFaultyAnswer(int32_t command, int32_t fault)
+{
+    guarded([&] { Simulator::instance().setFaultyAnswer(command, fault); });
+}
+
+ZK_USB_EXPORT void simStartFactoryReset(const char *portName)
+{
+    guarded([&] { Simulator::instance().factoryReset(portName, true); });
+}
+
+ZK_USB_EXPORT void simEndFactoryReset(const char *portName)
+{
+    guarded([&] { Simulator::instance().factoryReset(portName, false); });
+}
+
+ZK_USB_EXPORT void simRenamePresetOnDevice(const char *portName, int32_t position, const char *name)
+{
+    guarded([&] { Simulator::instance().renamePresetOnDevice(portName, position, name); });
+}
+
+ZK_USB_EXPORT void simSetFirmwareVersion(const char *portName, int32_t major, int32_t minor,
+                                         int32_t patch, int32_t release)
+{
+    guarded(
+        [&] { Simulator::instance().setFirmwareVersion(portName, major, minor, patch, release); });
+}
+
+ZK_USB_EXPORT void simSetUpdaterMode(const char *portName, int32_t on)
+{
+    guarded([&] { Simulator::instance().setUpdaterMode(portName, on != 0); });
+}
+
+ZK_USB_EXPORT void simResetStorage(const char *portName)
+{
+    guarded([&] { Simulator::instance().resetStorage(portName); });
+}
+
+ZK_USB_EXPORT void simSetStateDir(const char *folder)
+{
+    guarded([&] { Simulator::instance().setStateDir(folder); });
+}
+
+ZK_USB_EXPORT int32_t simRequestCount(int32_t command)
+{
+    return guarded<int32_t>(0, [&] { return Simulator::instance().requestCount(command); });
+}
+
+ZK_USB_EXPORT int32_t simLastRequest(int32_t command, uint8_t *out, int32_t capacity,
+                                     int32_t *operation)
+{
+    return guarded<int32_t>(
+        -1, [&] { return Simulator::instance().lastRequest(command, out, capacity, operation); });
+}
+
+ZK_USB_EXPORT int32_t simDisconnectCount(void)
+{
+    return guarded<int32_t>(0, [&] { return Simulator::instance().disconnectCount(); });
+}
+
+ZK_USB_EXPORT int32_t simPresetCount(const char *portName)
+{
+    return guarded<int32_t>(-1, [&] { return Simulator::instance().presetCount(portName); });
+}
+
+ZK_USB_EXPORT int32_t simPresetName(const char *portName, int32_t position, char *out,
+                                    int32_t capacity)
+{
+    return guarded<int32_t>(
+        -1, [&] { return Simulator::instance().presetName(portName, position, out, capacity); });
+}
+
+ZK_USB_EXPORT int32_t simPresetPayload(const char *portName, int32_t position, uint8_t *out,
+                                       int32_t capacity)
+{
+    return guarded<int32_t>(
+        -1, [&] { return Simulator::instance().presetPayload(portName, position, out, capacity); });
+}
+
+ZK_USB_EXPORT int32_t simSlotState(const char *portName, int32_t kind, int32_t slot, char *name,
+                                   int32_t capacity)
+{
+    return guarded<int32_t>(
+        -1, [&] { return Simulator::instance().slotState(portName, kind, slot, name, capacity); });
+}
+
+ZK_USB_EXPORT int32_t simLastConnection(int32_t *in, int32_t *out)
+{
+    return guarded<int32_t>(0, [&] { return Simulator::instance().lastConnection(in, out); });
+}
+
+ZK_USB_EXPORT int32_t simNoFilterArray(uint8_t *out, int32_t capacity)
+{
+    return guarded<int32_t>(-1, [&] { return Simulator::instance().noFilterArray(out, capacity); });
+}
+
+ZK_USB_EXPORT int32_t simOpenDeviceCount(void)
+{
+    return guarded<int32_t>(0, [&] { return Simulator::instance().openDeviceCount(); });
+}
+
+} // extern "C"
+
+// Every entry keeps exactly the signature the header declares.
+#define ZK_SAME_SIGNATURE(name) static_assert(std::is_same_v<decltype(&name), name##_fn>, #name)
+ZK_SAME_SIGNATURE(InitHostApiDL);
+ZK_SAME_SIGNATURE(scanInDevice);
+ZK_SAME_SIGNATURE(scanOutDevice);
+ZK_SAME_SIGNATURE(connectDevice);
+ZK_SAME_SIGNATURE(registerSendPort);
+ZK_SAME_SIGNATURE(deviceProcessCallback);
+ZK_SAME_SIGNATURE(sendMidiMessage);
+ZK_SAME_SIGNATURE(timerCallback);
+ZK_SAME_SIGNATURE(setNoFilterArray);
+ZK_SAME_SIGNATURE(checkDeviceConnecting);
+ZK_SAME_SIGNATURE(disConnectDevice);
+ZK_SAME_SIGNATURE(isRealFirmware);
+ZK_SAME_SIGNATURE(checkCrc);
+ZK_SAME_SIGNATURE(deviceStartUpdate);
+ZK_SAME_SIGNATURE(getNormalWav);
+ZK_SAME_SIGNATURE(namConvertCloData);
+ZK_SAME_SIGNATURE(simReset);
+ZK_SAME_SIGNATURE(simPlug);
+ZK_SAME_SIGNATURE(simUnplug);
+ZK_SAME_SIGNATURE(simSetExtraPortIndex);
+ZK_SAME_SIGNATURE(simRefuseNextConnection);
+ZK_SAME_SIGNATURE(simSetDeferInputScan);
+ZK_SAME_SIGNATURE(simSetAnswerDelay);
+ZK_SAME_SIGNATURE(simDropSendReport);
+ZK_SAME_SIGNATURE(simDropAnswer);
+ZK_SAME_SIGNATURE(simSetFaultyAnswer);
+ZK_SAME_SIGNATURE(simStartFactoryReset);
+ZK_SAME_SIGNATURE(simEndFactoryReset);
+ZK_SAME_SIGNATURE(simRenamePresetOnDevice);
+ZK_SAME_SIGNATURE(simSetFirmwareVersion);
+ZK_SAME_SIGNATURE(simSetUpdaterMode);
+ZK_SAME_SIGNATURE(simResetStorage);
+ZK_SAME_SIGNATURE(simSetStateDir);
+ZK_SAME_SIGNATURE(simRequestCount);
+ZK_SAME_SIGNATURE(simLastRequest);
+ZK_SAME_SIGNATURE(simDisconnectCount);
+ZK_SAME_SIGNATURE(simPresetCount);
+ZK_SAME_SIGNATURE(simPresetName);
+ZK_SAME_SIGNATURE(simPresetPayload);
+ZK_SAME_SIGNATURE(simSlotState);
+ZK_SAME_SIGNATURE(simLastConnection);
+ZK_SAME_SIGNATURE(simNoFilterArray);
+ZK_SAME_SIGNATURE(simOpenDeviceCount);
