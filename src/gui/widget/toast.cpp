@@ -1,0 +1,149 @@
+#include "toast.h"
+
+#include "root_navigator.h"
+#include "st_text.h"
+#include "style/app_style.h"
+#include "svg_icon.h"
+#include "utils/durations.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVariantAnimation>
+
+using namespace Qt::StringLiterals;
+
+ToastWidget::ToastWidget(const QString &message, ToastMessageType type, QWidget *layer)
+    : QWidget(layer)
+    , _type(type)
+    , _icon(new SvgIcon(iconPath(type), QSize(iconSize, iconSize), this))
+    , _text(new StText(message, StTextStyle::base13Light(), {}, maxLines, this))
+    , _controller(new QVariantAnimation(this))
+    , _opacity(new QGraphicsOpacityEffect(this))
+{
+    setObjectName(u"toast"_s);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    _opacity->setOpacity(0);
+    setGraphicsEffect(_opacity);
+
+    _controller->setStartValue(0.0);
+    _controller->setEndValue(1.0);
+    _controller->setDuration(static_cast<int>(Durations::current().toastAnimation.count()));
+    _controller->setEasingCurve(QEasingCurve::OutCirc);
+    connect(_controller, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        _progress = value.toReal();
+        _opacity->setOpacity(_progress);
+        _place();
+    });
+    connect(_controller, &QVariantAnimation::finished, this, [this] {
+        if (_controller->direction() == QAbstractAnimation::Forward)
+            hideAnimated();
+    });
+
+    layer->installEventFilter(this);
+    _place();
+    show();
+    raise();
+    _controller->start();
+}
+
+ToastWidget::~ToastWidget()
+{
+    _controller->stop();
+}
+
+QString ToastWidget::iconPath(ToastMessageType type)
+{
+    return type == ToastMessageType::success ? u"assets/images/info_icon_success.svg"_s
+                                             : u"assets/images/info_icon_warning.svg"_s;
+}
+
+qreal ToastWidget::alignmentY() const
+{
+    return 1.0 - 0.2 * _progress;
+}
+
+qreal ToastWidget::opacity() const
+{
+    return _progress;
+}
+
+void ToastWidget::hideAnimated()
+{
+    _controller->setDirection(QAbstractAnimation::Backward);
+    if (_controller->state() != QAbstractAnimation::Running)
+        _controller->start();
+}
+
+bool ToastWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        _place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ToastWidget::_place()
+{
+    const QWidget *layer = parentWidget();
+    // The row is as wide as its content, at most 90 % of the window.
+    const int maxRow = qMax(iconSize + gap + 1, qFloor(layer->width() * 0.9));
+    const int row = qMin(iconSize + gap + _text->naturalWidth(), maxRow);
+    const int textWidth = row - iconSize - gap;
+    const int textHeight = _text->heightForWidth(textWidth);
+    const int rowHeight = qMax(iconSize, textHeight);
+    const QSize box(row + 2 * margin, rowHeight + 2 * margin);
+
+    _icon->move(margin, margin + (rowHeight - iconSize) / 2);
+    _text->setGeometry(margin + iconSize + gap, margin + (rowHeight - textHeight) / 2, textWidth,
+                       textHeight);
+    const qreal x = (layer->width() - box.width()) / 2.0;
+    const qreal y = (layer->height() - box.height()) / 2.0 * (1 + alignmentY());
+    setGeometry(qRound(x), qRound(y), box.width(), box.height());
+}
+
+void ToastWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = qMin(100.0, height() / 2.0);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), radius, radius);
+    painter.fillPath(path, AppStyle::divider());
+}
+
+ToastOverlay::ToastOverlay(RootNavigator *navigator)
+    : QObject(navigator)
+    , _navigator(navigator)
+    , _removalTimer(new QTimer(this))
+{
+    _removalTimer->setSingleShot(true);
+    // The toast stays its full time, never a little less.
+    _removalTimer->setTimerType(Qt::PreciseTimer);
+    connect(_removalTimer, &QTimer::timeout, this, &ToastOverlay::_removeCurrent);
+}
+
+void ToastOverlay::showToast(const QString &message, ToastMessageType type)
+{
+    _removalTimer->stop();
+    // The toast on screen goes at once; toasts never queue or stack.
+    if (_current) {
+        delete _current.data();
+        _current = nullptr;
+    }
+    _navigator->bringToFront();
+    _navigator->overlay()->raise();
+    _current = new ToastWidget(message, type, _navigator->overlay());
+    _removalTimer->start(Durations::current().toast);
+}
+
+void ToastOverlay::_removeCurrent()
+{
+    if (!_current)
+        return;
+    _current->hide();
+    _current->deleteLater();
+    _current = nullptr;
+    Q_EMIT toastRemoved();
+}

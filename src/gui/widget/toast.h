@@ -1,0 +1,79 @@
+#pragma once
+
+#include "utils/ui_facade.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+class QTimer;
+class QVariantAnimation;
+class RootNavigator;
+class StText;
+class SvgIcon;
+
+// The animated toast body: icon, 8-pixel gap and at most four lines of text in
+// a pill-shaped box. From the moment it is inserted it slides up from the bottom
+// edge while fading in, then at once slides back down while fading out.
+class ToastWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int maxLines = 4;
+    static constexpr int iconSize = 24;
+    static constexpr int gap = 8;
+    static constexpr int margin = 8;
+
+    ToastWidget(const QString &message, ToastMessageType type, QWidget *layer);
+    ~ToastWidget() override;
+
+    static QString iconPath(ToastMessageType type);
+
+    ToastMessageType type() const { return _type; }
+    StText *textElement() const { return _text; }
+    SvgIcon *icon() const { return _icon; }
+    // 1.0 is the bottom edge of the layer, 0.8 the top of the slide.
+    qreal alignmentY() const;
+    qreal opacity() const;
+    QVariantAnimation *controller() const { return _controller; }
+
+    // Runs the animation backwards from where it is.
+    void hideAnimated();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void _place();
+
+    ToastMessageType _type;
+    SvgIcon *_icon;
+    StText *_text;
+    QVariantAnimation *_controller;
+    QGraphicsOpacityEffect *_opacity;
+    qreal _progress = 0;
+};
+
+// At most one toast at a time: a new one removes the one on screen at once
+// (without its hide animation) and is itself removed after the toast duration.
+class ToastOverlay : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ToastOverlay(RootNavigator *navigator);
+
+    void showToast(const QString &message, ToastMessageType type);
+    ToastWidget *currentToast() const { return _current; }
+
+Q_SIGNALS:
+    void toastRemoved();
+
+private:
+    void _removeCurrent();
+
+    RootNavigator *_navigator;
+    QPointer<ToastWidget> _current;
+    QTimer *_removalTimer;
+};

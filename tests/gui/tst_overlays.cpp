@@ -1,0 +1,611 @@
+// Toasts, the prompt and input dialogs, the busy overlay and the pickers, shown
+// over a real window through the root navigator.
+
+#include "extension/ex_string.h"
+#include "utils/durations.h"
+#include "utils/ui_facade.h"
+#include "widget/app_ui_host.h"
+#include "widget/input_dialog.h"
+#include "widget/loading.h"
+#include "widget/prompt_dialog.h"
+#include "widget/root_navigator.h"
+#include "widget/spinners.h"
+#include "widget/st_button.h"
+#include "widget/st_text.h"
+#include "widget/svg_icon.h"
+#include "widget/toast.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Types like a keyboard would, also characters QTest has no key code for.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), {});
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), {});
+        }
+    }
+}
+
+} // namespace
+
+class TstOverlays : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void secondToastReplacesFirstAtOnce();
+    void toastSlidesUpThenBack();
+    void toastWrapsAndKeepsWidthBound_data();
+    void toastWrapsAndKeepsWidthBound();
+    void toastIconsPerType();
+    void toastStaysAboveDialogs();
+    void routesStayAbovePagesAddedLater();
+
+    void promptButtonsCloseThenRun_data();
+    void promptButtonsCloseThenRun();
+    void promptBarrier_data();
+    void promptBarrier();
+    void pageTakesNoKeysWhileRouteOpen();
+
+    void inputFilter_data();
+    void inputFilter();
+    void inputPaste_data();
+    void inputPaste();
+    void inputEmptyNameRefusedSpacesAccepted();
+    void inputBarrierAndCancel();
+
+    void busyOverlayRefusesEverythingButItsWorkflow();
+    void showLoadingReturnsAtOnce();
+    void loadingDialogPanel();
+
+    void filePickerKeepsEventLoopRunning();
+    void folderPickerCancelled();
+
+private:
+    template<typename T> T *topDialog() const
+    {
+        NavigatorRoute *top = _host->navigator()->topRoute();
+        return top ? qobject_cast<T *>(top->content()) : nullptr;
+    }
+    QList<ToastWidget *> visibleToasts() const;
+    void clickOutsidePanel();
+
+    std::unique_ptr<QWidget> _window;
+    QLineEdit *_pageField = nullptr;
+    AppUiHost *_host = nullptr;
+    std::unique_ptr<Durations::Override> _durations;
+};
+
+void TstOverlays::init()
+{
+    _durations = std::make_unique<Durations::Override>();
+    _window = std::make_unique<QWidget>();
+    _window->resize(950, 740);
+    _pageField = new QLineEdit(_window.get());
+    _pageField->setObjectName(u"pageField"_s);
+    _pageField->setGeometry(20, 20, 200, 30);
+    _host = AppUiHost::install(_window.get());
+    _window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    QCOMPARE(&UiHostRegistry::current(), static_cast<UiHost *>(_host));
+}
+
+void TstOverlays::cleanup()
+{
+    const UiHost *installed = _host;
+    _window.reset();
+    QVERIFY(&UiHostRegistry::current() != installed);
+    _host = nullptr;
+    _durations.reset();
+    // Deferred deletions and queued completions of the closed window.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+QList<ToastWidget *> TstOverlays::visibleToasts() const
+{
+    QList<ToastWidget *> shown;
+    const auto all = _host->navigator()->overlay()->findChildren<ToastWidget *>();
+    for (ToastWidget *toast : all) {
+        if (toast->isVisible())
+            shown.append(toast);
+    }
+    return shown;
+}
+
+void TstOverlays::clickOutsidePanel()
+{
+    NavigatorRoute *top = _host->navigator()->topRoute();
+    QVERIFY(top);
+    QVERIFY(!top->content()->geometry().contains(QPoint(5, 5)));
+    QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+void TstOverlays::secondToastReplacesFirstAtOnce()
+{
+    Durations::current().toast = std::chrono::milliseconds(400);
+    Durations::current().toastAnimation = std::chrono::milliseconds(100);
+    QSignalSpy removed(_host->toasts(), &ToastOverlay::toastRemoved);
+
+    Toast::showToast(u"first"_s, ToastMessageType::success);
+    QTest::qWait(50);
+    QPointer<ToastWidget> first = _host->toasts()->currentToast();
+    QVERIFY(first);
+
+    QElapsedTimer clock;
+    clock.start();
+    Toast::showToast(u"second"_s, ToastMessageType::warning);
+    // Gone without its hide animation, and no queue behind it.
+    QVERIFY(!first);
+    QCOMPARE(visibleToasts().size(), 1);
+    QCOMPARE(visibleToasts().first()->textElement()->text(), u"second"_s);
+
+    // The first toast's timer does not cut the second one short.
+    QTest::qWait(300);
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(visibleToasts().size(), 1);
+    QVERIFY(removed.wait(1000));
+    QVERIFY2(clock.elapsed() >= 390, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(removed.size(), 1);
+    QVERIFY(visibleToasts().isEmpty());
+}
+
+void TstOverlays::toastSlidesUpThenBack()
+{
+    Durations::current().toast = std::chrono::milliseconds(2000);
+    Durations::current().toastAnimation = std::chrono::milliseconds(120);
+    ExString::showSuccessToast(u"Delete success"_s);
+    ToastWidget *toast = _host->toasts()->currentToast();
+    QVERIFY(toast);
+    QWidget *layer = toast->parentWidget();
+    // Starts invisible on the bottom edge.
+    QCOMPARE(toast->opacity(), 0.0);
+    QCOMPARE(toast->alignmentY(), 1.0);
+    QCOMPARE(toast->geometry().bottom(), layer->rect().bottom());
+    QCOMPARE(toast->x() + toast->width() / 2, layer->width() / 2);
+
+    qreal highest = 0;
+    qreal topAlignment = 1;
+    connect(toast->controller(), &QVariantAnimation::valueChanged, this, [&] {
+        highest = qMax(highest, toast->opacity());
+        topAlignment = qMin(topAlignment, toast->alignmentY());
+    });
+    QTRY_COMPARE(toast->controller()->direction(), QAbstractAnimation::Backward);
+    QTRY_COMPARE(toast->controller()->state(), QAbstractAnimation::Stopped);
+    QCOMPARE(highest, 1.0);
+    QCOMPARE(topAlignment, 0.8);
+    QCOMPARE(toast->opacity(), 0.0);
+    QCOMPARE(toast->alignmentY(), 1.0);
+}
+
+void TstOverlays::toastWrapsAndKeepsWidthBound_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("lines");
+
+    const QString longText =
+        u"The firmware file is not compatible with your device. "_s.repeated(12);
+    QTest::newRow("short") << 950 << u"Import success"_s << 1;
+    QTest::newRow("long, wide window") << 950 << longText << 4;
+    QTest::newRow("long, narrow window") << 420 << longText << 4;
+    QTest::newRow("one unbroken word") << 500 << u"x"_s.repeated(400) << 4;
+}
+
+void TstOverlays::toastWrapsAndKeepsWidthBound()
+{
+    QFETCH(int, windowWidth);
+    QFETCH(QString, message);
+    QFETCH(int, lines);
+
+    _window->resize(windowWidth, 740);
+    QTRY_COMPARE(_host->navigator()->width(), windowWidth);
+    Toast::showToast(message, ToastMessageType::warning);
+    ToastWidget *toast = _host->toasts()->currentToast();
+    QVERIFY(toast);
+    StText *text = toast->textElement();
+
+    QVERIFY(toast->width() <= windowWidth * 0.9 + 16);
+    QCOMPARE(text->shownLineCount(), lines);
+    QVERIFY(text->height() <= ToastWidget::maxLines * text->lineHeight());
+    QVERIFY(toast->height() <= ToastWidget::maxLines * text->lineHeight() + 16);
+    if (lines == 1) {
+        // As wide as its content, not as the bound.
+        QVERIFY(toast->width() < windowWidth * 0.9);
+        QCOMPARE(text->width(), text->naturalWidth());
+    } else {
+        QVERIFY(text->wrappedLineCount(text->width()) > ToastWidget::maxLines);
+    }
+
+    // A narrower window narrows the toast on screen.
+    _window->resize(windowWidth - 100, 740);
+    QTRY_VERIFY(toast->width() <= (windowWidth - 100) * 0.9 + 16);
+}
+
+void TstOverlays::toastIconsPerType()
+{
+    ExString::showSuccessToast(u"ok"_s);
+    SvgIcon *icon = _host->toasts()->currentToast()->icon();
+    QCOMPARE(icon->path(), u"assets/images/info_icon_success.svg"_s);
+    QVERIFY(icon->isValid());
+    QCOMPARE(icon->size(), QSize(24, 24));
+
+    ExString::showWarningToast(u"no"_s);
+    icon = _host->toasts()->currentToast()->icon();
+    QCOMPARE(icon->path(), u"assets/images/info_icon_warning.svg"_s);
+    QVERIFY(icon->isValid());
+}
+
+void TstOverlays::toastStaysAboveDialogs()
+{
+    LoadingUtils::showLoading();
+    Toast::showToast(u"Reset success"_s, ToastMessageType::success);
+    auto task = DialogHelper::promptDialog(u"Delete"_s, u"Sure?"_s, {}, {});
+    RootNavigator *navigator = _host->navigator();
+    QCOMPARE(navigator->routeCount(), 2);
+    // The toast layer is the topmost child of the navigator.
+    QCOMPARE(navigator->children().last(), navigator->overlay());
+    ToastWidget *toast = _host->toasts()->currentToast();
+    const QPoint centre = toast->mapTo(_window.get(), toast->rect().center());
+    QWidget *under = _window->childAt(centre);
+    QVERIFY(under);
+    QVERIFY(!toast->isAncestorOf(under) && under != toast); // toasts take no pointer input
+}
+
+void TstOverlays::routesStayAbovePagesAddedLater()
+{
+    LoadingUtils::showLoading();
+    auto *late = new QLineEdit(_window.get());
+    late->setGeometry(0, 0, 950, 740);
+    late->show();
+    // The busy overlay still takes the pointer, not the page added after it.
+    QWidget *hit = _window->childAt(QPoint(400, 400));
+    QVERIFY(hit);
+    QCOMPARE(NavigatorRoute::of(hit), _host->navigator()->topRoute());
+    QVERIFY(DialogHelper::pop());
+    // Without routes the navigator lets the pointer through.
+    QCOMPARE(_window->childAt(QPoint(400, 400)), late);
+}
+
+void TstOverlays::promptButtonsCloseThenRun_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("confirms");
+    QTest::addColumn<int>("cancels");
+    QTest::newRow("OK") << u"okButton"_s << 1 << 0;
+    QTest::newRow("Cancel") << u"cancelButton"_s << 0 << 1;
+}
+
+void TstOverlays::promptButtonsCloseThenRun()
+{
+    QFETCH(QString, button);
+    QFETCH(int, confirms);
+    QFETCH(int, cancels);
+
+    int confirmed = 0;
+    int cancelled = 0;
+    int routesWhenRun = -1;
+    auto task = DialogHelper::promptDialog(
+        u"Delete"_s, u"Delete the selected IR?"_s,
+        [&] {
+            ++confirmed;
+            routesWhenRun = _host->routeCount();
+        },
+        [&] {
+            ++cancelled;
+            routesWhenRun = _host->routeCount();
+        });
+    auto *dialog = topDialog<PromptDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->titleText()->text(), u"Delete"_s);
+    QCOMPARE(dialog->contentText()->text(), u"Delete the selected IR?"_s);
+    QCOMPARE(dialog->okButton()->label()->text(), u"OK"_s);
+    QCOMPARE(dialog->cancelButton()->label()->text(), u"Cancel"_s);
+    QCOMPARE(dialog->width(), 450);
+    QCOMPARE(dialog->okButton()->height(), 40);
+    QVERIFY(!task.isReady());
+
+    QTest::mouseClick(dialog->findChild<StButton *>(button), Qt::LeftButton);
+    // Closed at once; the action waits for the event to be over.
+    QCOMPARE(_host->routeCount(), 0);
+    QCOMPARE(confirmed + cancelled, 0);
+    QTRY_VERIFY(task.isReady());
+    QTRY_COMPARE(confirmed + cancelled, 1);
+    QCOMPARE(confirmed, confirms);
+    QCOMPARE(cancelled, cancels);
+    QCOMPARE(routesWhenRun, 0);
+    QTest::qWait(20);
+    QCOMPARE(confirmed + cancelled, 1);
+}
+
+void TstOverlays::promptBarrier_data()
+{
+    QTest::addColumn<bool>("barrierDismissible");
+    QTest::newRow("dismissible") << true;
+    QTest::newRow("not dismissible") << false;
+}
+
+void TstOverlays::promptBarrier()
+{
+    QFETCH(bool, barrierDismissible);
+    int actions = 0;
+    auto task = DialogHelper::promptDialog(
+        u"Reset"_s, u"Reset the preset?"_s, [&] { ++actions; }, [&] { ++actions; },
+        barrierDismissible);
+    auto *dialog = topDialog<PromptDialog>();
+    QVERIFY(dialog);
+    // Centred, a quarter above the middle.
+    NavigatorRoute *route = _host->navigator()->topRoute();
+    QCOMPARE(dialog->x(), (route->width() - 450) / 2);
+    QCOMPARE(dialog->y(), qRound((route->height() - dialog->height()) / 2.0 * 0.75));
+    QCOMPARE(route->options().barrierColor, QColor(0, 0, 0, 179));
+
+    // A tap on the panel itself never closes it.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(_host->routeCount(), 1);
+
+    clickOutsidePanel();
+    QCOMPARE(_host->routeCount(), barrierDismissible ? 0 : 1);
+    if (!barrierDismissible) {
+        // Escape follows the barrier rule.
+        QTest::keyClick(route, Qt::Key_Escape);
+        QCOMPARE(_host->routeCount(), 1);
+        QVERIFY(DialogHelper::pop());
+    }
+    QTRY_VERIFY(task.isReady());
+    QTest::qWait(20);
+    QCOMPARE(actions, 0);
+}
+
+void TstOverlays::pageTakesNoKeysWhileRouteOpen()
+{
+    auto task = DialogHelper::promptDialog(u"Delete"_s, u"Sure?"_s, {}, {}, true);
+    QTest::keyClicks(_pageField, u"abc"_s);
+    QCOMPARE(_pageField->text(), QString());
+    // Escape anywhere in the window is back navigation.
+    QTest::keyClick(_pageField, Qt::Key_Escape);
+    QCOMPARE(_host->routeCount(), 0);
+    QTRY_VERIFY(task.isReady());
+    QTest::keyClicks(_pageField, u"abc"_s);
+    QCOMPARE(_pageField->text(), u"abc"_s);
+}
+
+void TstOverlays::inputFilter_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("letters") << u"Clean"_s << u" 2"_s << u"Clean 2"_s;
+    QTest::newRow("marks of the set, 1") << u""_s << u"~!@#%.&*,_+/-'"_s << u"~!@#%.&*,_+/-'"_s;
+    QTest::newRow("marks of the set, 2") << u""_s << u"\\();:<=>[]`{}"_s << u"\\();:<=>[]`{}"_s;
+    QTest::newRow("question mark") << u"Lead"_s << u"?"_s << u"Lead"_s;
+    QTest::newRow("accented letter") << u"Lead"_s << u"é"_s << u"Lead"_s;
+    QTest::newRow("bad among good") << u"Lead"_s << u"a?b"_s << u"Leadab"_s;
+    QTest::newRow("21st character") << u"x"_s.repeated(20) << u"y"_s << u"x"_s.repeated(20);
+    QTest::newRow("up to 20") << u"x"_s.repeated(18) << u"abcd"_s << u"x"_s.repeated(18) + u"ab"_s;
+}
+
+void TstOverlays::inputFilter()
+{
+    QFETCH(QString, initial);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    auto task = DialogHelper::inputDialog(u"Rename"_s, initial, {}, {});
+    auto *dialog = topDialog<InputDialog>();
+    QVERIFY(dialog);
+    ItemNameField *field = dialog->field();
+    QCOMPARE(field->text(), initial);
+    QVERIFY(field->hasFocus());
+    field->end(false);
+    typeText(field, typed);
+    QCOMPARE(field->text(), expected);
+    QVERIFY(!dialog->errorText()->isVisible());
+    DialogHelper::pop();
+}
+
+void TstOverlays::inputPaste_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("good paste") << u"IR "_s << u"Room (2)"_s << u"IR Room (2)"_s;
+    QTest::newRow("one bad char refuses all") << u"IR "_s << u"Room?2"_s << u"IR "_s;
+    QTest::newRow("bad char past the cut") << u""_s << u"a"_s.repeated(25) + u"?"_s << u""_s;
+    QTest::newRow("long paste cut at 20")
+        << u"ab"_s << u"c"_s.repeated(30) << u"ab"_s + u"c"_s.repeated(18);
+    QTest::newRow("paste into a full field")
+        << u"z"_s.repeated(20) << u"q"_s << u"z"_s.repeated(20);
+    QTest::newRow("chinese") << u"Clone"_s << u"音色"_s << u"Clone"_s;
+}
+
+void TstOverlays::inputPaste()
+{
+    QFETCH(QString, initial);
+    QFETCH(QString, pasted);
+    QFETCH(QString, expected);
+
+    auto task = DialogHelper::inputDialog(u"Rename"_s, initial, {}, {});
+    ItemNameField *field = topDialog<InputDialog>()->field();
+    field->end(false);
+    QApplication::clipboard()->setText(pasted);
+    QTest::keySequence(field, QKeySequence::Paste);
+    QCOMPARE(field->text(), expected);
+    DialogHelper::pop();
+}
+
+void TstOverlays::inputEmptyNameRefusedSpacesAccepted()
+{
+    QStringList confirmed;
+    auto task = DialogHelper::inputDialog(u"Rename"_s, u"音色 1"_s,
+                                          [&](const QString &name) { confirmed.append(name); }, {});
+    auto *dialog = topDialog<InputDialog>();
+    ItemNameField *field = dialog->field();
+
+    // A name holding characters outside the set can still be deleted.
+    field->end(false);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(field->text(), QString());
+
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QVERIFY(dialog->errorText()->isVisible());
+    QCOMPARE(dialog->errorText()->text(), u"Cannot enter empty characters"_s);
+    QCOMPARE(_host->routeCount(), 1);
+    QTest::qWait(20);
+    QVERIFY(confirmed.isEmpty());
+
+    // Spaces only: taken as they are, no trimming.
+    QTest::keyClicks(field, u"   "_s);
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QCOMPARE(_host->routeCount(), 0);
+    QVERIFY(confirmed.isEmpty());
+    QTRY_COMPARE(confirmed, QStringList {u"   "_s});
+    QVERIFY(task.isReady());
+}
+
+void TstOverlays::inputBarrierAndCancel()
+{
+    int confirmed = 0;
+    int cancelled = 0;
+    auto task = DialogHelper::inputDialog(
+        u"Rename"_s, u"Lead"_s, [&](const QString &) { ++confirmed; }, [&] { ++cancelled; });
+    clickOutsidePanel();
+    QCOMPARE(_host->routeCount(), 0);
+    QTRY_VERIFY(task.isReady());
+
+    auto again = DialogHelper::inputDialog(
+        u"Rename"_s, u"Lead"_s, [&](const QString &) { ++confirmed; }, [&] { ++cancelled; });
+    QTest::mouseClick(topDialog<InputDialog>()->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(again.isReady());
+    QTRY_COMPARE(cancelled, 1);
+    QCOMPARE(confirmed, 0);
+}
+
+void TstOverlays::busyOverlayRefusesEverythingButItsWorkflow()
+{
+    auto task = DialogHelper::showCustomDialog();
+    NavigatorRoute *route = _host->navigator()->topRoute();
+    QVERIFY(qobject_cast<Loading *>(route->content()));
+    QCOMPARE(route->options().barrierColor, QColor(0, 0, 0, 128));
+    QCOMPARE(qobject_cast<Loading *>(route->content())->spinner()->color(), QColor(0xFFE37525));
+
+    clickOutsidePanel();
+    QTest::keyClick(route, Qt::Key_Escape);
+    QVERIFY(!_host->navigator()->maybePop());
+    QCOMPARE(_host->routeCount(), 1);
+    QTest::qWait(20);
+    QVERIFY(!task.isReady());
+
+    QVERIFY(DialogHelper::pop());
+    QCOMPARE(_host->routeCount(), 0);
+    QTRY_VERIFY(task.isReady());
+    QVERIFY(!DialogHelper::pop());
+}
+
+void TstOverlays::showLoadingReturnsAtOnce()
+{
+    LoadingUtils::showLoading();
+    LoadingUtils::showLoading();
+    QCOMPARE(_host->routeCount(), 2);
+    QTest::keyClick(_host->navigator()->topRoute(), Qt::Key_Escape);
+    QCOMPARE(_host->routeCount(), 2);
+    QVERIFY(DialogHelper::pop());
+    QVERIFY(DialogHelper::pop());
+    QCOMPARE(_host->routeCount(), 0);
+}
+
+void TstOverlays::loadingDialogPanel()
+{
+    auto *panel = new LoadingDialog(950 - 180, 300);
+    RouteOptions options;
+    options.barrierDismissible = false;
+    options.allowBack = false;
+    NavigatorRoute *route = _host->navigator()->push(panel, options);
+    QCOMPARE(panel->size(), QSize(770, 300));
+    QCOMPARE(panel->geometry().center(), route->rect().center());
+    QCOMPARE(panel->spinner()->size(), QSize(50, 50));
+    QCOMPARE(panel->spinner()->cycleMs(), 1200);
+    QVERIFY(panel->caption()->text().isEmpty());
+    clickOutsidePanel();
+    QCOMPARE(_host->routeCount(), 1);
+    QVERIFY(_host->popRoute());
+}
+
+void TstOverlays::filePickerKeepsEventLoopRunning()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"one.prst"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QStringList chosen;
+    bool done = false;
+    const QStringList extensions {u"prst"_s};
+    auto run = [&]() -> QCoro::Task<> {
+        chosen = co_await FilePicker::pickFiles(u"Choose presets"_s, extensions, true);
+        done = true;
+    };
+    auto task = run();
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = _window->findChild<QFileDialog *>(u"filePicker"_s)) != nullptr);
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+    QVERIFY(dialog->nameFilters().join(u' ').contains(u"*.prst"_s));
+
+    // Timers keep firing while the picker is open.
+    bool ticked = false;
+    QTimer::singleShot(10, this, [&] { ticked = true; });
+    QTRY_VERIFY(ticked);
+    QVERIFY(!done);
+
+    auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+    QVERIFY(name);
+    name->setText(file.fileName());
+    static_cast<QDialog *>(dialog)->accept();
+    QTRY_VERIFY(done);
+    QCOMPARE(chosen, QStringList {file.fileName()});
+}
+
+void TstOverlays::folderPickerCancelled()
+{
+    QString chosen = u"unset"_s;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        chosen = co_await FilePicker::pickFolder(u"Export to"_s);
+        done = true;
+    };
+    auto task = run();
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = _window->findChild<QFileDialog *>(u"folderPicker"_s)) != nullptr);
+    QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+    dialog->reject();
+    QTRY_VERIFY(done);
+    QVERIFY(chosen.isEmpty());
+}
+
+QTEST_MAIN(TstOverlays)
+#include "tst_overlays.moc"
