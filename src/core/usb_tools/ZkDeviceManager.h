@@ -50,6 +50,9 @@ class ZkDeviceManager final : public QObject
 {
 public:
     static ZkDeviceManager &instance();
+    // Tests: close any open device quietly and forget the instance, so that the
+    // next use starts afresh with the durations then in force.
+    static void resetForTests();
 
     // Port names in scan order.
     static constexpr const char16_t *cinderDeck = u"Cinder Deck"; // KTR7

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// The working files of the tone-model conversion, under the per-user
+// application-data folder. Each getter returns the file's path, or an empty path
+// (with a line in the debug log) when the file system refuses.
+class Assets
+{
+public:
+    // The per-user application-data folder, created when missing; "" when it
+    // cannot be created.
+    static QString basePath();
+    // basePath() + "/" + relative, created when missing (with missing parents
+    // when withParents); "" on failure.
+    static QString ensureFolder(const QString &relative, bool withParents = false);
+
+    // "wavs/nam_input_wav.wav": a fresh copy of the packaged input WAV.
+    static QString getNamInputWavPath();
+    // "wavs/outputFile.wav": empty, for the conversion to write into.
+    static QString getNamOutputWavPath();
+    // "clo/cloFile.clo": empty, for the record of the next conversion.
+    static QString getCloPath();
+
+    // The packaged input WAV (a Qt resource).
+    static constexpr const char16_t *namInputWavAsset = u"assets/wavs/nam_input_wav.wav";
+};
+
+// Product picture of the open device's model, as an asset path
+// ("assets/image/ktr3/Connect/ktr3.png"); turn it into a resource path with
+// resPath() (resFunction.h).
+QString getProductImagePath();
+// The picture for a port name ("" for no device); names compare exactly.
+QString getProductImagePathForName(const QString &deviceName);

@@ -1,0 +1,370 @@
+#include "ZkDeviceManager.h"
+
+#include "controller/global_event_bus.h"
+#include "device_events.h"
+#include "device_manager.h"
+#include "message_port.h"
+#include "utils/debug_log.h"
+#include "utils/durations.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ZkDeviceManager *s_manager = nullptr;
+
+// A library pump of the open device; a tick does nothing once the handle is gone.
+QTimer *startPump(ZkDevice *device, int mode)
+{
+    auto *timer = new QTimer(device);
+    timer->setInterval(Durations::current().devicePump);
+    QObject::connect(timer, &QTimer::timeout, device, [device, mode] {
+        if (device->nativeHandle)
+            DeviceManager::instance().timerCallback(device->nativeHandle, mode);
+    });
+    timer->start();
+    return timer;
+}
+
+void cancelPump(QTimer *&timer)
+{
+    if (!timer)
+        return;
+    timer->stop();
+    timer->deleteLater(); // it may be the timer whose tick we are in
+    timer = nullptr;
+}
+
+} // namespace
+
+// ---- ZkDevice ---------------------------------------------------------------
+
+ZkDevice::ZkDevice(QObject *parent)
+    : QObject(parent)
+    , messagePort(new ZkMessagePort(this))
+{ }
+
+ZkDevice::~ZkDevice() = default; // the port and the pumps are children
+
+ZkMIDIMessage ZkDevice::sendMIDIMessage(int command, const ZkFieldMap &fields, int operation)
+{
+    if (!nativeHandle) {
+        // A disposed device: the library must never see a null handle with a request.
+        debugErrorLog(u"request 0x%1 not sent: the device is closed"_s.arg(command, 0, 16));
+        return ZkMIDIMessage {command, operation, 0};
+    }
+    if (!messageQueue.isEmpty()) {
+        // The library already has the earlier request; only its record goes.
+        if (isNeedRemovePrev(command, operation))
+            messageQueue.removeLast();
+    } else {
+        startJuceCallbackTimer(0, false);
+    }
+
+    const ZkByteList payload = ZkMessageManager::instance().makeDataList(fields);
+    ZkMIDIMessage message {command, operation, 0};
+    DeviceManager &manager = DeviceManager::instance();
+    quint8 *buffer = manager.newNativeBuffer(payload);
+    debugInfoLog(QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s)
+                 + u"-上位机发送的请求命令地址："_s + QString::number(command, 16));
+    message.result =
+        manager.sendMidiMessage(nativeHandle, command, buffer, int(payload.size()), operation);
+    messageQueue.append(message);
+    return message;
+}
+
+ZkMIDIMessage ZkDevice::sendMessage(int command, const ZkFieldMap &fields)
+{
+    return sendMIDIMessage(command, fields, ZkMIDIMessage::operationWrite);
+}
+
+ZkMIDIMessage ZkDevice::requestMessage(int command)
+{
+    const ZkFieldMap fields {{u"data"_s, ZkMapDataEle::charArray(0, {})}};
+    return sendMIDIMessage(command, fields, ZkMIDIMessage::operationRead);
+}
+
+void ZkDevice::startJuceCallbackTimer(int mode, bool stop)
+{
+    if (!messagePort->isOpen())
+        return; // disposed: no pump comes back
+    if (mode == 0) {
+        if (stop)
+            cancelPump(pumpTimer);
+        else if (!pumpTimer)
+            pumpTimer = startPump(this, 0);
+    } else if (mode == 2) {
+        if (stop) {
+            cancelPump(firmwarePumpTimer);
+            startJuceCallbackTimer(0, false);
+        } else {
+            cancelPump(pumpTimer);
+            if (!firmwarePumpTimer)
+                firmwarePumpTimer = startPump(this, 2);
+        }
+    }
+}
+
+bool ZkDevice::isNeedRemovePrev(int command, int operation) const
+{
+    if (messageQueue.isEmpty())
+        return false;
+    const ZkMIDIMessage &last = messageQueue.last();
+    return last.command == command && last.operation == operation && command == 0x01;
+}
+
+void ZkDevice::receiveMessage(int command, const void *bytes, int length)
+{
+    if (length < 0 || (length > 0 && !bytes))
+        return;
+    const auto *begin = static_cast<const quint8 *>(bytes);
+    QList<int> data;
+    data.reserve(length);
+    for (int i = 0; i < length; ++i)
+        data.append(begin[i]);
+    GlobalEventBus::instance().fire(ZkMessageNoticeEvent {command, std::move(data)});
+}
+
+void ZkDevice::sendMessageOver(int handle, int status, int command)
+{
+    GlobalEventBus::instance().fire(ZkMessageSendOverEvent {command, command == 0x69 ? status : 0});
+    for (qsizetype i = 0; i < messageQueue.size(); ++i) {
+        if (messageQueue[i].result == handle) {
+            messageQueue.removeAt(i);
+            break;
+        }
+    }
+}
+
+void ZkDevice::deviceStateChange()
+{
+    debugInfoLog(u"deviceStateChange"_s);
+}
+
+bool ZkDevice::isCrcFirmware(const QString &path)
+{
+    return DeviceManager::instance().deviceCheckCrcFirmware(path) == 0;
+}
+
+bool ZkDevice::isDeviceFirmware(const QString &path)
+{
+    return DeviceManager::instance().deviceCheckFirmware(nativeHandle, path) == 0;
+}
+
+int ZkDevice::startUpdateFirmware(const QString &path)
+{
+    return DeviceManager::instance().deviceStartUpdateFirmware(nativeHandle, path);
+}
+
+void ZkDevice::dispose()
+{
+    debugInfoLog(u"ZkDevice disposed"_s);
+    nativeHandle = nullptr;
+    cancelPump(pumpTimer);
+    cancelPump(firmwarePumpTimer);
+    messagePort->close();
+}
+
+// ---- ZkDeviceManager --------------------------------------------------------
+
+ZkDeviceManager &ZkDeviceManager::instance()
+{
+    if (!s_manager)
+        s_manager = new ZkDeviceManager; // lives until the program ends
+    return *s_manager;
+}
+
+void ZkDeviceManager::resetForTests()
+{
+    if (!s_manager)
+        return;
+    for (ZkDevice *device : std::as_const(s_manager->devices)) {
+        DeviceManager::instance().disconnectDevice(device->nativeHandle);
+        device->dispose();
+    }
+    s_manager->devices.clear();
+    delete s_manager; // takes its timers, pending connects and devices along
+    s_manager = nullptr;
+}
+
+QStringList ZkDeviceManager::supportedPortNames()
+{
+    return {QString::fromUtf16(cinderDeck), QString::fromUtf16(emberScout),
+            QString::fromUtf16(veloran4), QString::fromUtf16(tonekiln),
+            QString::fromUtf16(reefOtter)};
+}
+
+ZkDeviceManager::ZkDeviceManager()
+{
+    startScanTimer();
+    if (!globalPumpTimer) {
+        globalPumpTimer = new QTimer(this);
+        globalPumpTimer->setInterval(Durations::current().globalPump);
+        connect(globalPumpTimer, &QTimer::timeout, this,
+                [] { DeviceManager::instance().timerCallback(nullptr, 9); });
+        globalPumpTimer->start();
+    }
+}
+
+void ZkDeviceManager::startScanTimer()
+{
+    if (scanTimer) {
+        scanTimer->stop();
+        scanTimer->deleteLater();
+    }
+    scanTimer = new QTimer(this);
+    scanTimer->setInterval(Durations::current().scanTick);
+    connect(scanTimer, &QTimer::timeout, this, [this] {
+        if (!devices.isEmpty()) {
+            if (!checkDeviceConnecting(devices.first()))
+                disConnectDevice(devices.first());
+        } else {
+            startScanDevices();
+        }
+    });
+    scanTimer->start();
+}
+
+void ZkDeviceManager::startScanDevices()
+{
+    for (const QString &name : supportedPortNames())
+        scanDeviceWithName(name);
+}
+
+void ZkDeviceManager::scanDeviceWithName(const QString &name)
+{
+    // The port indexes found by this one scan; with several matches the last wins.
+    struct Found
+    {
+        int in = -1;
+        int out = -1;
+    };
+    auto found = std::make_shared<Found>();
+
+    DeviceManager::instance().scanInDevice(name, [this, found, name](const QList<int> &indexes) {
+        for (int index : indexes) {
+            found->in = index;
+            debugInfoLog(u"scanInDevice---"_s + QString::number(index));
+        }
+        if (found->in != -1 && found->out != -1) {
+            // The output port was reported first: give the device a moment.
+            QTimer::singleShot(Durations::current().inputConnectDelay, this,
+                               [this, found, name] { connectDevice(found->in, found->out, name); });
+        }
+    });
+    DeviceManager::instance().scanOutDevice(name, [this, found, name](const QList<int> &indexes) {
+        for (int index : indexes) {
+            found->out = index;
+            debugInfoLog(u"scanOutDevice---"_s + QString::number(index));
+        }
+        if (found->in != -1 && found->out != -1)
+            connectDevice(found->in, found->out, name);
+    });
+}
+
+ZkDevice *ZkDeviceManager::connectDevice(int in, int out, const QString &name)
+{
+    if (!devices.isEmpty())
+        return nullptr; // one device at a time
+
+    auto *device = new ZkDevice(this);
+    device->name = name;
+    const QPointer<ZkDevice> target(device);
+    void *handle = DeviceManager::instance().connectDevice(
+        in, out, device->messagePort,
+        [target](void *, quint32 command, const void *data, quint32 length, qint32) {
+            if (target)
+                target->receiveMessage(int(command), data, int(length));
+        },
+        [target](void *, qint32) {
+            if (target)
+                target->deviceStateChange();
+        },
+        [target](void *, qint32 messageHandle, qint32 status, qint32 command) {
+            if (target)
+                target->sendMessageOver(messageHandle, status, command);
+        });
+    if (!handle) {
+        debugErrorLog(u"the USB library refused to open %1"_s.arg(name));
+        delete device; // closes its port
+        return nullptr;
+    }
+
+    device->nativeHandle = handle;
+    devices.append(device);
+    GlobalEventBus::instance().fire(ZkDeviceStateChangeEvent {ConnectionStatus::connecting});
+    DeviceManager::instance().setDeviceProcess(
+        handle, [](void *, qint32 state, qint32 process, qint32 total, qint32 mode) {
+            GlobalEventBus::instance().fire(ZkMessageProcessEvent {mode, state, process, total});
+        });
+    return device;
+}
+
+void ZkDeviceManager::disConnectDevice(ZkDevice *device)
+{
+    GlobalEventBus::instance().fire(ZkDeviceStateChangeEvent {ConnectionStatus::notConnected});
+    if (!device || !devices.contains(device))
+        return;
+    DeviceManager::instance().disconnectDevice(device->nativeHandle);
+    device->dispose();
+    devices.removeAll(device);
+    device->deleteLater(); // callers may still hold it for the rest of this turn
+}
+
+bool ZkDeviceManager::checkDeviceConnecting(ZkDevice *device)
+{
+    if (!device || !devices.contains(device))
+        return false;
+    return DeviceManager::instance().checkDeviceConnecting(device->nativeHandle);
+}
+
+ZkDevice *ZkDeviceManager::getCurrentDevice() const
+{
+    return devices.isEmpty() ? nullptr : devices.first();
+}
+
+void ZkDeviceManager::setNoFilterArray(const QList<int> &commands)
+{
+    ZkDevice *device = getCurrentDevice();
+    if (!device) {
+        debugErrorLog(u"setNoFilterArray without an open device"_s);
+        return;
+    }
+    DeviceManager::instance().setNoFilterArray(device->nativeHandle, commands);
+}
+
+bool ZkDeviceManager::_isNamed(const char16_t *portName) const
+{
+    return !devices.isEmpty() && devices.first()->name == QStringView(portName);
+}
+
+bool ZkDeviceManager::isKtr3() const
+{
+    return _isNamed(emberScout);
+}
+
+bool ZkDeviceManager::isKtr7() const
+{
+    return _isNamed(cinderDeck);
+}
+
+bool ZkDeviceManager::isKCB4() const
+{
+    return _isNamed(tonekiln);
+}
+
+bool ZkDeviceManager::isKVL8() const
+{
+    return _isNamed(veloran4);
+}
+
+bool ZkDeviceManager::isKRO9() const
+{
+    return _isNamed(reefOtter);
+}

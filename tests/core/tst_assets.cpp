@@ -1,0 +1,147 @@
+// The working files of the tone-model conversion and the product pictures.
+#include "resource/assets.h"
+#include "resource/resFunction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestAssets : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true); // never the real user folder
+        QCoreApplication::setApplicationName(u"brevane-assets-test"_s);
+    }
+
+    void init() { QDir(Assets::basePath()).removeRecursively(); }
+
+    void inputWavIsAFreshCopyOfThePackagedAsset()
+    {
+        const QString asset = resPath(QString::fromUtf16(Assets::namInputWavAsset));
+        const QString path = Assets::getNamInputWavPath();
+        if (!QFile::exists(asset)) {
+            QVERIFY(path.isEmpty()); // reported, not thrown
+            return;
+        }
+        QCOMPARE(path, Assets::basePath() + u"/wavs/nam_input_wav.wav"_s);
+        const QByteArray packaged = readAll(asset);
+        QVERIFY(!packaged.isEmpty());
+        QCOMPARE(readAll(path), packaged);
+
+        QVERIFY(writeFile(path, "left over from an earlier run"));
+        QCOMPARE(Assets::getNamInputWavPath(), path);
+        QCOMPARE(readAll(path), packaged);
+    }
+
+    void workingFilesStartEmpty_data()
+    {
+        QTest::addColumn<bool>("clone");
+        QTest::addColumn<QString>("relativePath");
+        QTest::newRow("output WAV") << false << u"wavs/outputFile.wav"_s;
+        QTest::newRow("clone file") << true << u"clo/cloFile.clo"_s;
+    }
+
+    void workingFilesStartEmpty()
+    {
+        QFETCH(bool, clone);
+        QFETCH(QString, relativePath);
+        const auto get = [clone] {
+            return clone ? Assets::getCloPath() : Assets::getNamOutputWavPath();
+        };
+        const QString expected = Assets::basePath() + u'/' + relativePath;
+
+        QCOMPARE(get(), expected);
+        QVERIFY(writeFile(expected, QByteArray(1000, 'x'))); // stale content of an earlier run
+        QCOMPARE(get(), expected);
+        QCOMPARE(get(), expected);
+        QVERIFY(QFile::exists(expected));
+        QCOMPARE(QFileInfo(expected).size(), 0);
+        if (clone)
+            QCOMPARE(QDir(QFileInfo(expected).path()).entryList(QDir::Files),
+                     QStringList {u"cloFile.clo"_s});
+    }
+
+    void aFileInTheWayGivesAnEmptyPath_data()
+    {
+        QTest::addColumn<QString>("blocked");
+        QTest::addColumn<int>("getter");
+        QTest::newRow("clo") << u"clo"_s << 0;
+        QTest::newRow("wavs, output") << u"wavs"_s << 1;
+        QTest::newRow("wavs, input") << u"wavs"_s << 2;
+    }
+
+    void aFileInTheWayGivesAnEmptyPath()
+    {
+        QFETCH(QString, blocked);
+        QFETCH(int, getter);
+        QVERIFY(writeFile(Assets::basePath() + u'/' + blocked, "not a folder"));
+        const QString path = getter == 0 ? Assets::getCloPath()
+            : getter == 1                ? Assets::getNamOutputWavPath()
+                                         : Assets::getNamInputWavPath();
+        QVERIFY(path.isEmpty());
+    }
+
+    void foldersWithParents()
+    {
+        QVERIFY(Assets::ensureFolder(u"deep/er/logs"_s).isEmpty());
+        const QString logs = Assets::ensureFolder(u"deep/er/logs"_s, true);
+        QCOMPARE(logs, Assets::basePath() + u"/deep/er/logs"_s);
+        QVERIFY(QFileInfo(logs).isDir());
+        QCOMPARE(Assets::ensureFolder(u"deep/er/logs"_s), logs); // already there
+    }
+
+    void productPictureByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("no device") << QString() << u"ktr3"_s;
+        QTest::newRow("Reef Otter") << u"Reef Otter"_s << u"kro9"_s;
+        QTest::newRow("Veloran 4") << u"Veloran 4"_s << u"kvl8"_s;
+        QTest::newRow("TONEKILN") << u"TONEKILN"_s << u"kcb4"_s;
+        QTest::newRow("Cinder Deck") << u"Cinder Deck"_s << u"ktr7"_s;
+        QTest::newRow("Ember Scout") << u"Ember Scout"_s << u"ktr3"_s;
+        QTest::newRow("other case") << u"reef otter"_s << u"ktr3"_s;
+        QTest::newRow("trailing space") << u"Cinder Deck "_s << u"ktr3"_s;
+    }
+
+    void productPictureByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, picture);
+        const QString path = getProductImagePathForName(name);
+        QCOMPARE(path, u"assets/image/ktr3/Connect/"_s + picture + u".png"_s);
+        QCOMPARE(resPath(path), u":/"_s + path);
+    }
+
+    void resPathLeavesResourcePathsAlone()
+    {
+        QCOMPARE(resPath(u":/assets/images/dropdown.svg"_s), u":/assets/images/dropdown.svg"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAssets)
+#include "tst_assets.moc"
