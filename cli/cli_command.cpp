@@ -1,0 +1,166 @@
+#include "cli_command.h"
+
+#include "utils/reg.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+std::optional<CliItemLabel> CliItemLabel::parse(const QString &text)
+{
+    static const QRegularExpression slotPattern(u"^(clone|ir):0?([1-9])$"_s,
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression presetPattern(u"^[A-Za-z][0-9]{2,}$"_s);
+    const QString trimmed = text.trimmed();
+    if (const auto match = slotPattern.match(trimmed); match.hasMatch()) {
+        CliItemLabel label;
+        label.kind = match.captured(1).compare(u"clone"_s, Qt::CaseInsensitive) == 0
+            ? CliCommand::ItemKind::clone
+            : CliCommand::ItemKind::ir;
+        label.slot = match.captured(2).toInt() - 1;
+        if (label.slot >= slotCount)
+            return std::nullopt;
+        return label;
+    }
+    if (presetPattern.match(trimmed).hasMatch()) {
+        CliItemLabel label;
+        label.presetLabel = trimmed.toUpper();
+        return label;
+    }
+    return std::nullopt;
+}
+
+QString checkItemName(const QString &name)
+{
+    if (name.isEmpty())
+        return u"the name is empty"_s;
+    if (name.size() > maxItemNameLength)
+        return u"the name is longer than %1 characters"_s.arg(maxItemNameLength);
+    if (!Reg::isDataFileName(name))
+        return u"the name may hold only letters, digits, spaces and ~!@#%.&*,_+/-'\\();:<=>[]`{}"_s;
+    return {};
+}
+
+CliParseResult parseCliCommand(const QStringList &words)
+{
+    CliParseResult result;
+    if (words.isEmpty()) {
+        result.error = u"no command given"_s;
+        return result;
+    }
+    const QString verb = words.first();
+    const QStringList args = words.mid(1);
+    auto usage = [&](const QString &message) {
+        result.error = message;
+        return result;
+    };
+    auto oneLabel = [&](CliCommand &command) -> bool {
+        if (args.isEmpty()) {
+            result.error = verb + u": which item? Give a label such as P03 or ir:02"_s;
+            return false;
+        }
+        command.labels = QStringList {args.first()};
+        return true;
+    };
+
+    CliCommand command;
+    if (verb == u"help"_s) {
+        result.help = true;
+        return result;
+    }
+    if (verb == u"status"_s) {
+        if (!args.isEmpty())
+            return usage(u"status takes no arguments"_s);
+        command.kind = CliCommand::Kind::status;
+    } else if (verb == u"list"_s) {
+        if (args.size() != 1)
+            return usage(u"list: say what to list: presets, clones or irs"_s);
+        command.kind = CliCommand::Kind::list;
+        const QString what = args.first().toLower();
+        if (what == u"presets"_s)
+            command.listKind = CliCommand::ItemKind::preset;
+        else if (what == u"clones"_s)
+            command.listKind = CliCommand::ItemKind::clone;
+        else if (what == u"irs"_s)
+            command.listKind = CliCommand::ItemKind::ir;
+        else
+            return usage(u"list: unknown list \""_s + args.first()
+                         + u"\" (presets, clones or irs)"_s);
+    } else if (verb == u"rename"_s) {
+        command.kind = CliCommand::Kind::rename;
+        if (!oneLabel(command))
+            return result;
+        if (args.size() != 2)
+            return usage(args.size() < 2
+                             ? u"rename: give the new name after the label"_s
+                             : u"rename: too many arguments; quote a name that contains spaces"_s);
+        command.name = args.at(1);
+        if (const QString problem = checkItemName(command.name); !problem.isEmpty())
+            return usage(u"rename: "_s + problem);
+    } else if (verb == u"delete"_s) {
+        command.kind = CliCommand::Kind::remove;
+        if (!oneLabel(command))
+            return result;
+        if (args.size() != 1)
+            return usage(u"delete: one slot at a time"_s);
+    } else if (verb == u"reset"_s) {
+        command.kind = CliCommand::Kind::reset;
+        if (args.isEmpty())
+            return usage(u"reset: which presets? Give one or more labels such as P03"_s);
+        command.labels = args;
+    } else {
+        return usage(u"unknown command \""_s + verb + u"\""_s);
+    }
+
+    for (const QString &text : std::as_const(command.labels)) {
+        const auto label = CliItemLabel::parse(text);
+        if (!label)
+            return usage(
+                u"unknown label \""_s + text
+                + u"\" (presets: P01, F01, A01...; slots: clone:01..clone:05, ir:01..ir:05)"_s);
+        if (command.kind == CliCommand::Kind::remove && label->kind == CliCommand::ItemKind::preset)
+            return usage(u"delete: presets cannot be deleted; use reset to restore a preset"_s);
+        if (command.kind == CliCommand::Kind::reset && label->kind != CliCommand::ItemKind::preset)
+            return usage(u"reset: only presets can be reset; use delete to empty a slot"_s);
+    }
+    result.command = command;
+    return result;
+}
+
+QString cliHelpText()
+{
+    return uR"HELP(Usage: brevane-cli [--native-lib PATH] COMMAND [ARGUMENTS]
+
+Manage the presets, sound clones and user IRs of a connected Brevane device
+without the window. The device is found and connected as the program does.
+
+Commands:
+  status                  model, firmware version, and whether file management
+                          is offered
+  list presets            one line per preset: label and name ("P01 Clean")
+  list clones             one line per clone slot: "01 name", or "01 (empty)"
+  list irs                one line per user-IR slot, like clones
+  rename LABEL NAME       rename a preset, clone or IR; quote a NAME with spaces
+  delete SLOT             empty a clone or IR slot
+  reset LABEL [LABEL...]  return presets to their factory content
+
+Labels:
+  presets                 as "list presets" shows them: P01..P50 and F01..F50,
+                          A01..E03 on the Reef Otter (case does not matter)
+  slots                   clone:01 .. clone:05 and ir:01 .. ir:05
+                          ("clone:3" works too)
+
+Names: 1 to 20 characters: letters, digits, spaces and ~!@#%.&*,_+/-'\();:<=>[]`{}
+The device keeps the first 10 characters of a preset name.
+
+Options:
+  --native-lib PATH       load this USB-MIDI library instead of assets/7342USB
+  -h, --help              show this text
+
+Exit status: 0 done, 1 the device is missing or did not do it, 2 usage error
+(unknown command or label, name outside the rules).
+
+Environment (test aid): BREVANE_FAST_TIMERS=1 shortens the scan, the
+running-mode delay and the acknowledgement waits so that scripted tests run fast.
+)HELP"_s;
+}

@@ -1,0 +1,357 @@
+#include "cli_session.h"
+
+#include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_events.h"
+#include "usb_tools/device_manager.h"
+#include "utils/preset_utils.h"
+
+#include <QDeadlineTimer>
+
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+namespace Command {
+constexpr int globalData = 0x10;
+constexpr int irRename = 0x22;
+constexpr int irDelete = 0x23;
+constexpr int cloneRename = 0x26;
+constexpr int cloneDelete = 0x27;
+constexpr int irList = 0x20;
+constexpr int cloneList = 0x24;
+constexpr int presetList = 0x40;
+constexpr int presetRename = 0x4c;
+} // namespace Command
+
+// Posted after the global data has been handled: once it arrives, every event
+// posted while handling that answer ("enableFileManage") has been delivered.
+struct CliGlobalDataHandled
+{
+};
+
+constexpr std::chrono::milliseconds pollInterval(10);
+constexpr int presetNameBytes = 10; // what the device keeps of a preset name
+constexpr int slotNameBytes = 16;
+
+QString modelCode(const QString &portName)
+{
+    if (portName == QStringView(ZkDeviceManager::emberScout))
+        return u"KTR3"_s;
+    if (portName == QStringView(ZkDeviceManager::cinderDeck))
+        return u"KTR7"_s;
+    if (portName == QStringView(ZkDeviceManager::tonekiln))
+        return u"KCB4"_s;
+    if (portName == QStringView(ZkDeviceManager::veloran4))
+        return u"KVL8"_s;
+    if (portName == QStringView(ZkDeviceManager::reefOtter))
+        return u"KRO9"_s;
+    return u"unknown model"_s;
+}
+
+QString slotLabel(CliCommand::ItemKind kind, int slot)
+{
+    return (kind == CliCommand::ItemKind::clone ? u"clone:"_s : u"ir:"_s)
+        + QString::number(slot + 1).rightJustified(2, u'0');
+}
+
+} // namespace
+
+CliSession::CliSession(CliTimeouts::Table timeouts, QTextStream &out, QTextStream &err,
+                       QObject *parent)
+    : QObject(parent)
+    , _timeouts(timeouts)
+    , _out(out)
+    , _err(err)
+    , _pages(&_data, &_modules)
+{
+    auto &bus = GlobalEventBus::instance();
+    _stateEvents =
+        bus.on<ZkDeviceStateChangeEvent>(this, [this](const ZkDeviceStateChangeEvent &e) {
+            if (e.status == ConnectionStatus::connected)
+                _connected = true;
+            else if (e.status == ConnectionStatus::notConnected)
+                _connected = false;
+        });
+    _noticeEvents = bus.on<ZkMessageNoticeEvent>(this, [this](const ZkMessageNoticeEvent &e) {
+        ++_notices[e.command];
+        if (e.command == Command::globalData)
+            GlobalEventBus::instance().fire(CliGlobalDataHandled {});
+    });
+    _sendOverEvents = bus.on<ZkMessageSendOverEvent>(
+        this, [this](const ZkMessageSendOverEvent &e) { ++_acks[e.command]; });
+    _textEvents = bus.on<QString>(this, [this](const QString &text) {
+        if (text == QStringView(enableFileManageEvent))
+            _fileManage = true;
+    });
+    _markerEvents = bus.on<CliGlobalDataHandled>(
+        this, [this](const CliGlobalDataHandled &) { ++_markersSeen; });
+    connect(&_modules, &ModuleProvider::loadFinished, this, [this](bool ok) {
+        _catalogueDone = true;
+        _catalogueOk = ok;
+    });
+    connect(&_connector, &HeadlessConnector::updaterMode, this, [this] { _updater = true; });
+}
+
+int CliSession::_fail(ExitCode code, const QString &message)
+{
+    _err << u"brevane-cli: "_s << message << Qt::endl;
+    return code;
+}
+
+QCoro::Task<bool> CliSession::_waitUntil(std::function<bool()> condition,
+                                         std::chrono::milliseconds timeout)
+{
+    // A short poll: the facts are set by bus handlers on this same loop.
+    const QDeadlineTimer deadline(timeout);
+    QTimer poll;
+    poll.start(pollInterval);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            co_return false;
+        co_await poll;
+    }
+    co_return true;
+}
+
+QCoro::Task<int> CliSession::_bringUp()
+{
+    const bool found =
+        co_await _waitUntil([this] { return _connected || _updater; }, _timeouts.connect);
+    if (!found) {
+        const DeviceManager &library = DeviceManager::instance();
+        if (!library.isLoaded())
+            co_return _fail(deviceFailure,
+                            u"no device connected: the USB-MIDI library could not be loaded ("_s
+                                + library.loadError() + u")"_s);
+        co_return _fail(deviceFailure, u"no device connected"_s);
+    }
+    if (_updater)
+        co_return _fail(
+            deviceFailure,
+            u"the device runs its updater; finish the firmware update in Brevane Manager first"_s);
+    const bool answered =
+        co_await _waitUntil([this] { return _markersSeen > 0 || !_connected; }, _timeouts.answer);
+    if (!_connected)
+        co_return _fail(deviceFailure, u"the device was disconnected"_s);
+    if (!answered)
+        co_return _fail(deviceFailure, u"the device did not send its global data"_s);
+    co_await _waitUntil([this] { return _catalogueDone; }, _timeouts.answer);
+    co_return done;
+}
+
+QCoro::Task<bool> CliSession::_fetchList(CliCommand::ItemKind kind)
+{
+    const int command = kind == CliCommand::ItemKind::preset ? Command::presetList
+        : kind == CliCommand::ItemKind::clone                ? Command::cloneList
+                                                             : Command::irList;
+    ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
+    if (!device)
+        co_return false;
+    const int before = _notices.value(command);
+    device->requestMessage(command);
+    const bool answered = co_await _waitUntil(
+        [this, command, before] { return _notices.value(command) > before || !_connected; },
+        _timeouts.answer);
+    co_return answered &&_connected;
+}
+
+QCoro::Task<bool> CliSession::_waitForAck(int command, int countBefore)
+{
+    co_await _waitUntil(
+        [this, command, countBefore] { return _acks.value(command) > countBefore || !_connected; },
+        _timeouts.answer);
+    co_return _acks.value(command) > countBefore;
+}
+
+QCoro::Task<int> CliSession::run(CliCommand command)
+{
+    const int up = co_await _bringUp();
+    if (up != done)
+        co_return up;
+
+    // The labels were checked when the command line was parsed. Everything handed
+    // to a co_await expression is a named object: GCC 12 may destroy temporaries
+    // of such an expression twice.
+    QList<CliItemLabel> labels;
+    for (const QString &text : std::as_const(command.labels))
+        labels.append(CliItemLabel::parse(text).value_or(CliItemLabel {}));
+
+    const CliItemLabel first = labels.value(0);
+    int result = done;
+    switch (command.kind) {
+    case CliCommand::Kind::status:
+        result = _status();
+        break;
+    case CliCommand::Kind::list: {
+        const bool fetched = co_await _fetchList(command.listKind);
+        result = fetched ? _list(command.listKind)
+                         : _fail(deviceFailure, u"the device did not send the list"_s);
+        break;
+    }
+    case CliCommand::Kind::rename:
+        result = co_await _rename(first, command.name);
+        break;
+    case CliCommand::Kind::remove:
+        result = co_await _delete(first);
+        break;
+    case CliCommand::Kind::reset:
+        result = co_await _reset(labels);
+        break;
+    }
+    co_return result;
+}
+
+int CliSession::_status()
+{
+    ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
+    const QString portName = device ? device->name : QString();
+    _out << u"model: "_s << modelCode(portName) << u" ("_s << portName << u")"_s << Qt::endl;
+    _out << u"firmware: "_s
+         << (_data.globalModel.firmWareVersion.isEmpty() ? u"unknown"_s
+                                                         : _data.globalModel.firmWareVersion)
+         << Qt::endl;
+    _out << u"file management: "_s << (_fileManage ? u"yes"_s : u"no"_s) << Qt::endl;
+    return done;
+}
+
+int CliSession::_list(CliCommand::ItemKind kind)
+{
+    switch (kind) {
+    case CliCommand::ItemKind::preset: {
+        const bool isKro9 =
+            ZkDeviceManager::instance().getCurrentDevice() && ZkDeviceManager::instance().isKRO9();
+        for (int p = 0; p < _data.presetList.size(); ++p)
+            _out << PresetUtils::getPresetPrefix(isKro9, p) << u' ' << _data.presetList[p].name
+                 << Qt::endl;
+        break;
+    }
+    case CliCommand::ItemKind::clone:
+        for (const SoundClone &clone : std::as_const(_data.soundCloneList))
+            _out << QString::number(clone.index + 1).rightJustified(2, u'0') << u' '
+                 << (clone.isEmpty ? u"(empty)"_s : clone.scName) << Qt::endl;
+        break;
+    case CliCommand::ItemKind::ir:
+        for (int slot = 0; slot < _data.irList.size(); ++slot)
+            _out << QString::number(slot + 1).rightJustified(2, u'0') << u' '
+                 << (_data.irList[slot].isEmpty ? u"(empty)"_s : _data.irList[slot].irName)
+                 << Qt::endl;
+        break;
+    }
+    return done;
+}
+
+int CliSession::_presetPosition(const QString &label) const
+{
+    const bool isKro9 =
+        ZkDeviceManager::instance().getCurrentDevice() && ZkDeviceManager::instance().isKRO9();
+    for (int p = 0; p < _data.presetList.size(); ++p)
+        if (PresetUtils::getPresetPrefix(isKro9, p) == label)
+            return p;
+    return -1;
+}
+
+QString CliSession::_slotProblem(const CliItemLabel &label, const QList<int> &fxids) const
+{
+    const QString name = slotLabel(label.kind, label.slot);
+    if (!_catalogueOk)
+        return u"the module catalogue of this device could not be loaded: "_s + _modules.lastError;
+    if (label.slot >= fxids.size())
+        return u"this device has no "_s + name;
+    const bool isClone = label.kind == CliCommand::ItemKind::clone;
+    const qsizetype size = isClone ? _data.soundCloneList.size() : _data.irList.size();
+    if (label.slot >= size)
+        return u"this device has no "_s + name;
+    const bool empty =
+        isClone ? _data.soundCloneList[label.slot].isEmpty : _data.irList[label.slot].isEmpty;
+    if (empty)
+        return name + u" is empty"_s;
+    return {};
+}
+
+QCoro::Task<int> CliSession::_rename(CliItemLabel label, QString name)
+{
+    if (!co_await _fetchList(label.kind))
+        co_return _fail(deviceFailure, u"the device did not send the list"_s);
+
+    int command = 0;
+    QString shown;
+    int keptBytes = slotNameBytes;
+    if (label.kind == CliCommand::ItemKind::preset) {
+        const int position = _presetPosition(label.presetLabel);
+        if (position < 0)
+            co_return _fail(usageError,
+                            u"unknown label \""_s + label.presetLabel
+                                + u"\": this device has no such preset"_s);
+        command = Command::presetRename;
+        shown = label.presetLabel;
+        keptBytes = presetNameBytes;
+        const int before = _acks.value(command);
+        _data.renamePreset(position, name);
+        if (!co_await _waitForAck(command, before))
+            co_return _fail(deviceFailure, u"the device did not confirm the rename"_s);
+    } else {
+        const bool isClone = label.kind == CliCommand::ItemKind::clone;
+        const QList<int> fxids = isClone ? _modules.cloneFxids : _modules.userIrFxids;
+        if (const QString problem = _slotProblem(label, fxids); !problem.isEmpty())
+            co_return _fail(problem.endsWith(u"is empty"_s) ? usageError : deviceFailure, problem);
+        command = isClone ? Command::cloneRename : Command::irRename;
+        shown = slotLabel(label.kind, label.slot);
+        const int before = _acks.value(command);
+        if (isClone)
+            _data.renameSoundclone(label.slot, fxids[label.slot], name);
+        else
+            _data.renameIR(fxids[label.slot], label.slot, name);
+        if (!co_await _waitForAck(command, before))
+            co_return _fail(deviceFailure, u"the device did not confirm the rename"_s);
+    }
+    _out << shown << u" renamed to \""_s << name << u"\""_s << Qt::endl;
+    if (name.toUtf8().size() > keptBytes)
+        _err << u"note: the device keeps the first "_s << keptBytes << u" characters of this name"_s
+             << Qt::endl;
+    co_return done;
+}
+
+QCoro::Task<int> CliSession::_delete(CliItemLabel label)
+{
+    if (!co_await _fetchList(label.kind))
+        co_return _fail(deviceFailure, u"the device did not send the list"_s);
+    const bool isClone = label.kind == CliCommand::ItemKind::clone;
+    const QList<int> fxids = isClone ? _modules.cloneFxids : _modules.userIrFxids;
+    if (const QString problem = _slotProblem(label, fxids); !problem.isEmpty())
+        co_return _fail(problem.endsWith(u"is empty"_s) ? usageError : deviceFailure, problem);
+    const int command = isClone ? Command::cloneDelete : Command::irDelete;
+    const int before = _acks.value(command);
+    if (isClone)
+        _data.deleteSC({fxids[label.slot]}, {label.slot});
+    else
+        _data.deleteIR({fxids[label.slot]}, {label.slot});
+    if (!co_await _waitForAck(command, before))
+        co_return _fail(deviceFailure, u"the device did not confirm the delete"_s);
+    _out << slotLabel(label.kind, label.slot) << u" deleted"_s << Qt::endl;
+    co_return done;
+}
+
+QCoro::Task<int> CliSession::_reset(QList<CliItemLabel> labels)
+{
+    if (!co_await _fetchList(CliCommand::ItemKind::preset))
+        co_return _fail(deviceFailure, u"the device did not send the list"_s);
+    QList<int> positions;
+    for (const CliItemLabel &label : std::as_const(labels)) {
+        const int position = _presetPosition(label.presetLabel);
+        if (position < 0)
+            co_return _fail(usageError,
+                            u"unknown label \""_s + label.presetLabel
+                                + u"\": this device has no such preset"_s);
+        if (!positions.contains(position))
+            positions.append(position);
+    }
+    if (!co_await PresetUtils::resetPreset(positions))
+        co_return _fail(deviceFailure, u"the device did not confirm the reset"_s);
+    for (const CliItemLabel &label : std::as_const(labels))
+        _out << label.presetLabel << u" reset"_s << Qt::endl;
+    co_return done;
+}

@@ -1,0 +1,20 @@
+#include "cli_timeouts.h"
+
+#include "utils/durations.h"
+
+#include <QtGlobal>
+
+CliTimeouts::Table CliTimeouts::setUp()
+{
+    Table table;
+    if (qEnvironmentVariableIntValue("BREVANE_FAST_TIMERS") != 1)
+        return table;
+    auto &durations = Durations::current();
+    durations.scanTick = ms(20);
+    durations.inputConnectDelay = ms(20);
+    durations.softStateDelay = ms(20);
+    durations.waitTick = ms(20);
+    table.connect = ms(1500);
+    table.answer = ms(2000);
+    return table;
+}

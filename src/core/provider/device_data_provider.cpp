@@ -1,0 +1,603 @@
+#include "device_data_provider.h"
+
+#include "model/sub_data_model.h"
+#include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_events.h"
+#include "utils/debug_log.h"
+#include "utils/import_file_logger.h"
+#include "utils/poll_wait.h"
+#include "utils/ui_facade.h"
+#include "utils/version_number.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+namespace Command {
+constexpr int globalData = 0x10;
+constexpr int dataChanged = 0x1b;
+constexpr int presetReset = 0x1f;
+constexpr int irList = 0x20;
+constexpr int irImport = 0x21;
+constexpr int irRename = 0x22;
+constexpr int irDelete = 0x23;
+constexpr int cloneList = 0x24;
+constexpr int cloneImport = 0x25;
+constexpr int cloneRename = 0x26;
+constexpr int cloneDelete = 0x27;
+constexpr int factoryResetState = 0x32;
+constexpr int presetList = 0x40;
+constexpr int presetResetKro9 = 0x43;
+constexpr int presetNameNotice = 0x4a;
+constexpr int presetRename = 0x4c;
+constexpr int presetTransfer = 0x4f;
+} // namespace Command
+
+constexpr int presetRecordSize = 20;
+constexpr int presetNameSize = 15;
+constexpr int slotCount = 5;
+constexpr int slotNameSize = 16;
+constexpr int factoryPresetOffset = 50;
+// Release firmware of the KTR3 from which on it offers file management (V1.1.0).
+constexpr int ktr3FileManageFirmware = 110;
+
+QPointer<DeviceDataProvider> &liveInstance()
+{
+    static QPointer<DeviceDataProvider> instance;
+    return instance;
+}
+
+QString hex(int command)
+{
+    return u"0x"_s + QString::number(command, 16);
+}
+
+QString defaultIrName(int slot)
+{
+    return u"User IR "_s + QString::number(slot + 1);
+}
+
+// State bytes, then name fields, of the five clone or IR slots. Missing state
+// bytes count as empty slots and missing name fields as empty names, so a
+// short answer still gives five slots and never shifts one slot's name onto
+// another.
+struct SlotRead
+{
+    bool isEmpty = true;
+    QString name;
+};
+
+QList<SlotRead> readSlots(ZkByteList &payload, const QString &what)
+{
+    QList<SlotRead> slots(slotCount);
+    bool cutShort = false;
+    for (auto &slot : slots) {
+        if (payload.isEmpty()) {
+            cutShort = true;
+            continue;
+        }
+        slot.isEmpty = payload.takeFirst() == 1;
+    }
+    for (auto &slot : slots) {
+        const ZkByteList field = ZkMIDIMessage::readDataWithLength(payload, slotNameSize);
+        if (field.isEmpty())
+            cutShort = true;
+        else
+            slot.name = ZkMIDIMessage::getDataString(field);
+    }
+    if (cutShort)
+        debugErrorLog(what + u" answer cut short: missing states count as empty slots"_s);
+    return slots;
+}
+
+} // namespace
+
+void ObservableCount::setValue(int value)
+{
+    if (value == _value)
+        return;
+    _value = value;
+    Q_EMIT valueChanged(value);
+}
+
+DeviceDataProvider::DeviceDataProvider(QObject *parent)
+    : QObject(parent)
+    , deviceManager(&ZkDeviceManager::instance())
+{
+    liveInstance() = this;
+    init();
+}
+
+DeviceDataProvider::~DeviceDataProvider()
+{
+    if (liveInstance() == this)
+        liveInstance() = nullptr;
+}
+
+DeviceDataProvider *DeviceDataProvider::current()
+{
+    return liveInstance();
+}
+
+ObservableCount &DeviceDataProvider::importPresetSuccessCount()
+{
+    static ObservableCount count;
+    return count;
+}
+
+void DeviceDataProvider::init()
+{
+    auto &bus = GlobalEventBus::instance();
+    _sendOverEvents = bus.on<ZkMessageSendOverEvent>(
+        this, [this](const ZkMessageSendOverEvent &event) { _handleSendOver(event); });
+    _noticeEvents = bus.on<ZkMessageNoticeEvent>(
+        this, [this](const ZkMessageNoticeEvent &event) { _handleNotice(event); });
+}
+
+bool DeviceDataProvider::_send(int command, const ZkFieldMap &fields, int operation)
+{
+    ZkDevice *device = deviceManager->getCurrentDevice();
+    if (!device) {
+        debugInfoLog(u"no device: request "_s + hex(command) + u" not sent"_s);
+        return false;
+    }
+    device->sendMIDIMessage(command, fields, operation);
+    return true;
+}
+
+bool DeviceDataProvider::_request(int command)
+{
+    ZkDevice *device = deviceManager->getCurrentDevice();
+    if (!device) {
+        debugInfoLog(u"no device: request "_s + hex(command) + u" not sent"_s);
+        return false;
+    }
+    device->requestMessage(command);
+    return true;
+}
+
+bool DeviceDataProvider::_isOpenKro9() const
+{
+    return deviceManager->getCurrentDevice() && deviceManager->isKRO9();
+}
+
+void DeviceDataProvider::requestGlobalData()
+{
+    _send(Command::globalData, {}, ZkMIDIMessage::operationRead);
+}
+
+void DeviceDataProvider::clearData()
+{
+    selectSet.clear();
+    presetList.clear();
+    soundCloneList.clear();
+    irList.clear();
+    allChecked = false;
+}
+
+// ---- receive dispatch -----------------------------------------------------
+
+void DeviceDataProvider::_handleNotice(const ZkMessageNoticeEvent &event)
+{
+    ZkByteList data = event.data;
+    switch (event.command) {
+    case Command::globalData:
+        globalModel.updateGlobalData(data);
+        _applyFileManageRule();
+        break;
+    case Command::dataChanged:
+        if (!_handleDataChanged(data))
+            return; // a kind-1 notice changes nothing
+        break;
+    case Command::irList:
+        updateIrList(data);
+        break;
+    case Command::cloneList:
+        updateSoundCloneList(data);
+        break;
+    case Command::factoryResetState:
+        _handleFactoryResetState(data);
+        break;
+    case Command::presetList:
+        updatePreset(data);
+        break;
+    case Command::presetNameNotice:
+        _handlePresetNameNotice(data);
+        break;
+    case Command::presetTransfer:
+        updateExportData(data);
+        break;
+    default:
+        break;
+    }
+    Q_EMIT changed();
+}
+
+void DeviceDataProvider::_handleSendOver(const ZkMessageSendOverEvent &event)
+{
+    switch (event.command) {
+    case Command::presetTransfer:
+        importPresetSuccessCount().increment();
+        break;
+    case Command::irImport:
+        importIRSuccess();
+        break;
+    case Command::cloneImport:
+        ImportFileLogger::info(u"DeviceDataProvider.importTC.ack"_s,
+                               u"received tcImportExport ack, status="_s
+                                   + QString::number(event.status));
+        importTcSuccess();
+        break;
+    case Command::presetReset:
+        ++resetSuccessCount;
+        debugInfoLog(u"reset: total"_s + QString::number(selectSet.size()) + u" resetSuccess:"_s
+                     + QString::number(resetSuccessCount));
+        break;
+    default:
+        break;
+    }
+}
+
+void DeviceDataProvider::_applyFileManageRule()
+{
+    const QString version = globalModel.firmWareVersion;
+    auto enableFileManage = [] {
+        GlobalEventBus::instance().fire(QString::fromUtf16(enableFileManageEvent));
+    };
+    if (version.isEmpty()) {
+        debugErrorLog(u"no firmware version known: file management not offered"_s);
+        return;
+    }
+    if (!globalModel.firmWareisRelease()) {
+        enableFileManage(); // test firmware offers everything
+        return;
+    }
+    if (!deviceManager->getCurrentDevice()) {
+        debugErrorLog(u"device gone before its global data was handled"_s);
+        return;
+    }
+    QString error;
+    const auto number = VersionNumber::fromString(version, &error);
+    if (!number) {
+        debugErrorLog(u"file management not offered: "_s + error);
+        return;
+    }
+    const int firmware = number->toInt();
+    if (deviceManager->isKtr3() && firmware >= ktr3FileManageFirmware)
+        enableFileManage();
+    if (deviceManager->isKtr7())
+        enableFileManage();
+    if (deviceManager->isKCB4())
+        enableFileManage();
+    if (deviceManager->isKVL8())
+        enableFileManage();
+    if (deviceManager->isKRO9())
+        enableFileManage();
+}
+
+bool DeviceDataProvider::_handleDataChanged(const ZkByteList &data)
+{
+    if (factoryResetting)
+        return true; // the reset's end reads every list anyway
+    // A notice too short to hold its kind counts as an unknown kind.
+    const qint64 kind = data.size() >= 4 ? ZkMIDIMessage::coverCharListToInt(data, 4) : -1;
+    if (kind == 1)
+        return false;
+    int command = Command::presetList;
+    if (kind == 3)
+        command = Command::cloneList;
+    else if (kind == 4)
+        command = Command::irList;
+    clearSelectList();
+    _request(command);
+    return true;
+}
+
+void DeviceDataProvider::_handleFactoryResetState(ZkByteList data)
+{
+    const ZkByteList head = ZkMIDIMessage::readDataWithLength(data, 4);
+    if (head.isEmpty()) {
+        debugErrorLog(u"deviceResetFactory: answer cut short, ignored"_s);
+        return;
+    }
+    const qint64 value = ZkMIDIMessage::coverCharListToInt(head, 4);
+    debugInfoLog(u"deviceResetFactory: "_s + QString::number(value));
+    if (value == 1 && !factoryResetting) {
+        factoryResetting = true;
+        // The overlay stays until the reset ends; the dispatch must not wait for it.
+        [[maybe_unused]] auto overlay = DialogHelper::showCustomDialog();
+    } else if (factoryResetting) {
+        DialogHelper::pop();
+        factoryResetting = false;
+        clearSelectList();
+        _request(Command::presetList);
+        _request(Command::cloneList);
+        _request(Command::irList);
+    }
+}
+
+void DeviceDataProvider::_handlePresetNameNotice(ZkByteList data)
+{
+    const ZkByteList head = ZkMIDIMessage::readDataWithLength(data, 4);
+    if (head.isEmpty()) {
+        debugErrorLog(u"preset name notice cut short, ignored"_s);
+        return;
+    }
+    const qint64 position = ZkMIDIMessage::coverCharListToInt(head, 4);
+    if (position < 0 || position >= presetList.size()) {
+        debugErrorLog(u"preset name notice for position "_s + QString::number(position)
+                      + u" outside the list, ignored"_s);
+        return;
+    }
+    presetList[position].name = ZkMIDIMessage::getDataString(data);
+}
+
+// ---- lists and selection --------------------------------------------------
+
+void DeviceDataProvider::updatePreset(ZkByteList &payload)
+{
+    presetList.clear();
+    const int count = int(payload.size() / presetRecordSize);
+    QList<PresetListItem> items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const ZkByteList record = ZkMIDIMessage::readDataWithLength(payload, presetRecordSize);
+        PresetListItem item;
+        item.index = int(ZkMIDIMessage::coverCharListToInt(record, 4));
+        item.name = ZkMIDIMessage::getDataString(record.mid(4, presetNameSize));
+        if (item.index != i)
+            debugErrorLog(u"preset list: number "_s + QString::number(item.index) + u" in row "_s
+                          + QString::number(i));
+        items.append(item);
+    }
+    presetList = items;
+}
+
+void DeviceDataProvider::updateSoundCloneList(ZkByteList &payload)
+{
+    soundCloneList.clear();
+    const QList<SlotRead> slots = readSlots(payload, u"sound-clone list"_s);
+    for (int slot = 0; slot < slots.size(); ++slot)
+        soundCloneList.append(SoundClone {slot, slots[slot].isEmpty, slots[slot].name});
+}
+
+void DeviceDataProvider::updateIrList(ZkByteList &payload)
+{
+    irList.clear();
+    const QList<SlotRead> slots = readSlots(payload, u"user-IR list"_s);
+    for (int slot = 0; slot < slots.size(); ++slot) {
+        const QString &name = slots[slot].name;
+        irList.append(UserIR {slots[slot].isEmpty, name.isEmpty() ? defaultIrName(slot) : name});
+    }
+}
+
+void DeviceDataProvider::updateExportData(const ZkByteList &payload)
+{
+    debugSuccessLog(byteListText(payload));
+    exportDataList.append(payload);
+    debugSuccessLog(QString::number(exportDataList.size()));
+}
+
+void DeviceDataProvider::clearSelectList()
+{
+    selectSet.clear();
+}
+
+void DeviceDataProvider::_select(int position)
+{
+    if (!selectSet.contains(position))
+        selectSet.append(position);
+}
+
+void DeviceDataProvider::onCheck(FileManageEnum kind, bool value, int position, bool shiftHeld,
+                                 int anchor)
+{
+    if (kind == FileManageEnum::presetManage && shiftHeld && anchor != -1) {
+        // Only rows that exist can be part of a range.
+        const int from = std::max(std::min(position, anchor), 0);
+        const int to = std::min(std::max(position, anchor), int(presetList.size()) - 1);
+        for (int p = from; p <= to; ++p) {
+            if (value)
+                _select(p);
+            else
+                selectSet.removeAll(p);
+        }
+    } else if (!value) {
+        selectSet.removeAll(position);
+    } else {
+        if (kind != FileManageEnum::presetManage)
+            selectSet.clear(); // one clone or IR at a time
+        _select(position);
+    }
+    Q_EMIT changed();
+}
+
+void DeviceDataProvider::allCheck()
+{
+    allChecked = !allChecked;
+    if (allChecked) {
+        for (const auto &item : std::as_const(presetList)) {
+            // A number that names no row would point the selection's users past the list.
+            if (item.index < 0 || item.index >= presetList.size()) {
+                debugErrorLog(u"select all: preset number "_s + QString::number(item.index)
+                              + u" names no row, skipped"_s);
+                continue;
+            }
+            _select(item.index);
+        }
+    } else {
+        selectSet.clear();
+    }
+    Q_EMIT changed();
+}
+
+// ---- single-item operations -----------------------------------------------
+
+void DeviceDataProvider::renameIR(int fxid, int position, const QString &name)
+{
+    if (position >= 0 && position < irList.size())
+        irList[position].irName = name;
+    else
+        debugErrorLog(u"renameIR: no IR slot "_s + QString::number(position));
+    _send(Command::irRename,
+          {{u"fxid"_s, ZkMapDataEle::intField(4, fxid)},
+           {u"name"_s, ZkMapDataEle::stringField(16, name)}},
+          ZkMIDIMessage::operationWrite);
+    Q_EMIT changed();
+}
+
+void DeviceDataProvider::renameSoundclone(int position, int fxid, const QString &name)
+{
+    if (position >= 0 && position < soundCloneList.size())
+        soundCloneList[position].scName = name;
+    else
+        debugErrorLog(u"renameSoundclone: no clone slot "_s + QString::number(position));
+    _send(Command::cloneRename,
+          {{u"fxid"_s, ZkMapDataEle::intField(4, fxid)},
+           {u"name"_s, ZkMapDataEle::stringField(16, name)}},
+          ZkMIDIMessage::operationWrite);
+    Q_EMIT changed();
+}
+
+void DeviceDataProvider::renamePreset(int position, const QString &name)
+{
+    debugInfoLog(QString::number(position) + u' ' + name);
+    if (position >= 0 && position < presetList.size())
+        presetList[position].name = name;
+    else
+        debugErrorLog(u"renamePreset: no preset at "_s + QString::number(position));
+    // The device keeps ten bytes of a preset name.
+    _send(Command::presetRename,
+          {{u"data"_s, ZkMapDataEle::intField(4, position)},
+           {u"name"_s, ZkMapDataEle::stringField(10, name)}},
+          ZkMIDIMessage::operationWrite);
+    Q_EMIT changed();
+}
+
+void DeviceDataProvider::deleteIR(const QList<int> &fxids, const QList<int> &positions)
+{
+    for (const int position : positions) {
+        if (position < 0 || position >= irList.size()) {
+            debugErrorLog(u"deleteIR: no IR slot "_s + QString::number(position));
+            continue;
+        }
+        irList[position].irName = defaultIrName(position);
+        irList[position].isEmpty = true;
+    }
+    _send(Command::irDelete,
+          {{u"fxidList"_s, ZkMapDataEle::intArray(int(fxids.size()) * 4, fxids)}},
+          ZkMIDIMessage::operationWrite);
+    Q_EMIT changed();
+}
+
+void DeviceDataProvider::deleteSC(const QList<int> &fxids, const QList<int> &positions)
+{
+    for (const int position : positions) {
+        if (position < 0 || position >= soundCloneList.size()) {
+            debugErrorLog(u"deleteSC: no clone slot "_s + QString::number(position));
+            continue;
+        }
+        soundCloneList[position].scName = u"Empty"_s;
+        soundCloneList[position].isEmpty = true;
+    }
+    _send(Command::cloneDelete,
+          {{u"fxidList"_s, ZkMapDataEle::intArray(int(fxids.size()) * 4, fxids)}},
+          ZkMIDIMessage::operationWrite);
+    Q_EMIT changed();
+}
+
+void DeviceDataProvider::singlePresetReset(int position)
+{
+    const bool hasDevice = deviceManager->getCurrentDevice() != nullptr;
+    const bool isKro9 = hasDevice && deviceManager->isKRO9();
+    // KVL8 and KRO9 reset from their own factory copy; the others from the
+    // factory preset fifty positions up.
+    const bool ownCopy = hasDevice && (deviceManager->isKVL8() || isKro9);
+    const int source = ownCopy ? position : position + factoryPresetOffset;
+    if (position < 0 || position >= presetList.size())
+        debugErrorLog(u"reset: no preset at "_s + QString::number(position));
+    else if (source >= presetList.size())
+        debugErrorLog(u"reset: no factory preset at "_s + QString::number(source)
+                      + u", name kept"_s);
+    else
+        presetList[position].name = presetList[source].name;
+
+    const ZkFieldMap fields {{u"fxid"_s, ZkMapDataEle::intField(4, position)}};
+    _send(Command::presetReset, fields, ZkMIDIMessage::operationWrite);
+    if (isKro9)
+        _send(Command::presetResetKro9, fields, ZkMIDIMessage::operationWrite);
+    Q_EMIT changed();
+}
+
+// ---- transfers and waits --------------------------------------------------
+
+void DeviceDataProvider::requestExportPreset(int position)
+{
+    exportDataList.clear();
+    _send(Command::presetTransfer, {{u"data"_s, ZkMapDataEle::intField(4, position)}},
+          ZkMIDIMessage::operationRead);
+}
+
+void DeviceDataProvider::importPreset(const ZkByteList &payload)
+{
+    importPresetSuccessCount().setValue(0);
+    _send(Command::presetTransfer,
+          {{u"data"_s, ZkMapDataEle::int8Array(int(payload.size()), payload)}},
+          ZkMIDIMessage::operationWrite);
+}
+
+QCoro::Task<QList<ZkByteList>> DeviceDataProvider::waitExportPreset(int count)
+{
+    const bool complete = co_await pollUntil(
+        this, [this, count] { return exportDataList.size() == count; }, exportPresetTickLimit);
+    co_return complete ? exportDataList : QList<ZkByteList>();
+}
+
+QCoro::Task<bool> DeviceDataProvider::waitImportPreset(int count)
+{
+    const bool acknowledged = co_await pollUntil(
+        this, [count] { return importPresetSuccessCount().value() == count; },
+        importPresetTickLimit);
+    co_return acknowledged;
+}
+
+QCoro::Task<bool> DeviceDataProvider::waitPresetReset(int count)
+{
+    const bool acknowledged = co_await pollUntil(
+        this, [this, count] { return resetSuccessCount >= count; }, presetResetTickLimit,
+        [this, count](int) {
+            debugInfoLog(u"total:"_s + QString::number(count) + u" currentsuccess:"_s
+                         + QString::number(resetSuccessCount));
+        });
+    co_return acknowledged;
+}
+
+void DeviceDataProvider::importIRSuccess()
+{
+    ++irImportSuccessCount;
+}
+
+void DeviceDataProvider::importTcSuccess()
+{
+    ++tcImportSuccessCount;
+}
+
+QCoro::Task<bool> DeviceDataProvider::waitImportIr()
+{
+    const bool done = co_await pollUntil(
+        this, [this] { return irImportSuccessCount > 0; }, importIrTickLimit);
+    if (done)
+        Q_EMIT changed();
+    co_return done;
+}
+
+QCoro::Task<bool> DeviceDataProvider::waitImportTc()
+{
+    const bool done = co_await pollUntil(
+        this, [this] { return tcImportSuccessCount > 0; }, importTcTickLimit);
+    if (done)
+        Q_EMIT changed();
+    co_return done;
+}

@@ -1,0 +1,153 @@
+#include "module_provider.h"
+
+#include "usb_tools/ZkDeviceManager.h"
+#include "utils/debug_log.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPointer<ModuleProvider> &liveInstance()
+{
+    static QPointer<ModuleProvider> instance;
+    return instance;
+}
+
+const QString userIrType = u"User IR"_s;
+
+} // namespace
+
+ModuleProvider::ModuleProvider(QObject *parent)
+    : QObject(parent)
+{
+    liveInstance() = this;
+}
+
+ModuleProvider::~ModuleProvider()
+{
+    if (liveInstance() == this)
+        liveInstance() = nullptr;
+}
+
+ModuleProvider *ModuleProvider::current()
+{
+    return liveInstance();
+}
+
+QString ModuleProvider::catalogueAssetPath()
+{
+    const ZkDeviceManager &manager = ZkDeviceManager::instance();
+    if (!manager.getCurrentDevice())
+        return {};
+    QString model;
+    if (manager.isKtr3())
+        model = u"ktr3"_s;
+    else if (manager.isKtr7())
+        model = u"ktr7"_s;
+    else if (manager.isKVL8())
+        model = u"kvl8"_s;
+    else if (manager.isKCB4())
+        model = u"kcb4"_s;
+    else if (manager.isKRO9())
+        model = u"kro9"_s;
+    if (model.isEmpty())
+        return {};
+    return u":/assets/data/"_s + model + u"_module_data.json"_s;
+}
+
+bool ModuleProvider::_fail(const QString &error)
+{
+    lastError = error;
+    debugErrorLog(u"initError: 模块算法文件解析错误!  ---- "_s + error);
+    Q_EMIT loadFinished(false);
+    return false;
+}
+
+QCoro::Task<bool> ModuleProvider::init()
+{
+    const quint64 generation = ++_generation;
+    userIrFxids.clear();
+    cloneFxids.clear();
+
+    const ZkDeviceManager &manager = ZkDeviceManager::instance();
+    const bool isKro9 = manager.getCurrentDevice() && manager.isKRO9();
+    const QString path = catalogueAssetPath();
+    if (path.isEmpty())
+        co_return _fail(u"no module catalogue for the connected device"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        co_return _fail(u"cannot read "_s + path + u": "_s + file.errorString());
+    QByteArray text = file.readAll();
+    const bool loaded = co_await _load(generation, std::move(text), isKro9);
+    co_return loaded;
+}
+
+QCoro::Task<bool> ModuleProvider::initFromText(QByteArray text, bool isKro9)
+{
+    const quint64 generation = ++_generation;
+    userIrFxids.clear();
+    cloneFxids.clear();
+    const bool loaded = co_await _load(generation, std::move(text), isKro9);
+    co_return loaded;
+}
+
+QCoro::Task<bool> ModuleProvider::_load(quint64 generation, QByteArray text, bool isKro9)
+{
+    const QPointer<ModuleProvider> self(this);
+    // Named, not temporaries in the co_await expression: GCC 12 destroys such
+    // temporaries twice.
+    const auto parse = [text] {
+        return ModuleModel::fromJson(text);
+    };
+    const QFuture<CatalogueResult<ModuleModel>> parsing = QtConcurrent::run(parse);
+    CatalogueResult<ModuleModel> parsed = co_await parsing;
+    if (!self)
+        co_return false;
+    if (generation != _generation) {
+        debugInfoLog(u"module catalogue load overtaken by a newer one"_s);
+        co_return false;
+    }
+    if (!parsed.ok())
+        co_return _fail(parsed.error);
+    moduleModel = std::move(*parsed.value);
+
+    // Appends the ids of the modules of the given types; false names the culprit.
+    auto collect = [this](const Modules &category, const QStringList &types,
+                          QList<int> &into) -> bool {
+        for (int i = 0; i < category.module.size(); ++i) {
+            const Module &module = category.module.at(i);
+            if (!types.contains(module.typeText()))
+                continue;
+            const auto fxid = module.fxidValue();
+            if (!fxid) {
+                _fail(category.name + u": module["_s + QString::number(i)
+                      + u"] has no integer \"fxid\""_s);
+                return false;
+            }
+            into.append(*fxid);
+        }
+        return true;
+    };
+
+    for (const Modules &category : std::as_const(moduleModel->modules)) {
+        bool ok = true;
+        if (category.name == u"IR"_s)
+            ok = collect(category, {userIrType}, userIrFxids);
+        else if (isKro9 && category.name == u"CAB"_s)
+            ok = collect(category, {userIrType}, userIrFxids);
+        else if (category.name == u"Clone"_s)
+            ok = collect(category, {u"Clone"_s, u"Sound Clone"_s}, cloneFxids);
+        if (!ok)
+            co_return false;
+    }
+    lastError.clear();
+    debugSuccessLog(u"initSuccess"_s);
+    Q_EMIT loadFinished(true);
+    co_return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+// The one shape of every acknowledgement wait: once per Durations::waitTick the
+// tick count goes up by one, onTick (when given) sees it, then the condition is
+// tested. True as soon as it holds; false once the count exceeds tickLimit, so a
+// limit of 90 fails at the 91st tick. No other way out.
+//
+// The wait also ends with false at the first tick after `context` (when not
+// null) was destroyed, so a condition that reads the context never touches a
+// dead object.
+QCoro::Task<bool> pollUntil(QObject *context, std::function<bool()> condition, int tickLimit,
+                            std::function<void(int tick)> onTick = {});

@@ -1,0 +1,213 @@
+// brevane-cli as a user runs it: the built program against the library
+// stand-in, with its own simulated device memory in a temporary folder.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QStringList lines; // standard output
+    QString errors; // standard error
+};
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString _program;
+    std::unique_ptr<QTemporaryDir> _state;
+
+    // Runs brevane-cli; devices: the simulated models (null: the default one).
+    Run cli(const QStringList &arguments, const char *devices = nullptr)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"BREVANE_FAST_TIMERS"_s, u"1"_s);
+        environment.insert(u"BREVANE_SIM_STATE"_s, _state->path());
+        if (devices)
+            environment.insert(u"BREVANE_SIM_DEVICES"_s, QString::fromUtf8(devices));
+        else
+            environment.remove(u"BREVANE_SIM_DEVICES"_s);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(_program, arguments);
+        Run run;
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished();
+            run.errors = u"did not finish"_s;
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        run.lines =
+            QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        run.errors = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        _program = QCoreApplication::applicationDirPath() + u"/brevane-cli"_s;
+        QVERIFY2(QFileInfo(_program).isExecutable(), qPrintable(_program + u" is not built"_s));
+    }
+
+    void init()
+    {
+        _state = std::make_unique<QTemporaryDir>();
+        QVERIFY(_state->isValid());
+    }
+
+    void listPresetsOfTheDefaultDevice()
+    {
+        const Run run = cli({u"list"_s, u"presets"_s});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines.size(), 100);
+        for (int i = 0; i < 50; ++i) {
+            const QString number = QString::number(i + 1).rightJustified(2, u'0');
+            QVERIFY2(run.lines[i].startsWith(u'P' + number + u' '), qPrintable(run.lines[i]));
+            QVERIFY2(run.lines[50 + i].startsWith(u'F' + number + u' '),
+                     qPrintable(run.lines[50 + i]));
+        }
+    }
+
+    void renameIsStored()
+    {
+        const Run rename = cli({u"rename"_s, u"p03"_s, u"Clean Tone"_s});
+        QCOMPARE(rename.exitCode, 0);
+        QCOMPARE(rename.lines, QStringList {u"P03 renamed to \"Clean Tone\""_s});
+        const Run list = cli({u"list"_s, u"presets"_s});
+        QCOMPARE(list.exitCode, 0);
+        QCOMPARE(list.lines.value(2), u"P03 Clean Tone"_s);
+    }
+
+    void reefOtterLabels()
+    {
+        const Run run = cli({u"list"_s, u"presets"_s}, "Reef Otter");
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines.size(), 15);
+        QVERIFY(run.lines.first().startsWith(u"A01 "_s));
+        QVERIFY(run.lines[3].startsWith(u"B01 "_s));
+        QVERIFY(run.lines.last().startsWith(u"E03 "_s));
+    }
+
+    void status_data()
+    {
+        QTest::addColumn<QByteArray>("devices");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("fileManage");
+
+        QTest::newRow("Cinder Deck") << QByteArray("Cinder Deck") << u"model: KTR7 (Cinder Deck)"_s
+                                     << u"file management: yes"_s;
+        QTest::newRow("Ember Scout, old firmware")
+            << QByteArray("Ember Scout") << u"model: KTR3 (Ember Scout)"_s
+            << u"file management: no"_s;
+    }
+
+    void status()
+    {
+        QFETCH(QByteArray, devices);
+        QFETCH(QString, model);
+        QFETCH(QString, fileManage);
+        const Run run = cli({u"status"_s}, devices.constData());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines.size(), 3);
+        QCOMPARE(run.lines[0], model);
+        QVERIFY2(run.lines[1].startsWith(u"firmware: V"_s), qPrintable(run.lines[1]));
+        QCOMPARE(run.lines[2], fileManage);
+    }
+
+    void clonesAndIrs()
+    {
+        QCOMPARE(cli({u"rename"_s, u"clone:3"_s, u"Lead"_s}).exitCode, 0);
+        QCOMPARE(cli({u"list"_s, u"clones"_s}).lines.value(2), u"03 Lead"_s);
+
+        QCOMPARE(cli({u"delete"_s, u"ir:01"_s}).exitCode, 0);
+        const Run irs = cli({u"list"_s, u"irs"_s});
+        QCOMPARE(irs.lines.size(), 5);
+        QCOMPARE(irs.lines.first(), u"01 (empty)"_s);
+
+        const Run again = cli({u"delete"_s, u"ir:01"_s});
+        QCOMPARE(again.exitCode, 2);
+        QVERIFY2(again.errors.contains(u"ir:01 is empty"_s), qPrintable(again.errors));
+    }
+
+    void resetRestoresTheFactoryName()
+    {
+        const Run before = cli({u"list"_s, u"presets"_s});
+        QCOMPARE(before.lines.size(), 100);
+        const QString factoryName = before.lines[52].mid(4); // F03
+        QCOMPARE(cli({u"rename"_s, u"P03"_s, u"Mine"_s}).exitCode, 0);
+        QCOMPARE(cli({u"reset"_s, u"P03"_s}).exitCode, 0);
+        QCOMPARE(cli({u"list"_s, u"presets"_s}).lines.value(2), u"P03 "_s + factoryName);
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("devices");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("no device") << QStringList {u"list"_s, u"presets"_s} << QByteArray("") << 1
+                                   << u"no device connected"_s;
+        QTest::newRow("no command") << QStringList {} << QByteArray() << 2 << u"no command"_s;
+        QTest::newRow("unknown command")
+            << QStringList {u"erase"_s} << QByteArray() << 2 << u"unknown command"_s;
+        QTest::newRow("unknown list")
+            << QStringList {u"list"_s, u"songs"_s} << QByteArray() << 2 << u"unknown list"_s;
+        QTest::newRow("malformed label") << QStringList {u"rename"_s, u"P3x"_s, u"A"_s}
+                                         << QByteArray() << 2 << u"unknown label"_s;
+        QTest::newRow("no such preset") << QStringList {u"rename"_s, u"P99"_s, u"A"_s}
+                                        << QByteArray() << 2 << u"unknown label \"P99\""_s;
+        QTest::newRow("no such slot")
+            << QStringList {u"delete"_s, u"ir:06"_s} << QByteArray() << 2 << u"unknown label"_s;
+        QTest::newRow("name too long")
+            << QStringList {u"rename"_s, u"P01"_s, u"abcdefghijklmnopqrstu"_s} << QByteArray() << 2
+            << u"longer than 20"_s;
+        QTest::newRow("name with a pipe") << QStringList {u"rename"_s, u"P01"_s, u"a|b"_s}
+                                          << QByteArray() << 2 << u"the name may hold only"_s;
+        QTest::newRow("empty name") << QStringList {u"rename"_s, u"P01"_s, u""_s} << QByteArray()
+                                    << 2 << u"the name is empty"_s;
+        QTest::newRow("unquoted name") << QStringList {u"rename"_s, u"P01"_s, u"a"_s, u"b"_s}
+                                       << QByteArray() << 2 << u"quote"_s;
+        QTest::newRow("delete a preset")
+            << QStringList {u"delete"_s, u"P01"_s} << QByteArray() << 2 << u"use reset"_s;
+        QTest::newRow("reset a slot")
+            << QStringList {u"reset"_s, u"clone:01"_s} << QByteArray() << 2 << u"only presets"_s;
+        QTest::newRow("unknown option")
+            << QStringList {u"--frobnicate"_s, u"status"_s} << QByteArray() << 2 << u"frobnicate"_s;
+    }
+
+    void errors()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, devices);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const Run run = cli(arguments, devices.isNull() ? nullptr : devices.constData());
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+        QVERIFY(run.lines.isEmpty());
+    }
+
+    void help()
+    {
+        const Run run = cli({u"--help"_s});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.lines.first().startsWith(u"Usage: brevane-cli"_s));
+        QVERIFY(run.lines.join(u'\n').contains(u"clone:01"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
