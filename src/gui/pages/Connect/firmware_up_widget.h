@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+class StButton;
+class StText;
+
+// The firmware file panel shown while a device runs its normal firmware: the
+// model's picture, what to do, the note about the restart, the path field with
+// the file button, and "Update Now".
+class FirmwareUpWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr QSize fileButtonSize {40, 40};
+
+    explicit FirmwareUpWidget(const QString &deviceName, QWidget *parent = nullptr);
+
+    QString deviceName() const { return _deviceName; }
+    QLineEdit *pathField() const { return _pathField; }
+    QToolButton *fileButton() const { return _fileButton; }
+    StButton *updateNowButton() const { return _updateNow; }
+
+private:
+    QString _deviceName;
+    QLineEdit *_pathField;
+    QToolButton *_fileButton;
+    StButton *_updateNow;
+};

@@ -1,0 +1,140 @@
+#include "startup.h"
+
+#include "app_frame.h"
+#include "resource/app_identity.h"
+#include "resource/localizations.h"
+#include "style/app_style.h"
+#include "usb_tools/device_manager.h"
+#include "utils/sp_utils.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPixmap>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Centred on the screen, but never with the title bar above or left of the
+// usable area (a screen smaller than the window would push it off).
+QPoint centredPosition(const QSize &size, const QRect &available)
+{
+    QRect frame(QPoint(0, 0), size);
+    frame.moveCenter(available.center());
+    return {qMax(frame.left(), available.left()), qMax(frame.top(), available.top())};
+}
+
+QSize savedSize(const QSizeF &stored)
+{
+    // Large enough for anything real, small enough to stay a sane int.
+    constexpr double largest = 16384;
+    return QSize(qRound(qBound(1.0, stored.width(), largest)),
+                 qRound(qBound(1.0, stored.height(), largest)));
+}
+
+void scheduleScreenshot(MyApp *frame, const StartupOptions &options)
+{
+    QTimer::singleShot(options.screenshotDelayMs, frame, [frame, path = options.screenshotPath] {
+        const bool saved = frame->grab().save(path, "PNG");
+        if (!saved)
+            QTextStream(stderr) << "brevane-manager: cannot write the screenshot to " << path
+                                << "\n";
+        QCoreApplication::exit(saved ? 0 : 1);
+    });
+}
+
+} // namespace
+
+std::optional<StartupOptions> parseStartupOptions(const QStringList &arguments, QString *error)
+{
+    StartupOptions options;
+    auto valueOf = [&](qsizetype &i, const QString &name, QString *value) {
+        const QString arg = arguments.at(i);
+        if (arg == name) {
+            if (i + 1 >= arguments.size())
+                return false;
+            *value = arguments.at(++i);
+            return true;
+        }
+        *value = arg.mid(name.size() + 1); // "--name=value"
+        return true;
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString arg = arguments.at(i);
+        QString value;
+        if (arg == u"--screenshot" || arg.startsWith(u"--screenshot=")) {
+            if (!valueOf(i, u"--screenshot"_s, &value) || value.isEmpty()) {
+                *error = u"--screenshot needs a file name"_s;
+                return std::nullopt;
+            }
+            options.screenshotPath = value;
+        } else if (arg == u"--screenshot-delay" || arg.startsWith(u"--screenshot-delay=")) {
+            bool ok = false;
+            const int delay = valueOf(i, u"--screenshot-delay"_s, &value) ? value.toInt(&ok) : -1;
+            if (!ok || delay < 0) {
+                *error = u"--screenshot-delay needs a number of milliseconds"_s;
+                return std::nullopt;
+            }
+            options.screenshotDelayMs = delay;
+        }
+    }
+    return options;
+}
+
+std::unique_ptr<MyApp> startApplication(QApplication &app)
+{
+    setApplicationIdentity();
+
+    // Preferences, then the saved size and the language of this run.
+    PreferenceUtils::init();
+    const GlobalPreferences preferences = getGlobalPreferences();
+    ZkLocalizations::load(preferences.language);
+    const bool chinese = preferences.language == u"zh";
+    QLocale::setDefault(chinese ? QLocale(QLocale::Chinese, QLocale::China)
+                                : QLocale(QLocale::English, QLocale::UnitedStates));
+    applyAppStyle(app);
+
+    // TcHelper.init() belongs here once the tone-capture import exists.
+
+    auto frame = std::make_unique<MyApp>(preferences.language);
+
+    // Prepared at the default size, centred, with that as the minimum; then
+    // sized to what the user left it at.
+    frame->resize(Startup::preparedSize);
+    if (const QScreen *screen =
+            frame->screen() ? frame->screen() : QGuiApplication::primaryScreen())
+        frame->move(centredPosition(Startup::preparedSize, screen->availableGeometry()));
+    frame->setMinimumSize(Startup::preparedSize);
+    frame->resize(savedSize(preferences.windowSize));
+
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
+    return frame;
+}
+
+int runApplication(QApplication &app)
+{
+    QString error;
+    const std::optional<StartupOptions> options = parseStartupOptions(app.arguments(), &error);
+    if (!options) {
+        QTextStream(stderr) << "brevane-manager: " << error << "\n";
+        return 2;
+    }
+
+    std::unique_ptr<MyApp> frame = startApplication(app);
+
+    // Without the library no device can ever be found: say why.
+    DeviceManager &library = DeviceManager::instance();
+    if (!library.isLoaded())
+        QTextStream(stderr) << "brevane-manager: the USB-MIDI library could not be loaded ("
+                            << DeviceManager::libraryPath() << "): " << library.loadError() << "\n";
+
+    if (!options->screenshotPath.isEmpty())
+        scheduleScreenshot(frame.get(), *options);
+    return app.exec();
+}

@@ -1,0 +1,201 @@
+// Start-up: preferences, saved size, language, the frame and its options.
+#include "app_frame.h"
+#include "app_test_support.h"
+#include "pages/home/home_guide_item.h"
+#include "pages/home/home_guide_widget.h"
+#include "pages/home/home_page.h"
+#include "resource/app_identity.h"
+#include "resource/localizations.h"
+#include "startup.h"
+#include "utils/sp_utils.h"
+#include "widget/st_text.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+class TestApp : public QObject
+{
+    Q_OBJECT
+
+private:
+    QApplication *application()
+    {
+        return qobject_cast<QApplication *>(QCoreApplication::instance());
+    }
+
+    static QStringList guideTitles(MyApp &frame)
+    {
+        QStringList titles;
+        for (HomeGuideItem *item : frame.homePage()->guide()->items())
+            titles << item->title();
+        return titles;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTestSupport::shortenDurations();
+        setApplicationIdentity();
+        PreferenceUtils::init();
+    }
+
+    void init() { PreferenceUtils::store().clear(); }
+
+    void emptyPreferencesGiveDefaultSizeAndTheLocaleLanguage()
+    {
+        auto frame = startApplication(*application());
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+
+        QCOMPARE(frame->windowTitle(), u"Brevane Manager"_s);
+        QCOMPARE(frame->size(), QSize(950, 740));
+        QCOMPARE(frame->minimumSize(), QSize(950, 740));
+        QVERIFY(frame->isVisible());
+        // main() sets a German system locale for this executable.
+        QCOMPARE(frame->language(), u"de"_s);
+        QCOMPARE(QLocale().language(), QLocale::English);
+        QCOMPARE(guideTitles(*frame), QStringList {u"Firmware Upgrade"_s});
+
+        // Never placed with its title bar above or left of the usable screen.
+        const QRect available = frame->screen()->availableGeometry();
+        QVERIFY(frame->x() >= available.left());
+        QVERIFY(frame->y() >= available.top());
+    }
+
+    void savedSizeIsRestored_data()
+    {
+        QTest::addColumn<QVariant>("width");
+        QTest::addColumn<QVariant>("height");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("stored 1200 x 800")
+            << QVariant(1200.0) << QVariant(800.0) << QSize(1200, 800);
+        QTest::newRow("fractions round") << QVariant(1100.6) << QVariant(790.2) << QSize(1101, 790);
+        QTest::newRow("below the minimum") << QVariant(600.0) << QVariant(400.0) << QSize(950, 740);
+        QTest::newRow("damaged values") << QVariant(u"wide"_s) << QVariant(-5.0) << QSize(950, 740);
+    }
+
+    void savedSizeIsRestored()
+    {
+        QFETCH(QVariant, width);
+        QFETCH(QVariant, height);
+        QFETCH(QSize, expected);
+        PreferenceUtils::store().setValue(u"window_width"_s, width);
+        PreferenceUtils::store().setValue(u"window_height"_s, height);
+
+        auto frame = startApplication(*application());
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        QCOMPARE(frame->size(), expected);
+        QCOMPARE(frame->minimumSize(), QSize(950, 740));
+    }
+
+    void storedLanguageChoosesTheTexts_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("guideTitle");
+        QTest::addColumn<QString>("menuText");
+        QTest::addColumn<QLocale::Language>("locale");
+        QTest::newRow("zh") << u"zh"_s << u"固件升级"_s << u"菜单"_s << QLocale::Chinese;
+        QTest::newRow("en") << u"en"_s << u"Firmware Upgrade"_s << u"Menu"_s << QLocale::English;
+        QTest::newRow("fr") << u"fr"_s << u"Firmware Upgrade"_s << u"Menu"_s << QLocale::English;
+        QTest::newRow("zh_CN is not zh")
+            << u"zh_CN"_s << u"Firmware Upgrade"_s << u"Menu"_s << QLocale::English;
+    }
+
+    void storedLanguageChoosesTheTexts()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, guideTitle);
+        QFETCH(QString, menuText);
+        QFETCH(QLocale::Language, locale);
+        PreferenceUtils::store().setValue(u"software_language"_s, stored);
+
+        auto frame = startApplication(*application());
+        QCOMPARE(frame->language(), stored);
+        QCOMPARE(guideTitles(*frame), QStringList {guideTitle});
+        auto *menuLabel = frame->findChild<StText *>(u"homeMenuText"_s);
+        QVERIFY(menuLabel);
+        QCOMPARE(menuLabel->text(), menuText);
+        QCOMPARE(QLocale().language(), locale);
+        QCOMPARE(frame->locale().language(), locale);
+    }
+
+    void theSharedStateIsReachableWhileTheFrameIsOpen()
+    {
+        {
+            auto frame = startApplication(*application());
+            QCOMPARE(MyApp::current(), frame.get());
+            QVERIFY(pageProvider() && themeProvider() && moduleProvider() && deviceDataProvider());
+            QCOMPARE(pageProvider(), frame->pageProvider());
+        }
+        QVERIFY(!MyApp::current());
+        QVERIFY(!pageProvider());
+    }
+
+    void closingTheWindowEndsTheRun()
+    {
+        QTimer::singleShot(200, this, [] {
+            if (MyApp *frame = MyApp::current())
+                frame->close();
+        });
+        QCOMPARE(runApplication(*application()), 0);
+        QVERIFY(!MyApp::current());
+    }
+
+    void screenshotOptionTakesAPictureAndQuits()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"window.png"_s);
+        const QStringList arguments {u"brevane-manager"_s, u"--screenshot"_s, path,
+                                     u"--screenshot-delay=50"_s};
+        QString error;
+        const auto options = parseStartupOptions(arguments, &error);
+        QVERIFY2(options, qPrintable(error));
+        QCOMPARE(options->screenshotPath, path);
+        QCOMPARE(options->screenshotDelayMs, 50);
+    }
+
+    void malformedOptionsAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no file") << QStringList {u"app"_s, u"--screenshot"_s};
+        QTest::newRow("empty file") << QStringList {u"app"_s, u"--screenshot="_s};
+        QTest::newRow("delay not a number")
+            << QStringList {u"app"_s, u"--screenshot-delay"_s, u"soon"_s};
+        QTest::newRow("negative delay") << QStringList {u"app"_s, u"--screenshot-delay=-4"_s};
+    }
+
+    void malformedOptionsAreRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QString error;
+        QVERIFY(!parseStartupOptions(arguments, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void otherOptionsAreLeftToTheirOwners()
+    {
+        QString error;
+        const auto options = parseStartupOptions(
+            {u"app"_s, u"--native-lib"_s, u"/tmp/lib.so"_s, u"-platform"_s, u"offscreen"_s},
+            &error);
+        QVERIFY(options);
+        QVERIFY(options->screenshotPath.isEmpty());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // A system locale that is neither English nor Chinese, to see where the language comes from.
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    qputenv("LANG", "de_DE.UTF-8");
+    QApplication app(argc, argv);
+    TestApp test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app.moc"
