@@ -13,13 +13,13 @@
 #include "utils/headless_connector.h"
 #include "zk_usb_api.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
+#include "bus_wait.h"
+#include "sim_control.h"
+
 #include <QLibrary>
 #include <QTest>
 #include <QTimer>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,114 +38,12 @@ namespace DataFixture {
 
 using namespace Qt::StringLiterals;
 
-// Runs the event loop until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
-{
-    if (condition())
-        return true;
-    QEventLoop loop;
-    QTimer look;
-    const QDeadlineTimer deadline(timeoutMs);
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (condition() || deadline.hasExpired())
-            loop.quit();
-    });
-    look.start(1);
-    loop.exec();
-    return condition();
-}
+using BusWait::flushBus;
+using BusWait::waitUntil;
+using Sim = SimControl;
 
 inline constexpr int kindClones = 3;
 inline constexpr int kindIrs = 4;
-
-// The stand-in's control entries, resolved from the library the program loads.
-struct Sim
-{
-    simReset_fn reset = nullptr;
-    simPlug_fn plug = nullptr;
-    simUnplug_fn unplug = nullptr;
-    simDropSendReport_fn dropSendReport = nullptr;
-    simRequestCount_fn requestCount = nullptr;
-    simLastRequest_fn lastRequest = nullptr;
-    simSetFirmwareVersion_fn setFirmwareVersion = nullptr;
-    simStartFactoryReset_fn startFactoryReset = nullptr;
-    simEndFactoryReset_fn endFactoryReset = nullptr;
-    simRenamePresetOnDevice_fn renamePresetOnDevice = nullptr;
-    simResetStorage_fn resetStorage = nullptr;
-    simPresetCount_fn presetCount = nullptr;
-    simPresetName_fn presetName = nullptr;
-    simSlotState_fn slotState = nullptr;
-
-    bool resolve(QLibrary &library)
-    {
-        bool ok = true;
-        const auto get = [&](auto &fn, const char *name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(library.resolve(name));
-            ok = ok && fn;
-        };
-        get(reset, "simReset");
-        get(plug, "simPlug");
-        get(unplug, "simUnplug");
-        get(dropSendReport, "simDropSendReport");
-        get(requestCount, "simRequestCount");
-        get(lastRequest, "simLastRequest");
-        get(setFirmwareVersion, "simSetFirmwareVersion");
-        get(startFactoryReset, "simStartFactoryReset");
-        get(endFactoryReset, "simEndFactoryReset");
-        get(renamePresetOnDevice, "simRenamePresetOnDevice");
-        get(resetStorage, "simResetStorage");
-        get(presetCount, "simPresetCount");
-        get(presetName, "simPresetName");
-        get(slotState, "simSlotState");
-        return ok;
-    }
-
-    // The payload of the last request of a command the device received; empty
-    // when none was.
-    QList<int> lastPayload(int command, int *operation = nullptr) const
-    {
-        std::array<uint8_t, 4096> bytes {};
-        int32_t op = 0;
-        const int32_t n = lastRequest(command, bytes.data(), int32_t(bytes.size()), &op);
-        if (operation)
-            *operation = op;
-        QList<int> payload;
-        for (int32_t i = 0; i < std::min<int32_t>(n, int32_t(bytes.size())); ++i)
-            payload << bytes[size_t(i)];
-        return payload;
-    }
-
-    QString storedPresetName(const char *port, int position) const
-    {
-        std::array<char, 64> name {};
-        if (presetName(port, position, name.data(), int32_t(name.size())) < 0)
-            return {};
-        return QString::fromUtf8(name.data());
-    }
-
-    // (empty, name) of a clone (kind 3) or IR (kind 4) slot as the device stores it.
-    std::pair<bool, QString> storedSlot(const char *port, int kind, int slot) const
-    {
-        std::array<char, 64> name {};
-        const int32_t state = slotState(port, kind, slot, name.data(), int32_t(name.size()));
-        return {state == 1, QString::fromUtf8(name.data())};
-    }
-};
-
-struct FlushMarker
-{
-};
-
-// Everything posted on the bus so far has been delivered once this returns true.
-inline bool flushBus()
-{
-    bool seen = false;
-    QObject context;
-    auto subscription = GlobalEventBus::instance().on<FlushMarker>(
-        &context, [&seen](const FlushMarker &) { seen = true; });
-    GlobalEventBus::instance().fire(FlushMarker {});
-    return waitUntil([&seen] { return seen; });
-}
 
 inline void fireNotice(int command, const QList<int> &data)
 {

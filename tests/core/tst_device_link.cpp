@@ -9,6 +9,8 @@
 #include "utils/durations.h"
 #include "zk_usb_api.h"
 
+#include "sim_control.h"
+
 #include <QElapsedTimer>
 #include <QLibrary>
 #include <QLibraryInfo>
@@ -33,71 +35,7 @@ struct BusFlushed
 {
 };
 
-// The stand-in's control entries, resolved from the same library the program loads.
-struct Sim
-{
-    simReset_fn reset = nullptr;
-    simPlug_fn plug = nullptr;
-    simUnplug_fn unplug = nullptr;
-    simSetExtraPortIndex_fn setExtraPortIndex = nullptr;
-    simRefuseNextConnection_fn refuseNextConnection = nullptr;
-    simSetDeferInputScan_fn setDeferInputScan = nullptr;
-    simDropSendReport_fn dropSendReport = nullptr;
-    simDropAnswer_fn dropAnswer = nullptr;
-    simRequestCount_fn requestCount = nullptr;
-    simLastRequest_fn lastRequest = nullptr;
-    simDisconnectCount_fn disconnectCount = nullptr;
-    simLastConnection_fn lastConnection = nullptr;
-    simNoFilterArray_fn noFilterArray = nullptr;
-    simOpenDeviceCount_fn openDeviceCount = nullptr;
-
-    bool resolve(QLibrary &library)
-    {
-        bool ok = true;
-        const auto get = [&](auto &fn, const char *name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(library.resolve(name));
-            ok = ok && fn;
-        };
-        get(reset, "simReset");
-        get(plug, "simPlug");
-        get(unplug, "simUnplug");
-        get(setExtraPortIndex, "simSetExtraPortIndex");
-        get(refuseNextConnection, "simRefuseNextConnection");
-        get(setDeferInputScan, "simSetDeferInputScan");
-        get(dropSendReport, "simDropSendReport");
-        get(dropAnswer, "simDropAnswer");
-        get(requestCount, "simRequestCount");
-        get(lastRequest, "simLastRequest");
-        get(disconnectCount, "simDisconnectCount");
-        get(lastConnection, "simLastConnection");
-        get(noFilterArray, "simNoFilterArray");
-        get(openDeviceCount, "simOpenDeviceCount");
-        return ok;
-    }
-
-    QList<int> lastPayload(int command, int *operation = nullptr) const
-    {
-        std::array<uint8_t, 4096> bytes {};
-        int32_t op = 0;
-        const int32_t n = lastRequest(command, bytes.data(), int32_t(bytes.size()), &op);
-        if (operation)
-            *operation = op;
-        QList<int> payload;
-        for (int32_t i = 0; i < std::min<int32_t>(n, int32_t(bytes.size())); ++i)
-            payload << bytes[size_t(i)];
-        return payload;
-    }
-
-    // The port indexes of the last connectDevice call; (-1, -1) when there was none.
-    std::pair<int, int> connection() const
-    {
-        int32_t in = -1;
-        int32_t out = -1;
-        if (!lastConnection(&in, &out))
-            return {-1, -1};
-        return {in, out};
-    }
-};
+using Sim = SimControl;
 
 // Everything the device link posts on the bus, in arrival order.
 struct Recorder

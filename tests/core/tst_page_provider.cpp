@@ -16,7 +16,6 @@ class TestPageProvider : public QObject
 private:
     QLibrary _library;
     Sim _sim;
-    simNoFilterArray_fn _noFilterArray = nullptr;
     std::optional<Durations::Override> _durations;
     std::unique_ptr<Rig> _rig;
 
@@ -39,9 +38,6 @@ private Q_SLOTS:
         _library.setFileName(DeviceManager::libraryPath());
         QVERIFY2(_library.load(), qPrintable(_library.errorString()));
         QVERIFY(_sim.resolve(_library));
-        _noFilterArray =
-            reinterpret_cast<simNoFilterArray_fn>(_library.resolve("simNoFilterArray"));
-        QVERIFY(_noFilterArray);
     }
 
     void init()
@@ -138,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(_rig->connect(_sim, "TONEKILN"));
         QCOMPARE(_sim.requestCount(0x10), 1);
         std::array<uint8_t, 16> commands {};
-        QCOMPARE(_noFilterArray(commands.data(), int32_t(commands.size())), 2);
+        QCOMPARE(_sim.noFilterArray(commands.data(), int32_t(commands.size())), 2);
         QCOMPARE(commands[0], 0x4f);
         QCOMPARE(commands[1], 0x1f);
         DATA_TRY_COMPARE(loaded.count(), 1);

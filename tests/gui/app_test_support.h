@@ -7,6 +7,9 @@
 #include "utils/durations.h"
 #include "zk_usb_api.h"
 
+#include "bus_wait.h"
+#include "sim_control.h"
+
 #include <QLibrary>
 #include <QTest>
 
@@ -15,31 +18,14 @@
 namespace AppTestSupport {
 
 // The control entries of the library the program loads (same file, same instance).
-struct Sim
+struct Sim : SimControl
 {
     QLibrary library;
-    simReset_fn reset = nullptr;
-    simPlug_fn plug = nullptr;
-    simUnplug_fn unplug = nullptr;
-    simSetUpdaterMode_fn setUpdaterMode = nullptr;
-    simRequestCount_fn requestCount = nullptr;
 
     bool load()
     {
         library.setFileName(DeviceManager::libraryPath());
-        if (!library.load())
-            return false;
-        bool ok = true;
-        const auto get = [&](auto &fn, const char *name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(library.resolve(name));
-            ok = ok && fn;
-        };
-        get(reset, "simReset");
-        get(plug, "simPlug");
-        get(unplug, "simUnplug");
-        get(setUpdaterMode, "simSetUpdaterMode");
-        get(requestCount, "simRequestCount");
-        return ok;
+        return library.load() && resolve(library);
     }
 };
 
@@ -59,19 +45,6 @@ inline void shortenDurations()
     d.resizeDebounce = 150ms;
 }
 
-struct FlushMarker
-{
-};
-
-// True once everything posted on the bus so far has been delivered.
-inline bool flushBus()
-{
-    bool seen = false;
-    QObject context;
-    auto subscription = GlobalEventBus::instance().on<FlushMarker>(
-        &context, [&seen](const FlushMarker &) { seen = true; });
-    GlobalEventBus::instance().fire(FlushMarker {});
-    return QTest::qWaitFor([&seen] { return seen; }, 5000);
-}
+using BusWait::flushBus;
 
 } // namespace AppTestSupport
