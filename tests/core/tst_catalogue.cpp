@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QThreadPool>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
 
@@ -228,15 +230,21 @@ private Q_SLOTS:
         QThreadPool &pool = *QThreadPool::globalInstance();
         const int threads = pool.maxThreadCount();
         pool.setMaxThreadCount(1);
-        QSemaphore release;
-        pool.start([&release] { release.acquire(); });
+        // Shared, not on this stack: the job must never touch memory of a finished test.
+        auto release = std::make_shared<QSemaphore>();
+        auto started = std::make_shared<QSemaphore>();
+        pool.start([release, started] {
+            started->release();
+            release->acquire();
+        });
+        started->acquire(); // the only worker is held from here on
 
         ModuleProvider provider;
         auto first = provider.initFromText(slotCatalogue, true);
         const QByteArray other = R"({"modules": [{"name": "Clone", "moduleId": 11, "module": [
             {"fxid": 9, "type": "Clone"}]}]})";
         auto second = provider.initFromText(other, false);
-        release.release();
+        release->release();
         pool.setMaxThreadCount(threads);
         QVERIFY(!await(std::move(first)));
         QVERIFY(await(std::move(second)));
