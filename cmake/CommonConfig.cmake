@@ -17,3 +17,13 @@ if(BREVANE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Sources are globbed. AUTOMOC reruns when CMakeLists.txt or a known file
+# changes, but not when the glob finds a new header; recording the list in a file
+# that changes only with the list, and making moc depend on it, closes that gap.
+function(brevane_track_globbed_sources target)
+    get_target_property(sources ${target} SOURCES)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    file(CONFIGURE OUTPUT ${list_file} CONTENT "${sources}")
+    set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${list_file})
+endfunction()
