@@ -18,12 +18,14 @@ if(BREVANE_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Sources are globbed. AUTOMOC reruns when CMakeLists.txt or a known file
-# changes, but not when the glob finds a new header; recording the list in a file
-# that changes only with the list, and making moc depend on it, closes that gap.
+# Sources are globbed. AUTOMOC reruns when a file it has read changes, but not
+# when the glob finds a new header. A generated header that lists the sources, and
+# that changes only with the list, is one of the files it reads: a new file changes
+# it and moc runs again.
 function(brevane_track_globbed_sources target)
     get_target_property(sources ${target} SOURCES)
-    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
-    file(CONFIGURE OUTPUT ${list_file} CONTENT "${sources}")
-    set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${list_file})
+    list(JOIN sources "\n// " listed)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_source_list.h)
+    file(CONFIGURE OUTPUT ${list_file} CONTENT "// Sources of ${target}:\n// ${listed}\n")
+    target_sources(${target} PRIVATE ${list_file})
 endfunction()
