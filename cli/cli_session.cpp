@@ -1,6 +1,7 @@
 #include "cli_session.h"
 
 #include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
 #include "utils/preset_utils.h"
@@ -15,17 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-namespace Command {
-constexpr int globalData = 0x10;
-constexpr int irRename = 0x22;
-constexpr int irDelete = 0x23;
-constexpr int cloneRename = 0x26;
-constexpr int cloneDelete = 0x27;
-constexpr int irList = 0x20;
-constexpr int cloneList = 0x24;
-constexpr int presetList = 0x40;
-constexpr int presetRename = 0x4c;
-} // namespace Command
+namespace Command = DeviceCommand;
 
 // Posted after the global data has been handled: once it arrives, every event
 // posted while handling that answer ("enableFileManage") has been delivered.

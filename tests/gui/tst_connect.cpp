@@ -9,6 +9,7 @@
 #include "pages/Connect/product_picture.h"
 #include "resource/app_identity.h"
 #include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
 #include "utils/sp_utils.h"
 #include "widget/app_ui_host.h"
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(waitForStatus(ConnectionStatus::connected));
         QVERIFY(screen<FirmwareUpWidget>());
         // Asked once for its running mode, and "connected" announced to the rest.
-        QCOMPARE(_sim.requestCount(ConnectPage::runningModeCommand), 1);
+        QCOMPARE(_sim.requestCount(DeviceCommand::runningMode), 1);
         QVERIFY(flushBus());
         QCOMPARE(
             _posted,
@@ -295,8 +296,8 @@ private Q_SLOTS:
         openPage();
         GlobalEventBus::instance().fire(ZkDeviceStateChangeEvent {ConnectionStatus::connecting});
         GlobalEventBus::instance().fire(
-            ZkMessageNoticeEvent {ConnectPage::runningModeCommand, {1}});
-        GlobalEventBus::instance().fire(ZkMessageNoticeEvent {ConnectPage::runningModeCommand, {}});
+            ZkMessageNoticeEvent {DeviceCommand::runningMode, {1}});
+        GlobalEventBus::instance().fire(ZkMessageNoticeEvent {DeviceCommand::runningMode, {}});
         QVERIFY(flushBus());
         QCOMPARE(_page->status(), ConnectionStatus::connecting);
         QVERIFY(screen<NotConnectedWidget>());

@@ -2,6 +2,7 @@
 
 #include "model/sub_data_model.h"
 #include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
 #include "utils/debug_log.h"
 #include "utils/import_file_logger.h"
@@ -15,25 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-namespace Command {
-constexpr int globalData = 0x10;
-constexpr int dataChanged = 0x1b;
-constexpr int presetReset = 0x1f;
-constexpr int irList = 0x20;
-constexpr int irImport = 0x21;
-constexpr int irRename = 0x22;
-constexpr int irDelete = 0x23;
-constexpr int cloneList = 0x24;
-constexpr int cloneImport = 0x25;
-constexpr int cloneRename = 0x26;
-constexpr int cloneDelete = 0x27;
-constexpr int factoryResetState = 0x32;
-constexpr int presetList = 0x40;
-constexpr int presetResetKro9 = 0x43;
-constexpr int presetNameNotice = 0x4a;
-constexpr int presetRename = 0x4c;
-constexpr int presetTransfer = 0x4f;
-} // namespace Command
+namespace Command = DeviceCommand;
 
 constexpr int presetRecordSize = 20;
 constexpr int presetNameSize = 15;

@@ -1,6 +1,7 @@
 #include "headless_connector.h"
 
 #include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
 #include "utils/debug_log.h"
 #include "utils/durations.h"
@@ -8,10 +9,6 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-constexpr int runningModeCommand = 0x30;
-}
 
 HeadlessConnector::HeadlessConnector(QObject *parent)
     : QObject(parent)
@@ -23,11 +20,11 @@ HeadlessConnector::HeadlessConnector(QObject *parent)
                 return;
             QTimer::singleShot(Durations::current().softStateDelay, this, [] {
                 if (ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice())
-                    device->requestMessage(runningModeCommand);
+                    device->requestMessage(DeviceCommand::runningMode);
             });
         });
     _noticeEvents = bus.on<ZkMessageNoticeEvent>(this, [this](const ZkMessageNoticeEvent &e) {
-        if (e.command != runningModeCommand)
+        if (e.command != DeviceCommand::runningMode)
             return;
         if (e.data.size() < 2) {
             debugErrorLog(u"running-mode answer cut short, ignored"_s);

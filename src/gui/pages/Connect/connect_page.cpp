@@ -8,6 +8,7 @@
 #include "product_picture.h"
 #include "resource/localizations.h"
 #include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_commands.h"
 #include "utils/debug_log.h"
 #include "utils/durations.h"
 #include "widget/loading.h"
@@ -114,7 +115,7 @@ void ConnectPage::requestSoftState()
 {
     QTimer::singleShot(Durations::current().softStateDelay, this, [] {
         if (ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice())
-            device->requestMessage(runningModeCommand);
+            device->requestMessage(DeviceCommand::runningMode);
     });
 }
 
@@ -146,11 +147,11 @@ void ConnectPage::_onStateChange(const ZkDeviceStateChangeEvent &event)
 
 void ConnectPage::_onNotice(const ZkMessageNoticeEvent &event)
 {
-    if (event.command == firmwareVersionCommand) {
+    if (event.command == DeviceCommand::firmwareVersion) {
         _isContinue = false; // the device objects to the offered version
         return;
     }
-    if (event.command != runningModeCommand)
+    if (event.command != DeviceCommand::runningMode)
         return;
 
     debugInfoLog(u"### 0x30 notice data="_s + listText(event.data) + u" firmwarePath="_s
@@ -172,7 +173,7 @@ void ConnectPage::_onNotice(const ZkMessageNoticeEvent &event)
 
 void ConnectPage::_onSendOver(const ZkMessageSendOverEvent &event)
 {
-    if (event.command != firmwareVersionCommand)
+    if (event.command != DeviceCommand::firmwareVersion)
         return;
     if (event.status == 3) {
         _isContinue = true;

@@ -22,9 +22,6 @@ class ConnectPage : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int runningModeCommand = 0x30;
-    static constexpr int firmwareVersionCommand = 0x69;
-
     explicit ConnectPage(QWidget *parent = nullptr);
     ~ConnectPage() override;
 
