@@ -1,6 +1,8 @@
 // What an idle connected device costs: runs the device link headless with one
-// simulated device connected, lets it sit idle and prints the CPU time the whole
-// process (program and library threads) used per second of wall time.
+// simulated device connected and prints the CPU time the whole process (program
+// and library threads) used per second of wall time, twice: with the device quiet
+// (the pump at its slow rate) and with the fast pump held, as while a transfer or
+// a wait is in flight (what the program paid all the time before the pump adapted).
 //
 //   bench_device_link [--seconds N] [--native-lib PATH]
 #include "usb_tools/ZkDeviceManager.h"
@@ -75,29 +77,55 @@ int main(int argc, char *argv[])
         return 1;
     }
     ZkDevice *device = manager.getCurrentDevice();
-    // As the connect page does after a connection: the first request starts the 1 ms pump.
+    // As the connect page does after a connection: the first request starts the device pump.
     device->requestMessage(0x30);
     runUntil([&] { return device->messageQueue.isEmpty(); }, 5000);
-    runUntil([] { return false; }, 500); // let the answer settle
+    // The settle time after the answer runs out: the device is quiet.
+    if (!runUntil([&] { return device->pumpTimer && !device->isPumpFast(); }, 5000)) {
+        std::fprintf(stderr, "the device pump never slowed down\n");
+        return 1;
+    }
 
     // Counted beside the device's own pump, to show how often it actually ran.
     int pumpTicks = 0;
-    if (device->pumpTimer)
-        QObject::connect(device->pumpTimer, &QTimer::timeout, &app, [&pumpTicks] { ++pumpTicks; });
+    QObject::connect(device->pumpTimer, &QTimer::timeout, &app, [&pumpTicks] { ++pumpTicks; });
 
-    QElapsedTimer wall;
-    const double cpuBefore = cpuMilliseconds();
-    wall.start();
-    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
-    app.exec();
-    const double wallMs = double(wall.elapsed());
-    const double cpuMs = cpuMilliseconds() - cpuBefore;
+    struct Figure
+    {
+        double wallMs = 0;
+        double cpuMs = 0;
+        int ticks = 0;
+    };
+    const auto sitIdle = [&] {
+        pumpTicks = 0;
+        QElapsedTimer wall;
+        const double cpuBefore = cpuMilliseconds();
+        wall.start();
+        QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
+        app.exec();
+        return Figure {double(wall.elapsed()), cpuMilliseconds() - cpuBefore, pumpTicks};
+    };
+    const auto print = [](const char *what, const Figure &f) {
+        std::printf("%s: CPU %.1f ms in %.1f s, %.2f ms per wall second (%.2f %% of one core); "
+                    "device pump %.0f ticks per second\n",
+                    what, f.cpuMs, f.wallMs / 1000.0, f.cpuMs / (f.wallMs / 1000.0),
+                    f.cpuMs / f.wallMs * 100.0, f.ticks / (f.wallMs / 1000.0));
+    };
+
+    const Figure quiet = sitIdle();
+    const bool quietStayedQuiet = !device->isPumpFast();
+    Figure held;
+    {
+        const ZkDevice::FastPumpHold hold;
+        held = sitIdle();
+    }
 
     const bool stillConnected = manager.getCurrentDevice() == device;
-    std::printf("device: %s, connected and idle for %.1f s%s\n", qPrintable(device->name),
-                wallMs / 1000.0, stillConnected ? "" : " (lost during the run!)");
-    std::printf("CPU time: %.1f ms in total, %.1f ms per wall second (%.2f %% of one core)\n",
-                cpuMs, cpuMs / (wallMs / 1000.0), cpuMs / wallMs * 100.0);
-    std::printf("device pump: %.0f ticks per second\n", pumpTicks / (wallMs / 1000.0));
+    std::printf("device: %s, connected and idle%s\n", qPrintable(device->name),
+                stillConnected ? "" : " (lost during the run!)");
+    print("quiet device (slow pump)", quiet);
+    print("fast pump held (in flight)", held);
+    if (!quietStayedQuiet)
+        std::printf("warning: the pump was fast at the end of the quiet run\n");
     return stillConnected ? 0 : 1;
 }

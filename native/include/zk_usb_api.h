@@ -170,6 +170,15 @@ typedef int32_t (*simNoFilterArray_fn)(uint8_t *out, int32_t capacity);
 /* Devices opened and not yet closed with disConnectDevice (unplugged ones included). */
 typedef int32_t (*simOpenDeviceCount_fn)(void);
 
+/* ---- pumped delivery ------------------------------------------------------ */
+
+/* 1: an open device's messages (send reports, responses, notices, state and
+ * progress reports) wait until the program pumps that device (timerCallback with
+ * its handle, mode 0 or 2) and then go out in order, as with a library that reads
+ * the USB pipe only while it is pumped. 0 (the default, and after simReset):
+ * posted as soon as the device sends them. */
+typedef void (*simSetPumpedDelivery_fn)(int32_t on);
+
 #ifdef __cplusplus
 }
 #endif

@@ -198,7 +198,7 @@ void SimDevice::_deliverLocked(Outgoing &message)
     default:
         return;
     }
-    Simulator::instance().postToHost(_port, values, count);
+    Simulator::instance().postFromDevice(_handle, _port, values, count);
 }
 
 } // namespace sim

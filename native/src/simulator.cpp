@@ -219,8 +219,12 @@ void Simulator::scan(bool input, const char *name, ZkScanCallback callback)
     callScan(callback, indexes);
 }
 
-void Simulator::timer()
+void Simulator::timer(void *dev, int32_t mode)
 {
+    if (dev && (mode == 0 || mode == 2)) {
+        if (auto post = _post.load())
+            _pumpGate.release(dev, post);
+    }
     // Called every millisecond by the program: nothing to do unless a scan waits.
     if (!_deferredPending.load(std::memory_order_acquire))
         return;
@@ -348,6 +352,7 @@ void Simulator::disconnect(void *dev)
     // Outside the lock: the device thread may need it to finish its answer.
     if (device)
         device->close();
+    _pumpGate.drop(dev);
 }
 
 // ---- simulation control ------------------------------------------------------
@@ -367,6 +372,7 @@ void Simulator::reset()
     }
     for (auto &[handle, device] : devices)
         device->close();
+    _pumpGate.clear();
 }
 
 int32_t Simulator::plug(const char *portName, bool plugged)
@@ -982,6 +988,17 @@ void Simulator::postToHost(int64_t port, const int64_t *values, int32_t count)
 {
     if (auto post = _post.load())
         post(port, values, count);
+}
+
+void Simulator::postFromDevice(void *dev, int64_t port, const int64_t *values, int32_t count)
+{
+    if (!_pumpGate.hold(dev, port, values, count))
+        postToHost(port, values, count);
+}
+
+void Simulator::setPumpedDelivery(bool on)
+{
+    _pumpGate.setEnabled(on);
 }
 
 } // namespace sim

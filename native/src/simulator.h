@@ -2,6 +2,7 @@
 
 #include "sim_device.h"
 #include "sim_models.h"
+#include "sim_pump.h"
 #include "sim_storage.h"
 
 #include <array>
@@ -31,7 +32,7 @@ public:
     int32_t setProcessCallback(void *dev, ZkProcessCallback process);
     int32_t send(void *dev, int32_t command, const void *payload, int32_t length,
                  int32_t operation);
-    void timer();
+    void timer(void *dev, int32_t mode);
     void setNoFilter(void *dev, const uint8_t *commands, int32_t count);
     bool isConnecting(void *dev);
     void disconnect(void *dev);
@@ -64,6 +65,7 @@ public:
     int32_t lastConnection(int32_t *in, int32_t *out);
     int32_t noFilterArray(uint8_t *out, int32_t capacity);
     int32_t openDeviceCount();
+    void setPumpedDelivery(bool on);
 
     // ---- used by the device threads
     // The messages a request makes the device send, in order; applies the change to
@@ -72,6 +74,8 @@ public:
     // Keeps response bytes alive for the program to copy; returns their address.
     const uint8_t *park(Bytes &&bytes);
     void postToHost(int64_t port, const int64_t *values, int32_t count);
+    // A message of an open device: posted now, or at its next pump (setPumpedDelivery).
+    void postFromDevice(void *dev, int64_t port, const int64_t *values, int32_t count);
 
 private:
     Simulator();
@@ -146,6 +150,8 @@ private:
     std::mutex _scanMutex;
     std::vector<DeferredScan> _deferredScans;
     std::atomic<bool> _deferredPending {false};
+
+    PumpGate _pumpGate;
 
     // Response bytes, kept until they are this many messages old.
     std::mutex _parkMutex;

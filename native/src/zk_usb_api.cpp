@@ -76,9 +76,9 @@ ZK_USB_EXPORT int32_t sendMidiMessage(void *dev, int32_t command, void *payload,
         0, [&] { return Simulator::instance().send(dev, command, payload, length, operation); });
 }
 
-ZK_USB_EXPORT void timerCallback(void * /*dev*/, int32_t /*mode*/)
+ZK_USB_EXPORT void timerCallback(void *dev, int32_t mode)
 {
-    guarded([&] { Simulator::instance().timer(); });
+    guarded([&] { Simulator::instance().timer(dev, mode); });
 }
 
 ZK_USB_EXPORT void setNoFilterArray(void *dev, uint8_t *commands, int32_t count)
@@ -271,6 +271,13 @@ ZK_USB_EXPORT int32_t simOpenDeviceCount(void)
     return guarded<int32_t>(0, [&] { return Simulator::instance().openDeviceCount(); });
 }
 
+// ---- pumped delivery ----------------------------------------------------------
+
+ZK_USB_EXPORT void simSetPumpedDelivery(int32_t on)
+{
+    guarded([&] { Simulator::instance().setPumpedDelivery(on != 0); });
+}
+
 } // extern "C"
 
 // Every entry keeps exactly the signature the header declares.
@@ -318,3 +325,4 @@ ZK_SAME_SIGNATURE(simSlotState);
 ZK_SAME_SIGNATURE(simLastConnection);
 ZK_SAME_SIGNATURE(simNoFilterArray);
 ZK_SAME_SIGNATURE(simOpenDeviceCount);
+ZK_SAME_SIGNATURE(simSetPumpedDelivery);

@@ -39,7 +39,8 @@
     X(slotState, simSlotState)                                                                     \
     X(lastConnection, simLastConnection)                                                           \
     X(noFilterArray, simNoFilterArray)                                                             \
-    X(openDeviceCount, simOpenDeviceCount)
+    X(openDeviceCount, simOpenDeviceCount)                                                         \
+    X(setPumpedDelivery, simSetPumpedDelivery)
 
 struct SimControl
 {

@@ -12,12 +12,14 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 ZkDeviceManager *s_manager = nullptr;
+int s_fastPumpHolds = 0; // outlives the manager: holds may be older than a test's manager
 
 // A library pump of the open device; a tick does nothing once the handle is gone.
 QTimer *startPump(ZkDevice *device, int mode)
@@ -29,6 +31,13 @@ QTimer *startPump(ZkDevice *device, int mode)
             DeviceManager::instance().timerCallback(device->nativeHandle, mode);
     });
     timer->start();
+    return timer;
+}
+
+QTimer *singleShotTimer(QObject *parent)
+{
+    auto *timer = new QTimer(parent);
+    timer->setSingleShot(true);
     return timer;
 }
 
@@ -45,10 +54,56 @@ void cancelPump(QTimer *&timer)
 
 // ---- ZkDevice ---------------------------------------------------------------
 
+ZkDevice::FastPumpHold::FastPumpHold()
+{
+    ++s_fastPumpHolds;
+    ZkDevice::_fastPumpHoldsChanged();
+}
+
+ZkDevice::FastPumpHold::~FastPumpHold()
+{
+    release();
+}
+
+ZkDevice::FastPumpHold::FastPumpHold(FastPumpHold &&other) noexcept
+    : _held(std::exchange(other._held, false))
+{ }
+
+ZkDevice::FastPumpHold &ZkDevice::FastPumpHold::operator=(FastPumpHold &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        _held = std::exchange(other._held, false);
+    }
+    return *this;
+}
+
+void ZkDevice::FastPumpHold::release()
+{
+    if (!_held)
+        return;
+    _held = false;
+    --s_fastPumpHolds;
+    ZkDevice::_fastPumpHoldsChanged();
+}
+
+void ZkDevice::_fastPumpHoldsChanged()
+{
+    if (!s_manager)
+        return;
+    for (ZkDevice *device : std::as_const(s_manager->devices))
+        device->_updatePumpRate();
+}
+
 ZkDevice::ZkDevice(QObject *parent)
     : QObject(parent)
     , messagePort(new ZkMessagePort(this))
-{ }
+    , _settleTimer(singleShotTimer(this))
+    , _queueTimer(singleShotTimer(this))
+{
+    connect(_settleTimer, &QTimer::timeout, this, &ZkDevice::_updatePumpRate);
+    connect(_queueTimer, &QTimer::timeout, this, &ZkDevice::_updatePumpRate);
+}
 
 ZkDevice::~ZkDevice() = default; // the port and the pumps are children
 
@@ -76,6 +131,8 @@ ZkMIDIMessage ZkDevice::sendMIDIMessage(int command, const ZkFieldMap &fields, i
     message.result =
         manager.sendMidiMessage(nativeHandle, command, buffer, int(payload.size()), operation);
     messageQueue.append(message);
+    _queueTimer->start(Durations::current().queuedRequestLimit);
+    _updatePumpRate();
     return message;
 }
 
@@ -95,20 +152,51 @@ void ZkDevice::startJuceCallbackTimer(int mode, bool stop)
     if (!messagePort->isOpen())
         return; // disposed: no pump comes back
     if (mode == 0) {
-        if (stop)
+        if (stop) {
             cancelPump(pumpTimer);
-        else if (!pumpTimer)
+        } else if (!pumpTimer) {
             pumpTimer = startPump(this, 0);
+            _updatePumpRate();
+        }
     } else if (mode == 2) {
         if (stop) {
             cancelPump(firmwarePumpTimer);
+            // The device may still report the end of the transfer or restart.
+            _settleTimer->start(Durations::current().pumpSettle);
             startJuceCallbackTimer(0, false);
+            _updatePumpRate();
         } else {
             cancelPump(pumpTimer);
             if (!firmwarePumpTimer)
                 firmwarePumpTimer = startPump(this, 2);
         }
     }
+}
+
+bool ZkDevice::isPumpFast() const
+{
+    return firmwarePumpTimer || (pumpTimer && _pumpFast);
+}
+
+void ZkDevice::_noteDeviceMessage()
+{
+    _settleTimer->start(Durations::current().pumpSettle);
+    _updatePumpRate();
+}
+
+void ZkDevice::_updatePumpRate()
+{
+    // The firmware pump always runs fast: it exists only during a transfer.
+    const bool queueInFlight = !messageQueue.isEmpty() && _queueTimer->isActive();
+    _pumpFast = s_fastPumpHolds > 0 || _settleTimer->isActive() || queueInFlight;
+    if (!pumpTimer)
+        return;
+    const auto wanted =
+        _pumpFast ? Durations::current().devicePump : Durations::current().quietDevicePump;
+    // Changing the interval restarts the timer: only when the rate really changes,
+    // so that a stream of messages never keeps postponing the next tick.
+    if (pumpTimer->intervalAsDuration() != wanted)
+        pumpTimer->setInterval(wanted);
 }
 
 bool ZkDevice::isNeedRemovePrev(int command, int operation) const
@@ -129,6 +217,7 @@ void ZkDevice::receiveMessage(int command, const void *bytes, int length)
     for (int i = 0; i < length; ++i)
         data.append(begin[i]);
     GlobalEventBus::instance().fire(ZkMessageNoticeEvent {command, std::move(data)});
+    _noteDeviceMessage();
 }
 
 void ZkDevice::sendMessageOver(int handle, int status, int command)
@@ -137,14 +226,17 @@ void ZkDevice::sendMessageOver(int handle, int status, int command)
     for (qsizetype i = 0; i < messageQueue.size(); ++i) {
         if (messageQueue[i].result == handle) {
             messageQueue.removeAt(i);
+            _queueTimer->start(Durations::current().queuedRequestLimit); // the queue moves
             break;
         }
     }
+    _noteDeviceMessage();
 }
 
 void ZkDevice::deviceStateChange()
 {
     debugInfoLog(u"deviceStateChange"_s);
+    _noteDeviceMessage();
 }
 
 bool ZkDevice::isCrcFirmware(const QString &path)
@@ -168,6 +260,8 @@ void ZkDevice::dispose()
     nativeHandle = nullptr;
     cancelPump(pumpTimer);
     cancelPump(firmwarePumpTimer);
+    _settleTimer->stop();
+    _queueTimer->stop();
     messagePort->close();
 }
 
@@ -300,8 +394,10 @@ ZkDevice *ZkDeviceManager::connectDevice(int in, int out, const QString &name)
     devices.append(device);
     GlobalEventBus::instance().fire(ZkDeviceStateChangeEvent {ConnectionStatus::connecting});
     DeviceManager::instance().setDeviceProcess(
-        handle, [](void *, qint32 state, qint32 process, qint32 total, qint32 mode) {
+        handle, [target](void *, qint32 state, qint32 process, qint32 total, qint32 mode) {
             GlobalEventBus::instance().fire(ZkMessageProcessEvent {mode, state, process, total});
+            if (target)
+                target->_noteDeviceMessage();
         });
     return device;
 }

@@ -11,9 +11,37 @@ class ZkMessagePort;
 
 // The open device: every request goes out through it and every response and
 // completion report of it comes back through its message port.
+//
+// Its library pump runs at the fast rate (Durations::devicePump) only while
+// something can be in flight: a queued request without its send report, a
+// FastPumpHold, a firmware transfer, and for Durations::pumpSettle after the
+// device's last message. Otherwise it ticks at Durations::quietDevicePump, so an
+// idle program costs next to nothing; a request or a device message speeds it up
+// at once.
 class ZkDevice final : public QObject
 {
 public:
+    // While one lives, the open device is pumped at the fast rate: for waits on
+    // device messages (acknowledgements, payloads, conversion or transfer progress)
+    // that should not lose up to a slow tick per message. It covers whichever device
+    // is open during its life, also one opened meanwhile (a device back from a
+    // restart), and is harmless without a device. UI thread only.
+    class FastPumpHold
+    {
+    public:
+        FastPumpHold();
+        ~FastPumpHold();
+        FastPumpHold(FastPumpHold &&other) noexcept;
+        FastPumpHold &operator=(FastPumpHold &&other) noexcept;
+        FastPumpHold(const FastPumpHold &) = delete;
+        FastPumpHold &operator=(const FastPumpHold &) = delete;
+
+        void release(); // ends the hold early; harmless twice
+
+    private:
+        bool _held = true;
+    };
+
     explicit ZkDevice(QObject *parent = nullptr);
     ~ZkDevice() override;
 
@@ -30,6 +58,8 @@ public:
 
     // mode 0: normal pump, mode 2: firmware pump; stop ends it.
     void startJuceCallbackTimer(int mode, bool stop);
+    // True while the running pump (normal or firmware) ticks at the fast rate.
+    bool isPumpFast() const;
     bool isNeedRemovePrev(int command, int operation) const;
 
     // The callbacks handed to the library at connection.
@@ -42,6 +72,18 @@ public:
     int startUpdateFirmware(const QString &path);
 
     void dispose();
+
+private:
+    friend class ZkDeviceManager;
+
+    // Any message of the device (report, response, notice, progress) starts the settle time.
+    void _noteDeviceMessage();
+    void _updatePumpRate();
+    static void _fastPumpHoldsChanged();
+
+    QTimer *_settleTimer = nullptr; // running: the device spoke within pumpSettle
+    QTimer *_queueTimer = nullptr; // running: the queue moved within queuedRequestLimit
+    bool _pumpFast = false;
 };
 
 // Finds the one supported device on the USB-MIDI ports, opens it, watches it and

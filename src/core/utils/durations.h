@@ -14,7 +14,10 @@ struct Table
     ms scanTick{1000}; // device scan and watch
     ms inputConnectDelay{1000}; // connect after the input port was reported last
     ms globalPump{33}; // library pump without a device
-    ms devicePump{1}; // library pump of the open device (normal and firmware)
+    ms devicePump{1}; // library pump of the open device while anything is in flight
+    ms quietDevicePump{33}; // library pump of a quiet device: the global pump's rate
+    ms pumpSettle{500}; // the fast pump goes on this long after the device's last message
+    ms queuedRequestLimit{10000}; // a request without its send report stays in flight this long
     ms waitTick{1000}; // one tick of the acknowledgement waits
     ms softStateDelay{1000}; // running-mode request after a connection
     ms firmwareGate{3000}; // the device may object to a firmware version this long

@@ -1,5 +1,6 @@
 #include "poll_wait.h"
 
+#include "usb_tools/ZkDeviceManager.h"
 #include "utils/durations.h"
 
 #include <QPointer>
@@ -10,6 +11,8 @@
 QCoro::Task<bool> pollUntil(QObject *context, std::function<bool()> condition, int tickLimit,
                             std::function<void(int tick)> onTick)
 {
+    // What the wait looks for arrives from the device: no slow pump ticks in between.
+    const ZkDevice::FastPumpHold fastPump;
     const bool guarded = context != nullptr;
     const QPointer<QObject> guard(context);
     QTimer timer;

@@ -14,5 +14,7 @@
 // The wait also ends with false at the first tick after `context` (when not
 // null) was destroyed, so a condition that reads the context never touches a
 // dead object.
+//
+// While it waits, the device pump runs at the fast rate (ZkDevice::FastPumpHold).
 QCoro::Task<bool> pollUntil(QObject *context, std::function<bool()> condition, int tickLimit,
                             std::function<void(int tick)> onTick = {});
