@@ -1,8 +1,13 @@
 #include "startup.h"
 
 #include "app_frame.h"
+#include "first_frame_probe.h"
+#include "pages/Connect/not_connected_widget.h"
+#include "pages/home/home_guide_widget.h"
 #include "resource/app_identity.h"
 #include "resource/localizations.h"
+#include "resource/resFunction.h"
+#include "startup_preload.h"
 #include "style/app_style.h"
 #include "usb_tools/device_manager.h"
 #include "utils/sp_utils.h"
@@ -97,6 +102,10 @@ std::unique_ptr<MyApp> startApplication(QApplication &app)
     QLocale::setDefault(chinese ? QLocale(QLocale::Chinese, QLocale::China)
                                 : QLocale(QLocale::English, QLocale::UnitedStates));
     applyAppStyle(app);
+    // The first screen's pictures and the font list, readied beside the widgets.
+    StartupPreload::start({resPath(QString::fromUtf16(HomeGuideWidget::logoAsset)),
+                           resPath(QString::fromUtf16(NotConnectedWidget::brandPicture))},
+                          QApplication::font());
 
     // TcHelper.init() belongs here once the tone-capture import exists.
 
@@ -114,6 +123,7 @@ std::unique_ptr<MyApp> startApplication(QApplication &app)
     frame->show();
     frame->raise();
     frame->activateWindow();
+    FirstFrameProbe::watch(frame.get());
     return frame;
 }
 

@@ -1,16 +1,20 @@
 // Start-up: preferences, saved size, language, the frame and its options.
 #include "app_frame.h"
 #include "app_test_support.h"
+#include "pages/Connect/not_connected_widget.h"
+#include "pages/Connect/product_picture.h"
 #include "pages/home/home_guide_item.h"
 #include "pages/home/home_guide_widget.h"
 #include "pages/home/home_page.h"
 #include "resource/app_identity.h"
 #include "resource/localizations.h"
 #include "startup.h"
+#include "startup_preload.h"
 #include "utils/sp_utils.h"
 #include "widget/st_text.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -122,6 +126,26 @@ private Q_SLOTS:
         QCOMPARE(menuLabel->text(), menuText);
         QCOMPARE(QLocale().language(), locale);
         QCOMPARE(frame->locale().language(), locale);
+    }
+
+    void theFirstScreenShowsThePicturesDecodedBesideIt()
+    {
+        auto frame = startApplication(*application());
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        auto *brand = frame->findChild<ProductPicture *>(u"brandPicture"_s);
+        QVERIFY(brand);
+        QVERIFY(brand->hasPicture());
+        QVERIFY(!frame->homePage()->guide()->logo()->pixmap().isNull());
+
+        // A preloaded picture is the one a plain read gives; what was not
+        // preloaded, or was taken already, is read on the spot.
+        const QString picture = u":/"_s + QString::fromUtf16(NotConnectedWidget::brandPicture);
+        const QImage plain(picture);
+        QVERIFY(!plain.isNull());
+        StartupPreload::start({picture}, QApplication::font());
+        QCOMPARE(StartupPreload::takeImage(picture), plain);
+        QCOMPARE(StartupPreload::takeImage(picture), plain);
+        QVERIFY(StartupPreload::takeImage(u":/assets/no-such-picture.png"_s).isNull());
     }
 
     void theSharedStateIsReachableWhileTheFrameIsOpen()

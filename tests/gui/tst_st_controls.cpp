@@ -26,6 +26,7 @@ class TstStControls : public QObject
 private Q_SLOTS:
     void sourceFontIsInstalledFamily();
     void textLineLimits();
+    void textSizeFollowsTextStyleAndWidth();
     void buttonRunsPressAction();
 
     void checkBoxRow_data();
@@ -83,6 +84,28 @@ void TstStControls::textLineLimits()
     QCOMPARE(styled.font().pixelSize(), 18);
     QCOMPARE(styled.font().weight(), QFont::Normal);
     QCOMPARE(styled.textColor(), QColor(Qt::red));
+}
+
+void TstStControls::textSizeFollowsTextStyleAndWidth()
+{
+    StText text(u"ab"_s);
+    const int shortWidth = text.sizeHint().width();
+    text.setText(u"ab ab ab ab"_s);
+    const int longWidth = text.sizeHint().width();
+    QVERIFY(longWidth > shortWidth);
+    text.setStyle({26, {}, {}});
+    QVERIFY(text.sizeHint().width() > longWidth);
+    text.setText(u"ab"_s);
+    QVERIFY(text.sizeHint().width() < longWidth);
+
+    StText words(u"word "_s.repeated(20));
+    const int narrow = words.wrappedLineCount(60);
+    QCOMPARE(words.wrappedLineCount(2000), 1);
+    QVERIFY(narrow > 1);
+    QCOMPARE(words.wrappedLineCount(60), narrow);
+    QCOMPARE(words.heightForWidth(60), narrow * words.lineHeight());
+    words.setText(u"word"_s);
+    QCOMPARE(words.wrappedLineCount(60), 1);
 }
 
 void TstStControls::buttonRunsPressAction()

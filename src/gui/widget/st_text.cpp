@@ -76,6 +76,7 @@ void StText::setText(const QString &text)
     if (text == _text)
         return;
     _text = text;
+    _dropLayoutCache();
     updateGeometry();
     update();
 }
@@ -116,6 +117,7 @@ void StText::_applyStyle()
     _applying = true;
     setFont(AppStyle::sourceFont(effective.size.value_or(15), effective.weight.value_or(400)));
     _applying = false;
+    _dropLayoutCache();
     updateGeometry();
     update();
 }
@@ -133,12 +135,23 @@ int StText::lineHeight() const
     return qCeil(QFontMetricsF(font()).height());
 }
 
+void StText::_dropLayoutCache()
+{
+    _naturalWidth = -1;
+    _wrapWidth = -1;
+}
+
 int StText::wrappedLineCount(int width) const
 {
-    int count = 0;
-    for (const auto &layout : layoutParagraphs(_text, font(), qMax(1, width)))
-        count += layout->lineCount();
-    return qMax(1, count);
+    width = qMax(1, width);
+    if (width != _wrapWidth) {
+        int count = 0;
+        for (const auto &layout : layoutParagraphs(_text, font(), width))
+            count += layout->lineCount();
+        _wrapWidth = width;
+        _wrapLineCount = qMax(1, count);
+    }
+    return _wrapLineCount;
 }
 
 int StText::shownLineCount(int width) const
@@ -148,12 +161,15 @@ int StText::shownLineCount(int width) const
 
 int StText::naturalWidth() const
 {
-    qreal widest = 0;
-    for (const auto &layout : layoutParagraphs(_text, font(), -1)) {
-        for (int i = 0; i < layout->lineCount(); ++i)
-            widest = qMax(widest, layout->lineAt(i).naturalTextWidth());
+    if (_naturalWidth < 0) {
+        qreal widest = 0;
+        for (const auto &layout : layoutParagraphs(_text, font(), -1)) {
+            for (int i = 0; i < layout->lineCount(); ++i)
+                widest = qMax(widest, layout->lineAt(i).naturalTextWidth());
+        }
+        _naturalWidth = qCeil(widest);
     }
-    return qCeil(widest);
+    return _naturalWidth;
 }
 
 QSize StText::sizeHint() const

@@ -75,4 +75,9 @@ private:
     std::optional<int> _maxLines;
     Qt::Alignment _alignment = Qt::AlignLeft | Qt::AlignTop;
     bool _applying = false;
+    // Layouts ask for the size many times; the text is laid out once per text, font and width.
+    void _dropLayoutCache();
+    mutable int _naturalWidth = -1;
+    mutable int _wrapWidth = -1;
+    mutable int _wrapLineCount = 0;
 };

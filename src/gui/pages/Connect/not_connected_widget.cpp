@@ -60,8 +60,7 @@ NotConnectedWidget::NotConnectedWidget(QWidget *parent)
     column->setSpacing(0);
     column->addStretch(1);
 
-    auto *picture =
-        new ProductPicture(u"assets/image/ktr3/Connect/brevanemain.png"_s, brandPictureBox, this);
+    auto *picture = new ProductPicture(QString::fromUtf16(brandPicture), brandPictureBox, this);
     picture->setObjectName(u"brandPicture"_s);
     column->addWidget(picture, 0, Qt::AlignHCenter);
     column->addSpacing(24);

@@ -28,6 +28,7 @@ class NotConnectedWidget : public QWidget
     Q_OBJECT
 public:
     static constexpr QSize brandPictureBox {240, 280};
+    static constexpr const char16_t *brandPicture = u"assets/image/ktr3/Connect/brevanemain.png";
 
     explicit NotConnectedWidget(QWidget *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "product_picture.h"
 
 #include "resource/resFunction.h"
+#include "startup_preload.h"
 #include "usb_tools/ZkDeviceManager.h"
 
 #include <QPainter>
@@ -24,7 +25,7 @@ QString currentDeviceName()
 ProductPicture::ProductPicture(const QString &assetPath, QSize box, QWidget *parent)
     : QWidget(parent)
     , _assetPath(assetPath)
-    , _picture(resPath(assetPath))
+    , _picture(QPixmap::fromImage(StartupPreload::takeImage(resPath(assetPath))))
 {
     setObjectName(QStringLiteral("productPicture"));
     setFixedSize(box);

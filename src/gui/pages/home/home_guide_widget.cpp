@@ -4,6 +4,7 @@
 #include "home_menu_widget.h"
 #include "resource/localizations.h"
 #include "resource/resFunction.h"
+#include "startup_preload.h"
 
 #include <QImage>
 #include <QLabel>
@@ -12,10 +13,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-constexpr auto logoAsset = u"assets/image/ktr3/Nav/logo_brevane.png";
-} // namespace
 
 HomeGuideWidget::HomeGuideWidget(PageProvider *pageProvider,
                                  std::function<void(HomeContentEnum)> onTap, QWidget *parent)
@@ -51,7 +48,7 @@ HomeGuideWidget::HomeGuideWidget(PageProvider *pageProvider,
 
 QPixmap HomeGuideWidget::logoPixmap(qreal devicePixelRatio)
 {
-    QImage source(resPath(QString::fromUtf16(logoAsset)));
+    QImage source = StartupPreload::takeImage(resPath(QString::fromUtf16(logoAsset)));
     if (source.isNull())
         return {};
     const QSize target = (QSizeF(logoSize) * devicePixelRatio).toSize();

@@ -20,6 +20,7 @@ class HomeGuideWidget : public QWidget
 public:
     static constexpr int columnWidth = 180;
     static constexpr QSize logoSize {130, 40};
+    static constexpr const char16_t *logoAsset = u"assets/image/ktr3/Nav/logo_brevane.png";
     static constexpr int logoGap = 24;
 
     HomeGuideWidget(PageProvider *pageProvider, std::function<void(HomeContentEnum)> onTap,

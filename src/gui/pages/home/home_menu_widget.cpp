@@ -64,6 +64,21 @@ HomeMenuWidget::HomeMenuWidget(QWidget *parent)
     _row = new HomeMenuItem(this);
     layout->addWidget(_row);
 
+    connect(_row, &HomeMenuItem::hovered, this, &HomeMenuWidget::openMenu);
+    connect(_row, &HomeMenuItem::activated, this, &HomeMenuWidget::openMenu);
+}
+
+HomeMenuWidget::~HomeMenuWidget() = default;
+
+QMenu *HomeMenuWidget::menu()
+{
+    if (!_menu)
+        _buildMenu();
+    return _menu;
+}
+
+void HomeMenuWidget::_buildMenu()
+{
     _menu = new QMenu(this);
     _menu->setObjectName(u"homeMenu"_s);
     _menu->setStyleSheet(menuStyleSheet());
@@ -91,11 +106,7 @@ HomeMenuWidget::HomeMenuWidget(QWidget *parent)
             [this] { chooseLanguage(u"zh"_s); });
 
     connect(_menu, &QMenu::aboutToHide, this, [this] { _setOpen(false); });
-    connect(_row, &HomeMenuItem::hovered, this, &HomeMenuWidget::openMenu);
-    connect(_row, &HomeMenuItem::activated, this, &HomeMenuWidget::openMenu);
 }
-
-HomeMenuWidget::~HomeMenuWidget() = default;
 
 void HomeMenuWidget::openMenu()
 {
@@ -105,8 +116,9 @@ void HomeMenuWidget::openMenu()
     // Beside the guide column; moved up where it would run past the window's bottom.
     QPoint at = _row->mapToGlobal(popupOffset);
     const int windowBottom = window()->mapToGlobal(QPoint(0, window()->height())).y();
-    at.setY(qMin(at.y(), windowBottom - _menu->sizeHint().height()));
-    _menu->popup(at);
+    QMenu *popup = menu();
+    at.setY(qMin(at.y(), windowBottom - popup->sizeHint().height()));
+    popup->popup(at);
 }
 
 void HomeMenuWidget::_setOpen(bool open)

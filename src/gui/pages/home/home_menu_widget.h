@@ -20,7 +20,8 @@ public:
     ~HomeMenuWidget() override;
 
     bool isOpen() const { return _open; }
-    QMenu *menu() const { return _menu; }
+    // The popup, made the first time it is needed (the first screen does not show it).
+    QMenu *menu();
     HomeMenuItem *row() const { return _row; }
 
     // What hovering the row does.
@@ -37,9 +38,10 @@ Q_SIGNALS:
 
 private:
     void _setOpen(bool open);
+    void _buildMenu();
 
     HomeMenuItem *_row;
-    QMenu *_menu;
+    QMenu *_menu = nullptr;
     bool _open = false;
 };
 

@@ -1,0 +1,43 @@
+#include "startup_preload.h"
+
+#include <QFontMetricsF>
+#include <QFuture>
+#include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// Only the UI thread touches it.
+QHash<QString, QFuture<QImage>> &pending()
+{
+    static QHash<QString, QFuture<QImage>> jobs;
+    return jobs;
+}
+
+} // namespace
+
+void StartupPreload::start(const QStringList &resourcePictures, const QFont &textFont)
+{
+    // The font database and its fallback lists are shared and guarded by Qt's own
+    // lock: the first text on the UI thread waits for this instead of doing it
+    // again. (Font engines are per thread: the UI thread still makes its own.)
+    static QFuture<void> fonts;
+    if (!fonts.isValid() || fonts.isFinished())
+        fonts = QtConcurrent::run([textFont] {
+            QFontMetricsF(textFont).horizontalAdvance(QStringLiteral("Brevane Manager"));
+        });
+    for (const QString &path : resourcePictures) {
+        if (!pending().contains(path))
+            pending().insert(path, QtConcurrent::run([path] { return QImage(path); }));
+    }
+}
+
+QImage StartupPreload::takeImage(const QString &resourcePath)
+{
+    const auto found = pending().constFind(resourcePath);
+    if (found == pending().constEnd())
+        return QImage(resourcePath);
+    QFuture<QImage> job = *found;
+    pending().erase(found);
+    return job.result();
+}
