@@ -11,9 +11,8 @@
 #include "zk_usb_api.h"
 
 #include "bus_wait.h"
-#include "sim_control.h"
+#include "sim_test_fixture.h"
 
-#include <QLibrary>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -66,9 +65,8 @@ class TestDevicePump : public QObject
     Q_OBJECT
 
 private:
-    QLibrary _library;
-    SimControl _sim;
-    std::optional<Durations::Override> _durations;
+    SimTestFixture _fixture;
+    SimControl &_sim = _fixture.sim;
     QObject _context;
     QList<ZkMessageNoticeEvent> _notices;
     std::vector<GlobalEventBus::Subscription> _subscriptions;
@@ -114,39 +112,24 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("BREVANE_SIM_DEVICES", ""); // every test plugs its own model
-        _library.setFileName(DeviceManager::libraryPath());
-        QVERIFY2(_library.load(), qPrintable(_library.errorString()));
-        QVERIFY(_sim.resolve(_library));
+        QVERIFY2(_fixture.load(), qPrintable(_fixture.error()));
         _subscriptions.push_back(GlobalEventBus::instance().on<ZkMessageNoticeEvent>(
             &_context, [this](const ZkMessageNoticeEvent &e) { _notices << e; }));
     }
 
     void init()
     {
-        _durations.emplace();
+        _fixture.init();
         auto &d = Durations::current();
-        d.scanTick = ms(20);
-        d.inputConnectDelay = ms(5);
-        d.globalPump = ms(5);
-        d.devicePump = ms(1);
         d.quietDevicePump = ms(20);
-        d.pumpSettle = ms(20);
         d.queuedRequestLimit = ms(60000);
         d.waitTick = ms(5);
-        _sim.reset();
         _sim.resetStorage(cinderDeck);
         QVERIFY(flushBus());
         _notices.clear();
     }
 
-    void cleanup()
-    {
-        ZkDeviceManager::resetForTests();
-        _sim.reset();
-        QVERIFY(flushBus());
-        _durations.reset();
-    }
+    void cleanup() { QVERIFY(_fixture.cleanup()); }
 
     void aRequestSpeedsThePumpUpAtOnce()
     {

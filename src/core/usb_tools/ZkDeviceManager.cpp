@@ -3,6 +3,7 @@
 #include "controller/global_event_bus.h"
 #include "device_events.h"
 #include "device_manager.h"
+#include "device_models.h"
 #include "message_port.h"
 #include "utils/debug_log.h"
 #include "utils/durations.h"
@@ -114,6 +115,14 @@ ZkMIDIMessage ZkDevice::sendMIDIMessage(int command, const ZkFieldMap &fields, i
         debugErrorLog(u"request 0x%1 not sent: the device is closed"_s.arg(command, 0, 16));
         return ZkMIDIMessage {command, operation, 0};
     }
+    QString error;
+    const std::optional<ZkByteList> payload =
+            ZkMessageManager::instance().makeDataList(fields, &error);
+    if (!payload) {
+        // A mis-framed request would write the wrong bytes into the device.
+        debugErrorLog(u"request 0x%1 not sent: %2"_s.arg(command, 0, 16).arg(error));
+        return ZkMIDIMessage {command, operation, 0};
+    }
     if (!messageQueue.isEmpty()) {
         // The library already has the earlier request; only its record goes.
         if (isNeedRemovePrev(command, operation))
@@ -122,14 +131,13 @@ ZkMIDIMessage ZkDevice::sendMIDIMessage(int command, const ZkFieldMap &fields, i
         startJuceCallbackTimer(0, false);
     }
 
-    const ZkByteList payload = ZkMessageManager::instance().makeDataList(fields);
     ZkMIDIMessage message {command, operation, 0};
     DeviceManager &manager = DeviceManager::instance();
-    quint8 *buffer = manager.newNativeBuffer(payload);
+    quint8 *buffer = manager.newNativeBuffer(*payload);
     debugInfoLog(QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s)
                  + u"-上位机发送的请求命令地址："_s + QString::number(command, 16));
     message.result =
-        manager.sendMidiMessage(nativeHandle, command, buffer, int(payload.size()), operation);
+        manager.sendMidiMessage(nativeHandle, command, buffer, int(payload->size()), operation);
     messageQueue.append(message);
     _queueTimer->start(Durations::current().queuedRequestLimit);
     _updatePumpRate();
@@ -289,9 +297,7 @@ void ZkDeviceManager::resetForTests()
 
 QStringList ZkDeviceManager::supportedPortNames()
 {
-    return {QString::fromUtf16(cinderDeck), QString::fromUtf16(emberScout),
-            QString::fromUtf16(veloran4), QString::fromUtf16(tonekiln),
-            QString::fromUtf16(reefOtter)};
+    return DeviceModels::portNamesInScanOrder();
 }
 
 ZkDeviceManager::ZkDeviceManager()
@@ -435,32 +441,39 @@ void ZkDeviceManager::setNoFilterArray(const QList<int> &commands)
     DeviceManager::instance().setNoFilterArray(device->nativeHandle, commands);
 }
 
-bool ZkDeviceManager::_isNamed(const char16_t *portName) const
+const DeviceModel *ZkDeviceManager::currentModel() const
 {
-    return !devices.isEmpty() && devices.first()->name == QStringView(portName);
+    const ZkDevice *device = getCurrentDevice();
+    return device ? DeviceModels::byPortName(device->name) : nullptr;
+}
+
+bool ZkDeviceManager::_isModel(QStringView code) const
+{
+    const DeviceModel *model = currentModel();
+    return model && model->code == code;
 }
 
 bool ZkDeviceManager::isKtr3() const
 {
-    return _isNamed(emberScout);
+    return _isModel(u"KTR3");
 }
 
 bool ZkDeviceManager::isKtr7() const
 {
-    return _isNamed(cinderDeck);
+    return _isModel(u"KTR7");
 }
 
 bool ZkDeviceManager::isKCB4() const
 {
-    return _isNamed(tonekiln);
+    return _isModel(u"KCB4");
 }
 
 bool ZkDeviceManager::isKVL8() const
 {
-    return _isNamed(veloran4);
+    return _isModel(u"KVL8");
 }
 
 bool ZkDeviceManager::isKRO9() const
 {
-    return _isNamed(reefOtter);
+    return _isModel(u"KRO9");
 }
