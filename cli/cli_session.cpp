@@ -1,5 +1,7 @@
 #include "cli_session.h"
 
+#include "cli_import.h"
+
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
@@ -192,6 +194,18 @@ QCoro::Task<int> CliSession::run(CliCommand command)
     case CliCommand::Kind::reset:
         result = co_await _reset(labels);
         break;
+    case CliCommand::Kind::exportPresets:
+    case CliCommand::Kind::importPresets: {
+        if (!co_await _fetchList(CliCommand::ItemKind::preset)) {
+            result = _fail(deviceFailure, u"the device did not send the list"_s);
+            break;
+        }
+        QCoro::Task<int> transfer = command.kind == CliCommand::Kind::exportPresets
+            ? runCliExport(command.transfer, &_out, &_err)
+            : runCliImport(command.transfer, &_out, &_err);
+        result = co_await std::move(transfer);
+        break;
+    }
     }
     co_return result;
 }
@@ -239,10 +253,7 @@ int CliSession::_presetPosition(const QString &label) const
 {
     const bool isKro9 =
         ZkDeviceManager::instance().getCurrentDevice() && ZkDeviceManager::instance().isKRO9();
-    for (int p = 0; p < _data.presetList.size(); ++p)
-        if (PresetUtils::getPresetPrefix(isKro9, p) == label)
-            return p;
-    return -1;
+    return PresetUtils::presetPosition(isKro9, _data.presetList.size(), label);
 }
 
 QString CliSession::_slotProblem(const CliItemLabel &label, const QList<int> &fxids) const
