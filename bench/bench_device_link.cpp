@@ -6,54 +6,16 @@
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_manager.h"
 
+#include "bench_support.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
-#include <functional>
-
-#if defined(Q_OS_UNIX)
-#include <sys/resource.h>
-#endif
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// CPU time of the process so far, in milliseconds.
-double cpuMilliseconds()
-{
-#if defined(Q_OS_UNIX)
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval &t) {
-        return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0;
-    };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-#else
-    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
-#endif
-}
-
-// Runs the event loop until the condition holds or the time is up.
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-} // namespace
+using BenchSupport::runUntil;
 
 int main(int argc, char *argv[])
 {
@@ -86,12 +48,12 @@ int main(int argc, char *argv[])
         QObject::connect(device->pumpTimer, &QTimer::timeout, &app, [&pumpTicks] { ++pumpTicks; });
 
     QElapsedTimer wall;
-    const double cpuBefore = cpuMilliseconds();
+    const double cpuBefore = BenchSupport::processCpuMs();
     wall.start();
     QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
     app.exec();
     const double wallMs = double(wall.elapsed());
-    const double cpuMs = cpuMilliseconds() - cpuBefore;
+    const double cpuMs = BenchSupport::processCpuMs() - cpuBefore;
 
     const bool stillConnected = manager.getCurrentDevice() == device;
     std::printf("device: %s, connected and idle for %.1f s%s\n", qPrintable(device->name),

@@ -125,7 +125,7 @@ QCoro::Task<int> runCliExport(CliPresetTransfer transfer, QTextStream *out, QTex
         err, PresetUtils::exportIrWarning, transfer.skipIr, u"--skip-ir"_s);
     QCoro::Task<ExportPresetResult> exporting =
         PresetUtils::exportPreset(positions, onClone, onIr, transfer.folder);
-    const ExportPresetResult result = co_await std::move(exporting);
+    const ExportPresetResult result = co_await exporting;
 
     for (const QString &path : result.writtenFiles)
         *out << path << Qt::endl;

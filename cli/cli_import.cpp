@@ -58,7 +58,7 @@ QCoro::Task<int> runCliImport(CliPresetTransfer transfer, QTextStream *out, QTex
         err, PresetUtils::importIrWarning, transfer.skipIr, u"--skip-ir"_s);
     QCoro::Task<ImportPresetResult> importing =
         PresetUtils::importPreset(picked.files, locations, onClone, onIr);
-    const ImportPresetResult result = co_await std::move(importing);
+    const ImportPresetResult result = co_await importing;
 
     for (qsizetype i = 0; i < result.invalidFiles.size(); ++i)
         *err << u"brevane-cli: "_s << result.invalidFiles.at(i) << u": "_s

@@ -203,7 +203,7 @@ QCoro::Task<int> CliSession::run(CliCommand command)
         QCoro::Task<int> transfer = command.kind == CliCommand::Kind::exportPresets
             ? runCliExport(command.transfer, &_out, &_err)
             : runCliImport(command.transfer, &_out, &_err);
-        result = co_await std::move(transfer);
+        result = co_await transfer;
         break;
     }
     }

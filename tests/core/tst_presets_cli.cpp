@@ -1,24 +1,18 @@
 // brevane-cli export and import as a user runs them: the built program against
 // the library stand-in, each run a new process, the simulated device memory in a
 // temporary folder that outlives the runs.
+#include "cli_run.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QStringList lines; // standard output
-    QString errors; // standard error
-};
 
 QByteArray readAll(const QString &path)
 {
@@ -38,30 +32,9 @@ private:
     std::unique_ptr<QTemporaryDir> _files;
 
     // devices: the simulated models (null: the default "Cinder Deck").
-    Run cli(const QStringList &arguments, const char *devices = nullptr)
+    CliRun cli(const QStringList &arguments, const char *devices = nullptr)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"BREVANE_FAST_TIMERS"_s, u"1"_s);
-        environment.insert(u"BREVANE_SIM_STATE"_s, _state->path());
-        if (devices)
-            environment.insert(u"BREVANE_SIM_DEVICES"_s, QString::fromUtf8(devices));
-        else
-            environment.remove(u"BREVANE_SIM_DEVICES"_s);
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(_program, arguments);
-        Run run;
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished();
-            run.errors = u"did not finish"_s;
-            return run;
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        run.lines =
-            QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        run.errors = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return CliRun::run(_state->path(), arguments, devices);
     }
 
     QString dir() const { return _files->path(); }
@@ -69,7 +42,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        _program = QCoreApplication::applicationDirPath() + u"/brevane-cli"_s;
+        _program = CliRun::program();
         QVERIFY2(QFileInfo(_program).isExecutable(), qPrintable(_program + u" is not built"_s));
     }
 
@@ -84,20 +57,20 @@ private Q_SLOTS:
     void exportImportAcrossRuns()
     {
         // P03 holds a clone: it goes without it, with a warning.
-        const Run exported = cli({u"export"_s, u"p03"_s, u"--to"_s, dir()});
+        const CliRun exported = cli({u"export"_s, u"p03"_s, u"--to"_s, dir()});
         QCOMPARE(exported.exitCode, 0);
         const QString file = dir() + u"/P03-My Lead.prst"_s;
         QCOMPARE(exported.lines, QStringList({file, u"Export success"_s}));
         QVERIFY2(exported.errors.contains(u"contains Clone files"_s), qPrintable(exported.errors));
 
-        const Run imported = cli({u"import"_s, file, u"--to"_s, u"P10"_s});
+        const CliRun imported = cli({u"import"_s, file, u"--to"_s, u"P10"_s});
         QCOMPARE(imported.exitCode, 0);
         QCOMPARE(imported.lines.last(), u"Import success"_s);
         QVERIFY2(imported.errors.contains(u"contains Clone files"_s), qPrintable(imported.errors));
 
         // A later run finds it stored, and exports it byte for byte but its number.
         QCOMPARE(cli({u"list"_s, u"presets"_s}).lines.value(9), u"P10 My Lead"_s);
-        const Run again = cli({u"export"_s, u"P10"_s, u"--to"_s, dir()});
+        const CliRun again = cli({u"export"_s, u"P10"_s, u"--to"_s, dir()});
         QCOMPARE(again.exitCode, 0);
         const QByteArray first = readAll(file);
         const QByteArray second = readAll(dir() + u"/P10-My Lead.prst"_s);
@@ -130,7 +103,8 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QStringList, labels);
         QFETCH(QString, outcome);
-        const Run run = cli(QStringList {u"export"_s} + arguments + QStringList {u"--to"_s, dir()});
+        const CliRun run =
+            cli(QStringList {u"export"_s} + arguments + QStringList {u"--to"_s, dir()});
         QCOMPARE(run.exitCode, exitCode);
         QCOMPARE(run.lines.value(run.lines.size() - 1), outcome);
         QStringList written;
@@ -142,7 +116,7 @@ private Q_SLOTS:
 
     void exportAll()
     {
-        const Run run = cli({u"export"_s, u"--all"_s, u"--skip-ir"_s, u"--to"_s, dir()});
+        const CliRun run = cli({u"export"_s, u"--all"_s, u"--skip-ir"_s, u"--to"_s, dir()});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines.last(), u"Export success"_s);
         // The seeded Cinder Deck has 20 presets with a user IR among its 100.
@@ -158,8 +132,8 @@ private Q_SLOTS:
         // b.prst holds P01, a.prst holds P04; the labels come in any order.
         QVERIFY(QFile::rename(dir() + u'/' + exported[0], dir() + u"/b.prst"_s));
         QVERIFY(QFile::rename(dir() + u'/' + exported[1], dir() + u"/a.prst"_s));
-        const Run run = cli({u"import"_s, dir() + u"/b.prst"_s, dir() + u"/a.prst"_s, u"--to"_s,
-                             u"P30"_s, u"p20"_s});
+        const CliRun run = cli({u"import"_s, dir() + u"/b.prst"_s, dir() + u"/a.prst"_s, u"--to"_s,
+                                u"P30"_s, u"p20"_s});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines.last(), u"Import success"_s);
         const QStringList list = cli({u"list"_s, u"presets"_s}).lines;
@@ -196,14 +170,15 @@ private Q_SLOTS:
             QCOMPARE(out.write(bytes), bytes.size());
         }
         const QString before = cli({u"list"_s, u"presets"_s}, devices.constData()).lines.value(40);
-        const Run run = cli({u"import"_s, file, u"--to"_s, u"P41"_s}, devices.constData());
+        const CliRun run = cli({u"import"_s, file, u"--to"_s, u"P41"_s}, devices.constData());
         QCOMPARE(run.exitCode, exitCode);
         QCOMPARE(run.lines, QStringList {outcome});
         QVERIFY2(run.errors.contains(file), qPrintable(run.errors));
         QCOMPARE(cli({u"list"_s, u"presets"_s}, devices.constData()).lines.value(40), before);
     }
 
-    void usageErrors_data()
+    // Nothing is sent and nothing written; the reason is on standard error.
+    void refusals_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
@@ -221,25 +196,9 @@ private Q_SLOTS:
             << QStringList {u"import"_s, u"a.prst"_s, u"b.prst"_s, u"--to"_s, u"P01"_s}
             << u"2 files need 2 labels"_s;
         QTest::newRow("import without --to") << QStringList {u"import"_s, u"a.prst"_s} << u"--to"_s;
-    }
-
-    void usageErrors()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(QString, message);
-        const Run run = cli(arguments);
-        QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
-        QVERIFY(run.lines.isEmpty());
-    }
-
-    void refusedOnTheDevice_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("message");
-
-        QTest::newRow("unknown label") << QStringList {u"export"_s, u"P51"_s, u"--to"_s, u"."_s}
-                                       << u"P51"_s; // F01 follows P50
+        // Checked against the device's list: F01 follows P50.
+        QTest::newRow("unknown label")
+            << QStringList {u"export"_s, u"P51"_s, u"--to"_s, u"/tmp"_s} << u"P51"_s;
         QTest::newRow("not a folder")
             << QStringList {u"export"_s, u"P01"_s, u"--to"_s, u"/nonexistent/folder"_s}
             << u"is not a folder"_s;
@@ -251,13 +210,14 @@ private Q_SLOTS:
             << u"named twice"_s;
     }
 
-    void refusedOnTheDevice()
+    void refusals()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        const Run run = cli(arguments);
+        const CliRun run = cli(arguments);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+        QVERIFY(run.lines.isEmpty());
     }
 };
 

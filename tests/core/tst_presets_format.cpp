@@ -162,16 +162,15 @@ private Q_SLOTS:
         QTest::addColumn<Bytes>("bytes");
         QTest::addColumn<bool>("usesClone");
 
-        QTest::newRow("KTR7, slot 9 off")
-            << u"Cinder Deck"_s << tenSlotsWithClone(9, false) << false;
-        QTest::newRow("KTR7, slot 9 on") << u"Cinder Deck"_s << tenSlotsWithClone(9, true) << true;
-        QTest::newRow("KCB4, slot 8 off") << u"TONEKILN"_s << tenSlotsWithClone(8, false) << false;
-        QTest::newRow("KCB4, slot 8 on") << u"TONEKILN"_s << tenSlotsWithClone(8, true) << true;
-        QTest::newRow("KRO9 reads slot 8")
-            << u"Reef Otter"_s << tenSlotsWithClone(9, true) << false;
+        QTest::newRow("KTR7, slot 9 off") << u"Cinder Deck"_s << tenSlotsWithClone(9, 9) << false;
+        QTest::newRow("KTR7, slot 9 on") << u"Cinder Deck"_s << tenSlotsWithClone(9, -1) << true;
+        QTest::newRow("KCB4, slot 8 off") << u"TONEKILN"_s << tenSlotsWithClone(8, 8) << false;
+        QTest::newRow("KCB4, slot 8 on") << u"TONEKILN"_s << tenSlotsWithClone(8, -1) << true;
+        QTest::newRow("KTR7, slot 8 off") << u"Cinder Deck"_s << tenSlotsWithClone(9, 8) << true;
+        QTest::newRow("KRO9, slot 8 off") << u"Reef Otter"_s << tenSlotsWithClone(9, 8) << false;
         // The clone module may sit anywhere; the clone slot's switch decides.
         QTest::newRow("KCB4, module in slot 9, slot 8 on")
-            << u"TONEKILN"_s << tenSlotsWithClone(9, true) << true;
+            << u"TONEKILN"_s << tenSlotsWithClone(9, 9) << true;
         QTest::newRow("fewer slots than the clone slot")
             << u"Cinder Deck"_s
             << payload(slotDefine(5, 0) + slotRecord(0x1F, {1, 2, cloneId, 4, 5}, 0)) << false;

@@ -53,10 +53,11 @@ QString positionsText(const QList<int> &positions)
 QCoro::Task<bool> askWarning(QString content, bool answerWithoutHost)
 {
     const QString title = tr(u"Warning");
-    // GCC 12 may destroy the temporaries of a co_await expression twice: the
-    // task is built first, and the await gets it by name.
+    // GCC 12 may destroy the temporaries of a co_await expression twice: every
+    // task here is built first and awaited by name (an rvalue task would be
+    // moved into such a temporary).
     QCoro::Task<bool> asking = DialogHelper::askCancel(title, content, answerWithoutHost);
-    const bool cancel = co_await std::move(asking);
+    const bool cancel = co_await asking;
     co_return cancel;
 }
 
@@ -79,7 +80,7 @@ QCoro::Task<SkipChoice> chooseSkipped(int count, QList<int> irPlaces, QList<int>
         if (places->isEmpty() || !*warn)
             continue;
         QCoro::Task<bool> asking = (*warn)();
-        if (!co_await std::move(asking))
+        if (!co_await asking)
             continue; // "OK": they go without those files
         // Nothing would be left: the next warning is not shown.
         if (places->size() == count) {
@@ -253,7 +254,7 @@ QCoro::Task<ExportPathResult> PresetUtils::getExportPresetPath()
     ExportPathResult result {QString(), true, QString()};
     const QString title = tr(u"Export Preset");
     QCoro::Task<QString> picking = FilePicker::pickFolder(title);
-    result.path = co_await std::move(picking);
+    result.path = co_await picking;
     if (result.path.isEmpty()) {
         result.selected = false;
         result.message = u"No export path selected"_s;
@@ -297,7 +298,7 @@ QCoro::Task<ExportPresetResult> PresetUtils::exportPreset(QList<int> positions,
     }
     QCoro::Task<SkipChoice> choosing = chooseSkipped(
         int(payloads.size()), result.irPresets, result.clonePresets, onIrWarning, onCloneWarning);
-    const SkipChoice choice = co_await std::move(choosing);
+    const SkipChoice choice = co_await choosing;
     if (choice.cancelled) {
         result.cancelled = true;
         co_return result;
@@ -368,7 +369,7 @@ QCoro::Task<QStringList> PresetUtils::pickePreset()
 {
     const QString title = tr(u"Import Preset");
     QCoro::Task<QStringList> picking = FilePicker::pickFiles(title, QStringList(), true);
-    const QStringList picked = co_await std::move(picking);
+    const QStringList picked = co_await picking;
     const DeviceDataProvider *provider = DeviceDataProvider::current();
     const PickedPresets checked =
         checkPickedPresets(picked, provider ? provider->presetList.size() : 0);
@@ -425,7 +426,7 @@ QCoro::Task<ImportPresetResult> PresetUtils::importPreset(QStringList files, QLi
 
     QCoro::Task<SkipChoice> choosing = chooseSkipped(
         int(files.size()), result.irFiles, result.cloneFiles, onIrWarning, onCloneWarning);
-    const SkipChoice choice = co_await std::move(choosing);
+    const SkipChoice choice = co_await choosing;
     result.skippedFiles = choice.skipped;
     if (choice.cancelled) {
         result.cancelled = true;
