@@ -3,8 +3,8 @@
 // exports all 100 presets to .prst files and imports those files back, and prints
 // wall time and CPU time per round. The acknowledgement waits tick every
 // millisecond here, so a round ends as soon as the device is done; what the
-// waiting itself costs (the 1 ms device pump and the wait ticks) is measured
-// idle beforehand and taken off, so "program CPU" is the work of the program.
+// waiting itself costs (the ticks of the 1 ms device pump) is measured idle
+// beforehand and taken off, so "program CPU" is the work of the program.
 //
 //   bench_presets [--rounds N] [--native-lib PATH]
 #include "provider/device_data_provider.h"
@@ -36,16 +36,34 @@ struct Sample
     double wallMs = 0;
     double processMs = 0;
     double uiMs = 0;
+    int pumpTicks = 0;
 };
 
-template<class Work> Sample measure(Work work)
+// Counts the ticks of the open device's pump, which runs while anything waits.
+class PumpCounter
+{
+public:
+    explicit PumpCounter(ZkDevice *device)
+    {
+        if (device && device->pumpTimer)
+            QObject::connect(device->pumpTimer, &QTimer::timeout, &_context, [this] { ++ticks; });
+    }
+    int ticks = 0;
+
+private:
+    QObject _context;
+};
+
+template<class Work> Sample measure(PumpCounter &pump, Work work)
 {
     QElapsedTimer wall;
     const double process = processCpuMs();
     const double ui = threadCpuMs();
+    const int ticks = pump.ticks;
     wall.start();
     work();
-    return {double(wall.nsecsElapsed()) / 1e6, processCpuMs() - process, threadCpuMs() - ui};
+    return {double(wall.nsecsElapsed()) / 1e6, processCpuMs() - process, threadCpuMs() - ui,
+            pump.ticks - ticks};
 }
 
 double median(QList<double> values)
@@ -73,8 +91,11 @@ int main(int argc, char *argv[])
     if (const qsizetype at = args.indexOf(u"--native-lib"_s); at >= 0 && at + 1 < args.size())
         DeviceManager::setLibraryPath(args[at + 1]);
 
+    // Short ticks, so that a wait ends soon after the device is done; long enough
+    // that the 150 ticks of the import wait outlast the simulated device, which
+    // writes its whole memory to disk after every stored preset.
     auto &durations = Durations::current();
-    durations.waitTick = Durations::ms(1);
+    durations.waitTick = Durations::ms(20);
     durations.softStateDelay = Durations::ms(50);
 
     DeviceDataProvider data;
@@ -102,21 +123,22 @@ int main(int argc, char *argv[])
     for (int p = 0; p < 100; ++p)
         positions << p;
 
-    // The cost of waiting: the running device pump and nothing else.
-    const Sample idle = measure([] { runUntil([] { return false; }, 1000); });
-    const double idleProcessPerMs = idle.processMs / idle.wallMs;
-    const double idleUiPerMs = idle.uiMs / idle.wallMs;
-    std::printf("idle, device pump running: %.1f ms process CPU, %.1f ms UI thread per second\n",
-                idleProcessPerMs * 1000, idleUiPerMs * 1000);
+    // What waiting costs: the running device pump and nothing else.
+    PumpCounter pump(manager.getCurrentDevice());
+    const Sample idle = measure(pump, [] { runUntil([] { return false; }, 2000); });
+    const double uiPerTick = idle.pumpTicks > 0 ? idle.uiMs / idle.pumpTicks : 0;
+    std::printf("idle, device pump running: %.1f ms UI thread CPU per second, %.0f pump ticks per "
+                "second, %.1f us per tick\n",
+                idle.uiMs / idle.wallMs * 1000, idle.pumpTicks / idle.wallMs * 1000,
+                uiPerTick * 1000);
 
     // Without a screen the warnings answer "OK": every preset goes, without its IR or clone.
     const PresetUtils::WarningAction ok = PresetUtils::warningPrompt(PresetUtils::exportIrWarning);
-    QList<double> exportProgram, importProgram, exportWall, importWall, exportProcess,
-        importProcess;
+    QList<double> exportProgram, importProgram, exportWall, importWall, exportOther, importOther;
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir folder;
         ExportPresetResult exported;
-        const Sample e = measure([&] {
+        const Sample e = measure(pump, [&] {
             exported = QCoro::waitFor(PresetUtils::exportPreset(positions, ok, ok, folder.path()));
         });
         if (!exported.success || exported.writtenFiles.size() != 100) {
@@ -127,7 +149,7 @@ int main(int argc, char *argv[])
         for (QString &file : files)
             file = folder.path() + u'/' + file;
         ImportPresetResult imported;
-        const Sample i = measure([&] {
+        const Sample i = measure(pump, [&] {
             imported = QCoro::waitFor(PresetUtils::importPreset(files, positions, ok, ok));
         });
         if (!imported.success) {
@@ -136,28 +158,30 @@ int main(int argc, char *argv[])
         }
         // The device's change notices make the program read the list again; let
         // that settle outside the measurements.
-        runUntil([] { return false; }, 300);
+        runUntil([] { return false; }, 500);
 
-        const double eProgram = e.uiMs - idleUiPerMs * e.wallMs;
-        const double iProgram = i.uiMs - idleUiPerMs * i.wallMs;
-        std::printf("round %d: export %.0f ms wall, %.1f ms process CPU, %.1f ms UI thread, "
-                    "%.1f ms program; import %.0f ms wall, %.1f ms process CPU, %.1f ms UI thread, "
-                    "%.1f ms program\n",
-                    round + 1, e.wallMs, e.processMs, e.uiMs, eProgram, i.wallMs, i.processMs,
-                    i.uiMs, iProgram);
+        // The UI thread's share, without the pump ticks of the waits; other
+        // threads: the .prst writer (export) and the simulated device.
+        const double eProgram = e.uiMs - e.pumpTicks * uiPerTick;
+        const double iProgram = i.uiMs - i.pumpTicks * uiPerTick;
+        std::printf("round %d: export %.0f ms wall, UI thread %.1f ms (%d pump ticks), program "
+                    "%.1f ms, other threads %.1f ms; import %.0f ms wall, UI thread %.1f ms (%d "
+                    "pump ticks), program %.1f ms, other threads %.1f ms\n",
+                    round + 1, e.wallMs, e.uiMs, e.pumpTicks, eProgram, e.processMs - e.uiMs,
+                    i.wallMs, i.uiMs, i.pumpTicks, iProgram, i.processMs - i.uiMs);
         exportProgram << eProgram;
         importProgram << iProgram;
         exportWall << e.wallMs;
         importWall << i.wallMs;
-        exportProcess << e.processMs - idleProcessPerMs * e.wallMs;
-        importProcess << i.processMs - idleProcessPerMs * i.wallMs;
+        exportOther << e.processMs - e.uiMs;
+        importOther << i.processMs - i.uiMs;
     }
     std::printf("median of %d rounds, 100 presets:\n"
-                "  export: %.0f ms wall, %.1f ms program CPU (UI thread, waits excluded), "
-                "%.1f ms process CPU (waits excluded)\n"
-                "  import: %.0f ms wall, %.1f ms program CPU (UI thread, waits excluded), "
-                "%.1f ms process CPU (waits excluded)\n",
-                rounds, median(exportWall), median(exportProgram), median(exportProcess),
-                median(importWall), median(importProgram), median(importProcess));
+                "  export: %.0f ms wall, %.1f ms program CPU on the UI thread (waits excluded), "
+                "%.1f ms on other threads (writer and simulated device)\n"
+                "  import: %.0f ms wall, %.1f ms program CPU on the UI thread (waits excluded), "
+                "%.1f ms on other threads (simulated device)\n",
+                rounds, median(exportWall), median(exportProgram), median(exportOther),
+                median(importWall), median(importProgram), median(importOther));
     return 0;
 }

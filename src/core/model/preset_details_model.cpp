@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <bit>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -16,19 +19,10 @@ constexpr int slotAddress = 2;
 
 // The text forms are built only where the console log prints them: a payload's
 // text is larger than the payload, and an export reads a hundred of them.
-constexpr bool consoleLog =
-#ifdef BREVANE_DEBUG_CONSOLE
-    true;
-#else
-    false;
-#endif
-
 void logData(const ZkByteList &data)
 {
-    if constexpr (consoleLog)
+    if (debugLogEnabled())
         debugSuccessLog(byteListText(data));
-    else
-        Q_UNUSED(data)
 }
 
 bool fail(QString *error, const QString &reason)
@@ -63,6 +57,13 @@ std::optional<qint64> leadingValue(const SubDataModel &record, int width)
     if (record.data.size() < width)
         return std::nullopt;
     return ZkMIDIMessage::coverCharListToInt(record.data, width);
+}
+
+// The 4 bytes at offset as a little-endian word; the list holds them.
+quint32 wordAt(const ZkByteList &list, qsizetype offset)
+{
+    return quint32(list.at(offset) & 0xFF) | quint32(list.at(offset + 1) & 0xFF) << 8
+        | quint32(list.at(offset + 2) & 0xFF) << 16 | quint32(list.at(offset + 3) & 0xFF) << 24;
 }
 
 // Bit i of a 32-bit mask read as a signed number: past bit 31 the sign repeats.
@@ -191,11 +192,14 @@ std::optional<PresetSlotData> PresetSlotData::fromData(const ZkByteList &data, i
     for (int i = 0; i < slotNum; ++i) {
         record.slotState.append(maskBit(mask, i));
         record.slotIndexList.append(indexes.at(i));
-        record.algIdList.append(int(ZkMIDIMessage::coverCharListToInt(ids.mid(4 * i, 4), 4)));
+        record.algIdList.append(int(qint32(wordAt(ids, 4 * i))));
         QList<double> slotParams;
         slotParams.reserve(slotParamNum);
-        for (qint64 k = 0; k < p; ++k)
-            slotParams.append(ZkMIDIMessage::coverCharListToFloat(params.mid(4 * (i * p + k), 4)));
+        for (qint64 k = 0; k < p; ++k) {
+            // The device marks "no value" with the all-ones word.
+            const quint32 word = wordAt(params, 4 * (i * p + k));
+            slotParams.append(word == 0xFFFFFFFFu ? -1.0 : double(std::bit_cast<float>(word)));
+        }
         record.slotParamList.append(std::move(slotParams));
     }
     return record;
@@ -248,7 +252,7 @@ bool PresetDetailData::updatePresetDetailData(ZkByteList &records, QString *erro
             break; // footswitch assignments (3) and whatever a newer firmware adds
         }
     }
-    if constexpr (consoleLog)
+    if (debugLogEnabled())
         debugSuccessLog(toString());
     return true;
 }
