@@ -157,9 +157,9 @@ Commands:
                           replacing a file: "(1)", "(2)"... are added); prints
                           each file written, then the outcome
   import FILE... --to LABEL...
-                          put .prst files into the presets named: the files
-                          sorted by name go to the labels in ascending order,
-                          one label per file; prints the outcome
+                          put .prst files into the presets named, one label
+                          per file: the files, sorted by path, go to the
+                          labels in ascending order; prints the outcome
   --skip-ir, --skip-clone with export or import: leave out presets that use a
                           user IR or a sound clone (by default they go without
                           those files, with a warning)

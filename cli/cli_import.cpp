@@ -67,7 +67,8 @@ QCoro::Task<int> runCliImport(CliPresetTransfer transfer, QTextStream *out, QTex
         for (qsizetype i = 0; i < picked.files.size(); ++i) {
             const bool left = result.skippedFiles.contains(int(i));
             *out << CliPresetOptions::labelOf(locations.at(i))
-                 << (left ? u" kept, left out: "_s : u" <- "_s) << picked.files.at(i) << Qt::endl;
+                 << (left ? u" unchanged, left out: "_s : u" <- "_s) << picked.files.at(i)
+                 << Qt::endl;
         }
     }
     co_return CliPresetOptions::finish(out, PresetUtils::importOutcome(result));
