@@ -7,13 +7,13 @@
 // beforehand and taken off, so "program CPU" is the work of the program.
 //
 //   bench_presets [--rounds N] [--native-lib PATH]
+#include "controller/connect_controller.h"
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"
 #include "provider/page_provider.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_manager.h"
 #include "utils/durations.h"
-#include "utils/headless_connector.h"
 #include "utils/preset_utils.h"
 
 #include "bench_support.h"
@@ -101,11 +101,11 @@ int main(int argc, char *argv[])
     DeviceDataProvider data;
     ModuleProvider modules;
     PageProvider pages(&data, &modules);
-    HeadlessConnector connector;
+    ConnectController connector(nullptr);
     ZkDeviceManager &manager = ZkDeviceManager::instance();
     const bool ready = runUntil(
         [&] {
-            return manager.getCurrentDevice() && !data.globalModel.firmWareVersion.isEmpty()
+            return manager.getCurrentDevice() && !data.globalModel().firmWareVersion.isEmpty()
                 && !modules.userIrFxids.isEmpty();
         },
         15000);
@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     manager.getCurrentDevice()->requestMessage(0x40);
-    if (!runUntil([&] { return data.presetList.size() == 100; }, 5000)) {
+    if (!runUntil([&] { return data.presetList().size() == 100; }, 5000)) {
         std::fprintf(stderr, "the device did not list 100 presets\n");
         return 1;
     }

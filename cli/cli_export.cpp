@@ -2,9 +2,9 @@
 
 #include "cli_session.h"
 
+#include "extension/ex_int.h"
 #include "provider/device_data_provider.h"
 #include "resource/localizations.h"
-#include "usb_tools/ZkDeviceManager.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -13,16 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool currentIsKro9()
-{
-    const auto &manager = ZkDeviceManager::instance();
-    return manager.getCurrentDevice() && manager.isKRO9();
-}
-
 QList<PresetListItem> currentPresets()
 {
     const DeviceDataProvider *data = DeviceDataProvider::current();
-    return data ? data->presetList : QList<PresetListItem>();
+    return data ? data->presetList() : QList<PresetListItem>();
 }
 
 } // namespace
@@ -35,11 +29,10 @@ void CliPresetOptions::takeSkipOptions(QStringList &args, CliPresetTransfer &tra
 
 QString CliPresetOptions::positionsOf(const QStringList &labels, QList<int> &positions)
 {
-    const bool isKro9 = currentIsKro9();
     const qsizetype count = currentPresets().size();
     positions.clear();
     for (const QString &label : labels) {
-        const int position = PresetUtils::presetPosition(isKro9, count, label.trimmed().toUpper());
+        const int position = PresetUtils::presetPosition(label.trimmed().toUpper(), count);
         if (position < 0)
             return u"unknown label \""_s + label + u"\": this device has no such preset"_s;
         if (positions.contains(position))
@@ -51,7 +44,7 @@ QString CliPresetOptions::positionsOf(const QStringList &labels, QList<int> &pos
 
 QString CliPresetOptions::labelOf(int position)
 {
-    return PresetUtils::getPresetPrefix(currentIsKro9(), position);
+    return ExInt::getPresetPrefix(position);
 }
 
 PresetUtils::WarningAction CliPresetOptions::warning(QTextStream *err, const char16_t *contentKey,

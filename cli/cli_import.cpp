@@ -42,7 +42,7 @@ QCoro::Task<int> runCliImport(CliPresetTransfer transfer, QTextStream *out, QTex
     };
     const DeviceDataProvider *data = DeviceDataProvider::current();
     const PresetUtils::PickedPresets picked =
-        PresetUtils::checkPickedPresets(transfer.files, data ? data->presetList.size() : 0);
+        PresetUtils::checkPickedPresets(transfer.files, data ? data->presetList().size() : 0);
     if (!picked.problem.isEmpty())
         co_return fail(CliSession::usageError, u"import: "_s + picked.problem);
 

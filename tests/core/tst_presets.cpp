@@ -71,9 +71,8 @@ class TestPresets : public QObject
     Q_OBJECT
 
 private:
-    QLibrary _library;
-    Sim _sim;
-    std::optional<Durations::Override> _durations;
+    SimTestFixture _fixture;
+    Sim &_sim = _fixture.sim;
     std::unique_ptr<Rig> _rig;
     std::unique_ptr<ScriptedUiHost> _ui;
     std::unique_ptr<QTemporaryDir> _dir;
@@ -149,18 +148,11 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("BREVANE_SIM_DEVICES", ""); // every test plugs its own model
-        _library.setFileName(DeviceManager::libraryPath());
-        QVERIFY2(_library.load(), qPrintable(_library.errorString()));
-        QVERIFY(_sim.resolve(_library));
-    }
+    void initTestCase() { QVERIFY2(_fixture.load(), qPrintable(_fixture.error())); }
 
     void init()
     {
-        _durations.emplace();
-        shortenDurations();
+        _fixture.init();
         _ui = std::make_unique<ScriptedUiHost>();
         _dir = std::make_unique<QTemporaryDir>();
         QVERIFY(_dir->isValid());
@@ -170,11 +162,9 @@ private Q_SLOTS:
     void cleanup()
     {
         _rig.reset();
-        _sim.reset();
-        QVERIFY(flushBus());
         _ui.reset();
         _dir.reset();
-        _durations.reset();
+        QVERIFY(_fixture.cleanup());
     }
 
     // ---- export ------------------------------------------------------------
@@ -372,7 +362,7 @@ private Q_SLOTS:
         QVERIFY(imported.success);
         QCOMPARE(imported.cloneFiles, QList<int> {0});
         QCOMPARE(PresetUtils::importOutcome(imported).textKey, u"Import success"_s);
-        QCOMPARE(data().presetList[9].name, u"My Lead"_s);
+        QCOMPARE(data().presetList()[9].name, u"My Lead"_s);
         // The device stored it with its new number and said so.
         QByteArray expected = exported;
         expected.replace(0, 4, QByteArray("\x09\0\0\0", 4));
@@ -508,7 +498,7 @@ private Q_SLOTS:
         for (int i = 0; i < files.size(); ++i) {
             locations << 20 + 10 * i;
             before[locations.last()] = storedPayload(cinderDeck, locations.last());
-            namesBefore[locations.last()] = data().presetList[locations.last()].name;
+            namesBefore[locations.last()] = data().presetList()[locations.last()].name;
         }
         const int requests = _sim.requestCount(0x4f);
 
@@ -526,11 +516,11 @@ private Q_SLOTS:
                 QCOMPARE(stored.first(4),
                          PrstFile::toByteArray(ZkMIDIMessage::coverIntToList4(location)));
                 QCOMPARE(stored.sliced(4), payloads[files.at(i)].sliced(4));
-                QCOMPARE(data().presetList[location].name,
+                QCOMPARE(data().presetList()[location].name,
                          PrstFile::presetName(PrstFile::toByteList(payloads[files.at(i)])));
             } else {
                 QCOMPARE(stored, before[location]);
-                QCOMPARE(data().presetList[location].name, namesBefore[location]);
+                QCOMPARE(data().presetList()[location].name, namesBefore[location]);
             }
         }
     }
@@ -579,7 +569,7 @@ private Q_SLOTS:
     void namesChangeOnlyAfterAcknowledgements()
     {
         const QString file = exportOne(clonePreset, folder());
-        const QString oldName = data().presetList[30].name;
+        const QString oldName = data().presetList()[30].name;
         QVERIFY(oldName != u"My Lead"_s);
         // The device takes the preset but its report, and its change notice, are lost.
         _sim.dropSendReport(0x4f, 1);
@@ -590,7 +580,7 @@ private Q_SLOTS:
         QVERIFY(!result.success);
         QCOMPARE(PresetUtils::importOutcome(result).textKey, u"Import fail"_s);
         QCOMPARE(_sim.storedPresetName(cinderDeck, 30), u"My Lead"_s);
-        QCOMPARE(data().presetList[30].name, oldName);
+        QCOMPARE(data().presetList()[30].name, oldName);
     }
 };
 

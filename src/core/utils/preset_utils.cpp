@@ -7,6 +7,7 @@
 #include "provider/module_provider.h"
 #include "resource/localizations.h"
 #include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_models.h"
 #include "utils/debug_log.h"
 #include "utils/prst_file.h"
 #include "utils/ui_facade.h"
@@ -36,10 +37,10 @@ QString currentDeviceName()
     return device ? device->name : QString();
 }
 
-bool currentIsKro9()
+bool currentHasBankLabels()
 {
-    const auto &manager = ZkDeviceManager::instance();
-    return manager.getCurrentDevice() && manager.isKRO9();
+    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
+    return model && model->presetLabels == PresetLabelStyle::banks;
 }
 
 QString positionsText(const QList<int> &positions)
@@ -108,7 +109,7 @@ struct ExportJob
     QList<int> skipped;
     QString folder;
     ZkByteList modelName; // 16 bytes
-    bool isKro9 = false;
+    bool bankLabels = false;
 };
 
 struct WriteOutcome
@@ -154,7 +155,7 @@ WriteOutcome writePresetFiles(const ExportJob &job)
         if (job.skipped.contains(int(i)))
             continue;
         const ZkByteList &payload = job.payloads.at(i);
-        const QString label = PresetUtils::getPresetPrefix(job.isKro9, job.positions.value(i));
+        const QString label = PresetUtils::getPresetPrefix(job.bankLabels, job.positions.value(i));
         if (payload.size() < PrstFile::presetHeadSize) {
             outcome.errors << label + u": the device sent "_s + QString::number(payload.size())
                     + u" bytes, too few for a preset"_s;
@@ -197,12 +198,12 @@ ZkByteList readPresetFile(const QString &path, QString *error)
 
 // ---- labels and checks -------------------------------------------------------
 
-QString PresetUtils::getPresetPrefix(bool isKro9, int position)
+QString PresetUtils::getPresetPrefix(bool bankLabels, int position)
 {
     // Positions come from the device's list; a negative one has no label.
     if (position < 0)
         return {};
-    if (isKro9) {
+    if (bankLabels) {
         // Four banks of three, then bank E runs on without limit.
         if (position < 12) {
             const QChar bank = QChar(char16_t(u'A' + position / 3));
@@ -216,10 +217,10 @@ QString PresetUtils::getPresetPrefix(bool isKro9, int position)
     return u'F' + ExInt::toPadLeft2(position - 49);
 }
 
-int PresetUtils::presetPosition(bool isKro9, qsizetype presetCount, const QString &label)
+int PresetUtils::presetPosition(const QString &label, qsizetype presetCount)
 {
     for (int p = 0; p < presetCount; ++p) {
-        if (getPresetPrefix(isKro9, p) == label)
+        if (ExInt::getPresetPrefix(p) == label)
             return p;
     }
     return -1;
@@ -310,7 +311,7 @@ QCoro::Task<ExportPresetResult> PresetUtils::exportPreset(QList<int> positions,
     job.skipped = choice.skipped;
     job.folder = folder;
     job.modelName = ZkMIDIMessage::stringToCharList(currentDeviceName());
-    job.isKro9 = currentIsKro9();
+    job.bankLabels = currentHasBankLabels();
     // The files are written on a worker; the event loop stays free meanwhile.
     QFuture<WriteOutcome> writing = QtConcurrent::run(writePresetFiles, job);
     try {
@@ -372,7 +373,7 @@ QCoro::Task<QStringList> PresetUtils::pickePreset()
     const QStringList picked = co_await picking;
     const DeviceDataProvider *provider = DeviceDataProvider::current();
     const PickedPresets checked =
-        checkPickedPresets(picked, provider ? provider->presetList.size() : 0);
+        checkPickedPresets(picked, provider ? provider->presetList().size() : 0);
     if (!checked.problem.isEmpty())
         ExString::showWarningToast(checked.problem);
     co_return checked.files;
@@ -458,12 +459,7 @@ QCoro::Task<ImportPresetResult> PresetUtils::importPreset(QStringList files, QLi
         const int location = locations.at(j);
         if (choice.skipped.contains(j))
             continue;
-        if (location < 0 || location >= provider->presetList.size()) {
-            debugErrorLog(u"import: no preset at "_s + QString::number(location));
-            continue;
-        }
-        provider->presetList[location].name = names.at(j);
-        Q_EMIT provider->changed();
+        provider->setPresetName(location, names.at(j));
     }
     co_return result;
 }

@@ -73,10 +73,12 @@ inline constexpr const char16_t *importIrWarning =
 // answerWithoutHost.
 WarningAction warningPrompt(QStringView contentKey, bool answerWithoutHost = false);
 
-// The label of a preset position: A01..D03, E01.. on KRO9; P01..P50, F01.. elsewhere.
-QString getPresetPrefix(bool isKro9, int position);
-// The position a label names in a list of the given length; -1 when none.
-int presetPosition(bool isKro9, qsizetype presetCount, const QString &label);
+// The label of a preset position: A01..D03, E01.. with bankLabels (a model row's
+// PresetLabelStyle::banks, the KRO9); P01..P50, F01.. otherwise.
+QString getPresetPrefix(bool bankLabels, int position);
+// The position a label names on the connected model, in a list of presetCount
+// presets; -1 when none.
+int presetPosition(const QString &label, qsizetype presetCount);
 
 // Resets presets to their factory content; true when every reset was
 // acknowledged in time.

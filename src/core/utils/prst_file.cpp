@@ -1,53 +1,20 @@
 #include "prst_file.h"
 
 #include "extension/ex_string.h"
-
-#include <array>
+#include "usb_tools/device_models.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// What differs per model for preset files. Models of one layout family read
-// each other's presets; the clone slot is where a preset keeps its sound clone.
-struct PresetFileRule
-{
-    const char16_t *portName;
-    int layoutFamily;
-    int cloneSlot;
-};
-
-constexpr std::array<PresetFileRule, 5> presetFileRules {{
-    {u"Ember Scout", 1, 9}, // KTR3
-    {u"Cinder Deck", 1, 9}, // KTR7
-    {u"Veloran 4", 2, 9}, // KVL8
-    {u"TONEKILN", 3, 8}, // KCB4
-    {u"Reef Otter", 4, 8}, // KRO9
-}};
-constexpr int defaultCloneSlot = 9;
-
-const PresetFileRule *ruleOf(const QString &portName)
-{
-    for (const PresetFileRule &rule : presetFileRules) {
-        if (portName == QStringView(rule.portName))
-            return &rule;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 bool PrstFile::isPresetCompatible(const QString &fileModel, const QString &deviceName)
 {
-    const PresetFileRule *file = ruleOf(fileModel);
-    const PresetFileRule *device = ruleOf(deviceName);
-    return file && device && file->layoutFamily == device->layoutFamily;
+    const DeviceModel *device = DeviceModels::byPortName(deviceName);
+    return device && device->acceptsPresetsFrom(fileModel);
 }
 
 int PrstFile::cloneSlot(const QString &deviceName)
 {
-    const PresetFileRule *rule = ruleOf(deviceName);
-    return rule ? rule->cloneSlot : defaultCloneSlot;
+    const DeviceModel *device = DeviceModels::byPortName(deviceName);
+    return (device ? *device : DeviceModels::fallback()).cloneSlot;
 }
 
 QByteArray PrstFile::encode(const ZkByteList &modelName, const ZkByteList &payload)
