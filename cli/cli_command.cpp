@@ -1,5 +1,7 @@
 #include "cli_command.h"
 
+#include "cli_import.h"
+
 #include "utils/reg.h"
 
 #include <QRegularExpression>
@@ -108,6 +110,13 @@ CliParseResult parseCliCommand(const QStringList &words)
         if (args.isEmpty())
             return usage(u"reset: which presets? Give one or more labels such as P03"_s);
         command.labels = args;
+    } else if (verb == u"export"_s || verb == u"import"_s) {
+        const bool isExport = verb == u"export"_s;
+        command.kind = isExport ? CliCommand::Kind::exportPresets : CliCommand::Kind::importPresets;
+        const QString problem = isExport ? parseCliExport(args, command.transfer)
+                                         : parseCliImport(args, command.transfer);
+        if (!problem.isEmpty())
+            return usage(problem);
     } else {
         return usage(u"unknown command \""_s + verb + u"\""_s);
     }
@@ -143,6 +152,17 @@ Commands:
   rename LABEL NAME       rename a preset, clone or IR; quote a NAME with spaces
   delete SLOT             empty a clone or IR slot
   reset LABEL [LABEL...]  return presets to their factory content
+  export LABEL... --to DIR
+  export --all --to DIR   write each preset to DIR as LABEL-name.prst (never
+                          replacing a file: "(1)", "(2)"... are added); prints
+                          each file written, then the outcome
+  import FILE... --to LABEL...
+                          put .prst files into the presets named, one label
+                          per file: the files, sorted by path, go to the
+                          labels in ascending order; prints the outcome
+  --skip-ir, --skip-clone with export or import: leave out presets that use a
+                          user IR or a sound clone (by default they go without
+                          those files, with a warning)
 
 Labels:
   presets                 as "list presets" shows them: P01..P50 and F01..F50,
@@ -157,8 +177,9 @@ Options:
   --native-lib PATH       load this USB-MIDI library instead of assets/7342USB
   -h, --help              show this text
 
-Exit status: 0 done, 1 the device is missing or did not do it, 2 usage error
-(unknown command or label, name outside the rules).
+Exit status: 0 done, 1 the device is missing or did not do it (export and
+import: any outcome but "Export success" / "Import success"), 2 usage error
+(unknown command or label, name outside the rules, file or folder refused).
 
 Environment (test aid): BREVANE_FAST_TIMERS=1 shortens the scan, the
 running-mode delay and the acknowledgement waits so that scripted tests run fast.

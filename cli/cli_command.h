@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli_export.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,13 +10,14 @@
 // What the user asked for on the command line.
 struct CliCommand
 {
-    enum class Kind { status, list, rename, remove, reset };
+    enum class Kind { status, list, rename, remove, reset, exportPresets, importPresets };
     enum class ItemKind { preset, clone, ir };
 
     Kind kind = Kind::status;
     ItemKind listKind = ItemKind::preset; // for list
     QStringList labels; // rename and delete: one; reset: one or more
     QString name; // rename
+    CliPresetTransfer transfer; // export and import
 };
 
 // One item as the user names it: a preset label ("P03", "F01", "A01"), or a

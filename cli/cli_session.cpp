@@ -1,5 +1,7 @@
 #include "cli_session.h"
 
+#include "cli_import.h"
+
 #include "extension/ex_int.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
@@ -185,6 +187,18 @@ QCoro::Task<int> CliSession::run(CliCommand command)
     case CliCommand::Kind::reset:
         result = co_await _reset(labels);
         break;
+    case CliCommand::Kind::exportPresets:
+    case CliCommand::Kind::importPresets: {
+        if (!co_await _fetchList(CliCommand::ItemKind::preset)) {
+            result = _fail(deviceFailure, u"the device did not send the list"_s);
+            break;
+        }
+        QCoro::Task<int> transfer = command.kind == CliCommand::Kind::exportPresets
+            ? runCliExport(command.transfer, &_out, &_err)
+            : runCliImport(command.transfer, &_out, &_err);
+        result = co_await transfer;
+        break;
+    }
     }
     co_return result;
 }
@@ -227,10 +241,7 @@ int CliSession::_list(CliCommand::ItemKind kind)
 
 int CliSession::_presetPosition(const QString &label) const
 {
-    for (int p = 0; p < _data.presetList().size(); ++p)
-        if (ExInt::getPresetPrefix(p) == label)
-            return p;
-    return -1;
+    return PresetUtils::presetPosition(label, _data.presetList().size());
 }
 
 QString CliSession::_slotProblem(const CliItemLabel &label, const QList<int> &fxids) const

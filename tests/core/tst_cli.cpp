@@ -1,23 +1,13 @@
 // brevane-cli as a user runs it: the built program against the library
 // stand-in, with its own simulated device memory in a temporary folder.
+#include "cli_run.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QStringList lines; // standard output
-    QString errors; // standard error
-};
-
-} // namespace
 
 class TestCli : public QObject
 {
@@ -28,36 +18,15 @@ private:
     std::unique_ptr<QTemporaryDir> _state;
 
     // Runs brevane-cli; devices: the simulated models (null: the default one).
-    Run cli(const QStringList &arguments, const char *devices = nullptr)
+    CliRun cli(const QStringList &arguments, const char *devices = nullptr)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"BREVANE_FAST_TIMERS"_s, u"1"_s);
-        environment.insert(u"BREVANE_SIM_STATE"_s, _state->path());
-        if (devices)
-            environment.insert(u"BREVANE_SIM_DEVICES"_s, QString::fromUtf8(devices));
-        else
-            environment.remove(u"BREVANE_SIM_DEVICES"_s);
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(_program, arguments);
-        Run run;
-        if (!process.waitForFinished(20000)) {
-            process.kill();
-            process.waitForFinished();
-            run.errors = u"did not finish"_s;
-            return run;
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        run.lines =
-            QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        run.errors = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return CliRun::run(_state->path(), arguments, devices);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        _program = QCoreApplication::applicationDirPath() + u"/brevane-cli"_s;
+        _program = CliRun::program();
         QVERIFY2(QFileInfo(_program).isExecutable(), qPrintable(_program + u" is not built"_s));
     }
 
@@ -69,7 +38,7 @@ private Q_SLOTS:
 
     void listPresetsOfTheDefaultDevice()
     {
-        const Run run = cli({u"list"_s, u"presets"_s});
+        const CliRun run = cli({u"list"_s, u"presets"_s});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines.size(), 100);
         for (int i = 0; i < 50; ++i) {
@@ -82,17 +51,17 @@ private Q_SLOTS:
 
     void renameIsStored()
     {
-        const Run rename = cli({u"rename"_s, u"p03"_s, u"Clean Tone"_s});
+        const CliRun rename = cli({u"rename"_s, u"p03"_s, u"Clean Tone"_s});
         QCOMPARE(rename.exitCode, 0);
         QCOMPARE(rename.lines, QStringList {u"P03 renamed to \"Clean Tone\""_s});
-        const Run list = cli({u"list"_s, u"presets"_s});
+        const CliRun list = cli({u"list"_s, u"presets"_s});
         QCOMPARE(list.exitCode, 0);
         QCOMPARE(list.lines.value(2), u"P03 Clean Tone"_s);
     }
 
     void reefOtterLabels()
     {
-        const Run run = cli({u"list"_s, u"presets"_s}, "Reef Otter");
+        const CliRun run = cli({u"list"_s, u"presets"_s}, "Reef Otter");
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines.size(), 15);
         QVERIFY(run.lines.first().startsWith(u"A01 "_s));
@@ -118,7 +87,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, devices);
         QFETCH(QString, model);
         QFETCH(QString, fileManage);
-        const Run run = cli({u"status"_s}, devices.constData());
+        const CliRun run = cli({u"status"_s}, devices.constData());
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines.size(), 3);
         QCOMPARE(run.lines[0], model);
@@ -132,18 +101,18 @@ private Q_SLOTS:
         QCOMPARE(cli({u"list"_s, u"clones"_s}).lines.value(2), u"03 Lead"_s);
 
         QCOMPARE(cli({u"delete"_s, u"ir:01"_s}).exitCode, 0);
-        const Run irs = cli({u"list"_s, u"irs"_s});
+        const CliRun irs = cli({u"list"_s, u"irs"_s});
         QCOMPARE(irs.lines.size(), 5);
         QCOMPARE(irs.lines.first(), u"01 (empty)"_s);
 
-        const Run again = cli({u"delete"_s, u"ir:01"_s});
+        const CliRun again = cli({u"delete"_s, u"ir:01"_s});
         QCOMPARE(again.exitCode, 2);
         QVERIFY2(again.errors.contains(u"ir:01 is empty"_s), qPrintable(again.errors));
     }
 
     void resetRestoresTheFactoryName()
     {
-        const Run before = cli({u"list"_s, u"presets"_s});
+        const CliRun before = cli({u"list"_s, u"presets"_s});
         QCOMPARE(before.lines.size(), 100);
         const QString factoryName = before.lines[52].mid(4); // F03
         QCOMPARE(cli({u"rename"_s, u"P03"_s, u"Mine"_s}).exitCode, 0);
@@ -194,7 +163,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, devices);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
-        const Run run = cli(arguments, devices.isNull() ? nullptr : devices.constData());
+        const CliRun run = cli(arguments, devices.isNull() ? nullptr : devices.constData());
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
         QVERIFY(run.lines.isEmpty());
@@ -202,7 +171,7 @@ private Q_SLOTS:
 
     void help()
     {
-        const Run run = cli({u"--help"_s});
+        const CliRun run = cli({u"--help"_s});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.lines.first().startsWith(u"Usage: brevane-cli"_s));
         QVERIFY(run.lines.join(u'\n').contains(u"clone:01"_s));

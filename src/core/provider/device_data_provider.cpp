@@ -416,7 +416,8 @@ void DeviceDataProvider::updateIrList(ZkByteList &payload)
 
 void DeviceDataProvider::updateExportData(const ZkByteList &payload)
 {
-    debugSuccessLog(byteListText(payload));
+    if (debugLogEnabled()) // a hundred payloads' texts are not free
+        debugSuccessLog(byteListText(payload));
     _exportDataList.append(payload);
     debugSuccessLog(QString::number(_exportDataList.size()));
 }

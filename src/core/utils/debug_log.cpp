@@ -30,6 +30,15 @@ QString debugLogLine(const QString &message, DebugLogLevel level)
     return colourCode(level) % message % u"\x1b[0m";
 }
 
+bool debugLogEnabled()
+{
+#ifdef BREVANE_DEBUG_CONSOLE
+    return true;
+#else
+    return false;
+#endif
+}
+
 void debugLog(const QString &message, DebugLogLevel level)
 {
 #ifdef BREVANE_DEBUG_CONSOLE

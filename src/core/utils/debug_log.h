@@ -10,6 +10,10 @@ enum class DebugLogLevel { info, success, warning, error };
 // ESC colour code + message + ESC "[0m".
 QString debugLogLine(const QString &message, DebugLogLevel level);
 
+// Whether lines are printed at all: callers skip building large texts (a
+// payload's bytes) that nobody would see.
+bool debugLogEnabled();
+
 void debugLog(const QString &message, DebugLogLevel level = DebugLogLevel::info);
 void debugInfoLog(const QString &message);
 void debugSuccessLog(const QString &message);

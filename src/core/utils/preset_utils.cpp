@@ -1,8 +1,202 @@
 #include "preset_utils.h"
 
 #include "extension/ex_int.h"
+#include "extension/ex_string.h"
+#include "model/preset_details_model.h"
+#include "provider/device_data_provider.h"
+#include "provider/module_provider.h"
+#include "resource/localizations.h"
+#include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_models.h"
+#include "utils/debug_log.h"
+#include "utils/prst_file.h"
+#include "utils/ui_facade.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
+using ZkLocalizations::tr;
+
+namespace {
+
+// More copies of one preset in one folder than anyone keeps; past this the
+// file counts as not written rather than the search going on without end.
+constexpr int maxFileCopies = 9999;
+
+QString currentDeviceName()
+{
+    const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
+    return device ? device->name : QString();
+}
+
+bool currentHasBankLabels()
+{
+    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
+    return model && model->presetLabels == PresetLabelStyle::banks;
+}
+
+QString positionsText(const QList<int> &positions)
+{
+    QStringList parts;
+    for (const int p : positions)
+        parts << QString::number(p);
+    return u'[' + parts.join(u", "_s) + u']';
+}
+
+QCoro::Task<bool> askWarning(QString content, bool answerWithoutHost)
+{
+    const QString title = tr(u"Warning");
+    // GCC 12 may destroy the temporaries of a co_await expression twice: every
+    // task here is built first and awaited by name (an rvalue task would be
+    // moved into such a temporary).
+    QCoro::Task<bool> asking = DialogHelper::askCancel(title, content, answerWithoutHost);
+    const bool cancel = co_await asking;
+    co_return cancel;
+}
+
+// Which presets an export or import leaves out after the two warnings, asked
+// only when there are such presets, the IR warning first.
+struct SkipChoice
+{
+    bool cancelled = false; // nothing would be left
+    QList<int> skipped; // ascending places
+};
+
+QCoro::Task<SkipChoice> chooseSkipped(int count, QList<int> irPlaces, QList<int> clonePlaces,
+                                      PresetUtils::WarningAction onIrWarning,
+                                      PresetUtils::WarningAction onCloneWarning)
+{
+    SkipChoice choice;
+    const std::array<std::pair<const QList<int> *, const PresetUtils::WarningAction *>, 2>
+        warnings {{{&irPlaces, &onIrWarning}, {&clonePlaces, &onCloneWarning}}};
+    for (const auto &[places, warn] : warnings) {
+        if (places->isEmpty() || !*warn)
+            continue;
+        QCoro::Task<bool> asking = (*warn)();
+        if (!co_await asking)
+            continue; // "OK": they go without those files
+        // Nothing would be left: the next warning is not shown.
+        if (places->size() == count) {
+            choice.cancelled = true;
+            choice.skipped = *places;
+            co_return choice;
+        }
+        for (const int place : *places) {
+            if (!choice.skipped.contains(place))
+                choice.skipped.append(place);
+        }
+    }
+    std::sort(choice.skipped.begin(), choice.skipped.end());
+    choice.cancelled = choice.skipped.size() == count;
+    co_return choice;
+}
+
+// ---- the export writer (worker thread) ----
+
+// Everything the writer needs, copied: the provider's lists may change meanwhile.
+struct ExportJob
+{
+    QList<ZkByteList> payloads;
+    QList<int> positions;
+    QList<int> skipped;
+    QString folder;
+    ZkByteList modelName; // 16 bytes
+    bool bankLabels = false;
+};
+
+struct WriteOutcome
+{
+    QStringList written;
+    QStringList errors;
+};
+
+// Claims a new file name atomically (the first free one of label-name.prst,
+// label-name(1).prst, ...), writes the bytes whole and returns the path. An
+// existing file, or anything else standing at a name, is never opened for
+// writing. A file that cannot be written whole is removed again.
+QString writeNewFile(const QString &folder, const QString &label, const QString &name,
+                     const QByteArray &bytes, QString *error)
+{
+    for (int copy = 0; copy <= maxFileCopies; ++copy) {
+        const QString path = folder + u'/' + PrstFile::fileName(label, name, copy);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            // Taken (a file, a folder, a link, even a dangling one): the next name.
+            const QFileInfo taken(path);
+            if (taken.exists() || taken.isSymLink())
+                continue;
+            *error = path + u": "_s + file.errorString();
+            return {};
+        }
+        const bool whole = file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+        if (whole && file.error() == QFileDevice::NoError)
+            return path;
+        *error = path + u": "_s + file.errorString();
+        file.remove();
+        return {};
+    }
+    *error = folder + u": no free file name for "_s + label + u'-' + name;
+    return {};
+}
+
+WriteOutcome writePresetFiles(const ExportJob &job)
+{
+    WriteOutcome outcome;
+    for (qsizetype i = 0; i < job.payloads.size(); ++i) {
+        if (job.skipped.contains(int(i)))
+            continue;
+        const ZkByteList &payload = job.payloads.at(i);
+        const QString label = PresetUtils::getPresetPrefix(job.bankLabels, job.positions.value(i));
+        if (payload.size() < PrstFile::presetHeadSize) {
+            outcome.errors << label + u": the device sent "_s + QString::number(payload.size())
+                    + u" bytes, too few for a preset"_s;
+            continue;
+        }
+        QString error;
+        const QString path = writeNewFile(job.folder, label, PrstFile::presetName(payload),
+                                          PrstFile::encode(job.modelName, payload), &error);
+        if (path.isEmpty())
+            outcome.errors << error;
+        else
+            outcome.written << path;
+    }
+    return outcome;
+}
+
+// ---- import
+
+// A picked file, whole; an empty list and the reason when it cannot be read.
+ZkByteList readPresetFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return {};
+    }
+    if (file.size() > PrstFile::maxFileSize) {
+        *error = u"the file is larger than any preset file"_s;
+        return {};
+    }
+    const QByteArray bytes = file.read(PrstFile::maxFileSize + 1);
+    if (bytes.size() > PrstFile::maxFileSize) {
+        *error = u"the file is larger than any preset file"_s;
+        return {};
+    }
+    return PrstFile::toByteList(bytes);
+}
+
+} // namespace
+
+// ---- labels and checks -------------------------------------------------------
 
 QString PresetUtils::getPresetPrefix(bool bankLabels, int position)
 {
@@ -21,4 +215,262 @@ QString PresetUtils::getPresetPrefix(bool bankLabels, int position)
     if (position < 50)
         return u'P' + ExInt::toPadLeft2(position + 1);
     return u'F' + ExInt::toPadLeft2(position - 49);
+}
+
+int PresetUtils::presetPosition(const QString &label, qsizetype presetCount)
+{
+    for (int p = 0; p < presetCount; ++p) {
+        if (ExInt::getPresetPrefix(p) == label)
+            return p;
+    }
+    return -1;
+}
+
+PresetUtils::WarningAction PresetUtils::warningPrompt(QStringView contentKey,
+                                                      bool answerWithoutHost)
+{
+    const QString content = tr(contentKey.toString());
+    return [content, answerWithoutHost] {
+        return askWarning(content, answerWithoutHost);
+    };
+}
+
+bool PresetUtils::checkPresetIsContainUserIR(const ZkByteList &payload)
+{
+    const ModuleProvider *modules = ModuleProvider::current();
+    return PresetModel::containsUserIR(payload, modules ? modules->userIrFxids : QList<int>());
+}
+
+bool PresetUtils::checkPresetIsContainSoundClone(const ZkByteList &payload)
+{
+    const ModuleProvider *modules = ModuleProvider::current();
+    return PresetModel::containsSoundClone(payload, modules ? modules->cloneFxids : QList<int>(),
+                                           PrstFile::cloneSlot(currentDeviceName()));
+}
+
+// ---- export ------------------------------------------------------------------
+
+QCoro::Task<ExportPathResult> PresetUtils::getExportPresetPath()
+{
+    ExportPathResult result {QString(), true, QString()};
+    const QString title = tr(u"Export Preset");
+    QCoro::Task<QString> picking = FilePicker::pickFolder(title);
+    result.path = co_await picking;
+    if (result.path.isEmpty()) {
+        result.selected = false;
+        result.message = u"No export path selected"_s;
+    }
+    co_return result;
+}
+
+QCoro::Task<ExportPresetResult> PresetUtils::exportPreset(QList<int> positions,
+                                                          WarningAction onCloneWarning,
+                                                          WarningAction onIrWarning, QString folder)
+{
+    debugSuccessLog(QString::number(positions.size()));
+    ExportPresetResult result;
+    if (folder.isEmpty() || positions.isEmpty()) {
+        result.cancelled = true;
+        co_return result;
+    }
+    QPointer<DeviceDataProvider> provider = DeviceDataProvider::current();
+    if (!provider) {
+        debugErrorLog(u"export: no device data"_s);
+        co_return result;
+    }
+
+    // All requests back to back: each empties the list of received payloads, and
+    // no answer arrives before the last request is out.
+    for (const int position : std::as_const(positions))
+        provider->requestExportPreset(position);
+    const QList<ZkByteList> payloads = co_await provider->waitExportPreset(int(positions.size()));
+    if (payloads.size() != positions.size()) {
+        debugErrorLog(u"export: "_s + QString::number(payloads.size()) + u" of "_s
+                      + QString::number(positions.size()) + u" presets arrived"_s);
+        co_return result;
+    }
+
+    debugSuccessLog(QString::number(payloads.size()));
+    for (int i = 0; i < payloads.size(); ++i) {
+        if (checkPresetIsContainUserIR(payloads.at(i)))
+            result.irPresets.append(i);
+        if (checkPresetIsContainSoundClone(payloads.at(i)))
+            result.clonePresets.append(i);
+    }
+    QCoro::Task<SkipChoice> choosing = chooseSkipped(
+        int(payloads.size()), result.irPresets, result.clonePresets, onIrWarning, onCloneWarning);
+    const SkipChoice choice = co_await choosing;
+    if (choice.cancelled) {
+        result.cancelled = true;
+        co_return result;
+    }
+
+    ExportJob job;
+    job.payloads = payloads;
+    job.positions = positions;
+    job.skipped = choice.skipped;
+    job.folder = folder;
+    job.modelName = ZkMIDIMessage::stringToCharList(currentDeviceName());
+    job.bankLabels = currentHasBankLabels();
+    // The files are written on a worker; the event loop stays free meanwhile.
+    QFuture<WriteOutcome> writing = QtConcurrent::run(writePresetFiles, job);
+    try {
+        const WriteOutcome outcome = co_await writing;
+        result.writtenFiles = outcome.written;
+        result.writeErrors = outcome.errors;
+    } catch (...) {
+        debugErrorLog(u"export: the writer stopped on an error"_s);
+        result.failedWithError = true;
+        co_return result;
+    }
+    for (const QString &error : std::as_const(result.writeErrors))
+        debugErrorLog(u"export: "_s + error);
+    debugSuccessLog(QString::number(result.writtenFiles.size()));
+    result.success = result.writeErrors.isEmpty();
+    co_return result;
+}
+
+PresetOutcome PresetUtils::exportOutcome(const ExportPresetResult &result)
+{
+    if (result.success)
+        return {u"Export success"_s, true};
+    if (result.failedWithError)
+        return {u"Export timeout"_s, false};
+    if (result.cancelled)
+        return {u"Export cancel"_s, false};
+    return {u"Export fail"_s, false};
+}
+
+// ---- import ------------------------------------------------------------------
+
+PresetUtils::PickedPresets PresetUtils::checkPickedPresets(QStringList picked,
+                                                           qsizetype presetCount)
+{
+    PickedPresets result;
+    if (picked.isEmpty()) {
+        result.problem = tr(u"Please select a preset file");
+        return result;
+    }
+    if (picked.size() > presetCount) {
+        result.problem = tr(u"Import up to x files").replace(u'x', QString::number(presetCount));
+        return result;
+    }
+    std::sort(picked.begin(), picked.end());
+    for (const QString &path : std::as_const(picked)) {
+        if (QFileInfo(path).suffix() != u"prst"_s) {
+            result.problem = tr(u"Incorrect file type");
+            return result;
+        }
+    }
+    result.files = picked;
+    return result;
+}
+
+QCoro::Task<QStringList> PresetUtils::pickePreset()
+{
+    const QString title = tr(u"Import Preset");
+    QCoro::Task<QStringList> picking = FilePicker::pickFiles(title, QStringList(), true);
+    const QStringList picked = co_await picking;
+    const DeviceDataProvider *provider = DeviceDataProvider::current();
+    const PickedPresets checked =
+        checkPickedPresets(picked, provider ? provider->presetList().size() : 0);
+    if (!checked.problem.isEmpty())
+        ExString::showWarningToast(checked.problem);
+    co_return checked.files;
+}
+
+bool PresetUtils::checkPreset(ZkByteList &bytes, ImportPresetResult &result, int place,
+                              QString *error)
+{
+    PrstFile::ReadResult read = PrstFile::read(bytes, currentDeviceName());
+    if (!read.ok) {
+        if (error)
+            *error = read.error;
+        return false;
+    }
+    bytes = std::move(read.payload);
+    if (checkPresetIsContainUserIR(bytes))
+        result.irFiles.append(place);
+    if (checkPresetIsContainSoundClone(bytes))
+        result.cloneFiles.append(place);
+    return true;
+}
+
+QCoro::Task<ImportPresetResult> PresetUtils::importPreset(QStringList files, QList<int> locations,
+                                                          WarningAction onCloneWarning,
+                                                          WarningAction onIrWarning)
+{
+    debugSuccessLog(u'[' + files.join(u", "_s) + u"] "_s + positionsText(locations));
+    ImportPresetResult result;
+    if (locations.size() != files.size()) {
+        debugErrorLog(u"import: "_s + QString::number(files.size()) + u" files for "_s
+                      + QString::number(locations.size()) + u" locations"_s);
+        co_return result;
+    }
+
+    QList<ZkByteList> payloads;
+    QStringList names;
+    for (int i = 0; i < files.size(); ++i) {
+        QString error;
+        ZkByteList bytes = readPresetFile(files.at(i), &error);
+        if (error.isEmpty() && checkPreset(bytes, result, i, &error)) {
+            names.append(PrstFile::presetName(bytes));
+            payloads.append(std::move(bytes));
+        } else {
+            result.invalidFiles.append(files.at(i));
+            result.invalidReasons.append(error);
+        }
+    }
+    result.allValid = result.invalidFiles.isEmpty();
+    if (!result.allValid)
+        co_return result;
+
+    QCoro::Task<SkipChoice> choosing = chooseSkipped(
+        int(files.size()), result.irFiles, result.cloneFiles, onIrWarning, onCloneWarning);
+    const SkipChoice choice = co_await choosing;
+    result.skippedFiles = choice.skipped;
+    if (choice.cancelled) {
+        result.cancelled = true;
+        co_return result;
+    }
+    QPointer<DeviceDataProvider> provider = DeviceDataProvider::current();
+    if (!provider) {
+        debugErrorLog(u"import: no device data"_s);
+        co_return result;
+    }
+
+    // Back to back; each request restarts the acknowledgement count, and no
+    // acknowledgement arrives before the last one is out.
+    for (int i = 0; i < payloads.size(); ++i) {
+        if (choice.skipped.contains(i))
+            continue;
+        ZkByteList payload = payloads.at(i);
+        const ZkByteList number = ZkMIDIMessage::coverIntToList4(locations.at(i));
+        std::copy(number.begin(), number.end(), payload.begin());
+        provider->importPreset(payload);
+    }
+    const int expected = int(files.size() - choice.skipped.size());
+    const bool acknowledged = co_await provider->waitImportPreset(expected);
+    if (!acknowledged || !provider)
+        co_return result;
+
+    result.success = true;
+    for (int j = 0; j < names.size(); ++j) {
+        const int location = locations.at(j);
+        if (choice.skipped.contains(j))
+            continue;
+        provider->setPresetName(location, names.at(j));
+    }
+    co_return result;
+}
+
+PresetOutcome PresetUtils::importOutcome(const ImportPresetResult &result)
+{
+    if (!result.allValid)
+        return {u"Import failed, please check file content"_s, false};
+    if (result.success)
+        return {u"Import success"_s, true};
+    if (result.cancelled)
+        return {u"Import cancel"_s, false};
+    return {u"Import fail"_s, false};
 }

@@ -1,0 +1,75 @@
+#include "cli_import.h"
+
+#include "cli_session.h"
+
+#include "provider/device_data_provider.h"
+
+#include <QTextStream>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+QString parseCliImport(const QStringList &words, CliPresetTransfer &transfer)
+{
+    QStringList args = words;
+    CliPresetOptions::takeSkipOptions(args, transfer);
+    const qsizetype to = args.indexOf(u"--to"_s);
+    if (to < 0)
+        return u"import: say where the presets go: FILE... --to LABEL..."_s;
+    transfer.files = args.first(to);
+    transfer.labels = args.sliced(to + 1);
+    for (const QString &arg : std::as_const(args)) {
+        if (arg.startsWith(u"--"_s) && arg != u"--to"_s)
+            return u"import: unknown option \""_s + arg + u"\""_s;
+    }
+    if (transfer.labels.contains(u"--to"_s))
+        return u"import: one --to LABEL..."_s;
+    if (transfer.files.isEmpty())
+        return u"import: which files? Give .prst files before --to"_s;
+    if (transfer.labels.size() != transfer.files.size())
+        return u"import: "_s + QString::number(transfer.files.size()) + u" files need "_s
+            + QString::number(transfer.files.size()) + u" labels after --to, not "_s
+            + QString::number(transfer.labels.size());
+    return {};
+}
+
+QCoro::Task<int> runCliImport(CliPresetTransfer transfer, QTextStream *out, QTextStream *err)
+{
+    auto fail = [err](int code, const QString &message) {
+        *err << u"brevane-cli: "_s << message << Qt::endl;
+        return code;
+    };
+    const DeviceDataProvider *data = DeviceDataProvider::current();
+    const PresetUtils::PickedPresets picked =
+        PresetUtils::checkPickedPresets(transfer.files, data ? data->presetList().size() : 0);
+    if (!picked.problem.isEmpty())
+        co_return fail(CliSession::usageError, u"import: "_s + picked.problem);
+
+    QList<int> locations;
+    if (const QString problem = CliPresetOptions::positionsOf(transfer.labels, locations);
+        !problem.isEmpty())
+        co_return fail(CliSession::usageError, u"import: "_s + problem);
+    std::sort(locations.begin(), locations.end());
+
+    const PresetUtils::WarningAction onClone = CliPresetOptions::warning(
+        err, PresetUtils::importCloneWarning, transfer.skipClone, u"--skip-clone"_s);
+    const PresetUtils::WarningAction onIr = CliPresetOptions::warning(
+        err, PresetUtils::importIrWarning, transfer.skipIr, u"--skip-ir"_s);
+    QCoro::Task<ImportPresetResult> importing =
+        PresetUtils::importPreset(picked.files, locations, onClone, onIr);
+    const ImportPresetResult result = co_await importing;
+
+    for (qsizetype i = 0; i < result.invalidFiles.size(); ++i)
+        *err << u"brevane-cli: "_s << result.invalidFiles.at(i) << u": "_s
+             << result.invalidReasons.value(i) << Qt::endl;
+    if (result.success) {
+        for (qsizetype i = 0; i < picked.files.size(); ++i) {
+            const bool left = result.skippedFiles.contains(int(i));
+            *out << CliPresetOptions::labelOf(locations.at(i))
+                 << (left ? u" unchanged, left out: "_s : u" <- "_s) << picked.files.at(i)
+                 << Qt::endl;
+        }
+    }
+    co_return CliPresetOptions::finish(out, PresetUtils::importOutcome(result));
+}

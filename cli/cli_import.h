@@ -1,0 +1,12 @@
+#pragma once
+
+#include "cli_export.h"
+
+// Parses the words after "import": FILE... --to LABEL..., one label per file,
+// and the skip options. An error text for the user, or empty.
+QString parseCliImport(const QStringList &args, CliPresetTransfer &transfer);
+
+// Imports into the connected device, whose preset list has been read: the files
+// sorted as texts go to the labels in ascending position order. Prints the
+// outcome text; 0 only for "Import success".
+QCoro::Task<int> runCliImport(CliPresetTransfer transfer, QTextStream *out, QTextStream *err);

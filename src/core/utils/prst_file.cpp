@@ -1,0 +1,92 @@
+#include "prst_file.h"
+
+#include "extension/ex_string.h"
+#include "usb_tools/device_models.h"
+
+using namespace Qt::StringLiterals;
+
+bool PrstFile::isPresetCompatible(const QString &fileModel, const QString &deviceName)
+{
+    const DeviceModel *device = DeviceModels::byPortName(deviceName);
+    return device && device->acceptsPresetsFrom(fileModel);
+}
+
+int PrstFile::cloneSlot(const QString &deviceName)
+{
+    const DeviceModel *device = DeviceModels::byPortName(deviceName);
+    return (device ? *device : DeviceModels::fallback()).cloneSlot;
+}
+
+QByteArray PrstFile::encode(const ZkByteList &modelName, const ZkByteList &payload)
+{
+    QByteArray file;
+    file.reserve(headerSize + payload.size());
+    for (int i = 0; i < modelNameSize; ++i)
+        file.append(char(i < modelName.size() ? modelName.at(i) : 0));
+    file.append(reservedSize, '\0');
+    file.append(char(ZkMIDIMessage::calcCRC8(payload)));
+    file.append(toByteArray(payload));
+    return file;
+}
+
+PrstFile::ReadResult PrstFile::read(const ZkByteList &file, const QString &deviceName)
+{
+    ReadResult result;
+    if (file.size() < headerSize) {
+        result.error = u"the file holds "_s + QString::number(file.size())
+            + u" bytes, too few for a preset file"_s;
+        return result;
+    }
+    result.fileModel = ZkMIDIMessage::getDataString(file.first(modelNameSize));
+    if (!isPresetCompatible(result.fileModel, deviceName)) {
+        result.error = deviceName.isEmpty() ? u"no device is connected"_s
+                                            : u"a preset of \""_s + result.fileModel
+                + u"\" cannot go into \""_s + deviceName + u"\""_s;
+        return result;
+    }
+    const int storedCrc = file.at(modelNameSize + reservedSize);
+    ZkByteList payload = file.sliced(headerSize);
+    if (ZkMIDIMessage::calcCRC8(payload) != storedCrc) {
+        result.error = u"the checksum does not match the content"_s;
+        return result;
+    }
+    // The import writes its target position into the preset number, and the
+    // device needs the name area: a shorter payload cannot be a preset.
+    if (payload.size() < presetHeadSize) {
+        result.error = u"the preset in the file holds "_s + QString::number(payload.size())
+            + u" bytes, too few for a preset"_s;
+        return result;
+    }
+    result.ok = true;
+    result.payload = std::move(payload);
+    return result;
+}
+
+QString PrstFile::presetName(const ZkByteList &payload)
+{
+    return ZkMIDIMessage::getDataString(payload.mid(4, 12));
+}
+
+QString PrstFile::fileName(const QString &label, const QString &presetName, int copy)
+{
+    const QString copyMark = copy > 0 ? u'(' + QString::number(copy) + u')' : QString();
+    return label + u'-' + ExString::sanitizeFileName(presetName) + copyMark + u".prst"_s;
+}
+
+ZkByteList PrstFile::toByteList(const QByteArray &bytes)
+{
+    ZkByteList list;
+    list.reserve(bytes.size());
+    for (const char c : bytes)
+        list.append(int(uchar(c)));
+    return list;
+}
+
+QByteArray PrstFile::toByteArray(const ZkByteList &bytes)
+{
+    QByteArray array;
+    array.reserve(bytes.size());
+    for (const int v : bytes)
+        array.append(char(v & 0xFF));
+    return array;
+}

@@ -1,0 +1,49 @@
+// Runs the built brevane-cli as a user does, against the library stand-in, with
+// the shortened timers and the simulated device memory in a folder of the test.
+#pragma once
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+
+struct CliRun
+{
+    int exitCode = -1;
+    QStringList lines; // standard output
+    QString errors; // standard error
+
+    // devices: the simulated models (null: the stand-in's default "Cinder Deck").
+    static CliRun run(const QString &statePath, const QStringList &arguments,
+                      const char *devices = nullptr)
+    {
+        using namespace Qt::StringLiterals;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"BREVANE_FAST_TIMERS"_s, u"1"_s);
+        environment.insert(u"BREVANE_SIM_STATE"_s, statePath);
+        if (devices)
+            environment.insert(u"BREVANE_SIM_DEVICES"_s, QString::fromUtf8(devices));
+        else
+            environment.remove(u"BREVANE_SIM_DEVICES"_s);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program(), arguments);
+        CliRun run;
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            run.errors = u"did not finish"_s;
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        run.lines =
+            QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        run.errors = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    // The program beside the test executable.
+    static QString program()
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/brevane-cli");
+    }
+};

@@ -1,0 +1,225 @@
+// brevane-cli export and import as a user runs them: the built program against
+// the library stand-in, each run a new process, the simulated device memory in a
+// temporary folder that outlives the runs.
+#include "cli_run.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestPresetsCli : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString _program;
+    std::unique_ptr<QTemporaryDir> _state;
+    std::unique_ptr<QTemporaryDir> _files;
+
+    // devices: the simulated models (null: the default "Cinder Deck").
+    CliRun cli(const QStringList &arguments, const char *devices = nullptr)
+    {
+        return CliRun::run(_state->path(), arguments, devices);
+    }
+
+    QString dir() const { return _files->path(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        _program = CliRun::program();
+        QVERIFY2(QFileInfo(_program).isExecutable(), qPrintable(_program + u" is not built"_s));
+    }
+
+    void init()
+    {
+        _state = std::make_unique<QTemporaryDir>();
+        _files = std::make_unique<QTemporaryDir>();
+        QVERIFY(_state->isValid());
+        QVERIFY(_files->isValid());
+    }
+
+    void exportImportAcrossRuns()
+    {
+        // P03 holds a clone: it goes without it, with a warning.
+        const CliRun exported = cli({u"export"_s, u"p03"_s, u"--to"_s, dir()});
+        QCOMPARE(exported.exitCode, 0);
+        const QString file = dir() + u"/P03-My Lead.prst"_s;
+        QCOMPARE(exported.lines, QStringList({file, u"Export success"_s}));
+        QVERIFY2(exported.errors.contains(u"contains Clone files"_s), qPrintable(exported.errors));
+
+        const CliRun imported = cli({u"import"_s, file, u"--to"_s, u"P10"_s});
+        QCOMPARE(imported.exitCode, 0);
+        QCOMPARE(imported.lines.last(), u"Import success"_s);
+        QVERIFY2(imported.errors.contains(u"contains Clone files"_s), qPrintable(imported.errors));
+
+        // A later run finds it stored, and exports it byte for byte but its number.
+        QCOMPARE(cli({u"list"_s, u"presets"_s}).lines.value(9), u"P10 My Lead"_s);
+        const CliRun again = cli({u"export"_s, u"P10"_s, u"--to"_s, dir()});
+        QCOMPARE(again.exitCode, 0);
+        const QByteArray first = readAll(file);
+        const QByteArray second = readAll(dir() + u"/P10-My Lead.prst"_s);
+        QCOMPARE(second.size(), first.size());
+        QCOMPARE(second.first(20), first.first(20)); // model name, reserved
+        QCOMPARE(second.sliced(25), first.sliced(25));
+        QCOMPARE(second.sliced(21, 4), QByteArray("\x09\0\0\0", 4));
+    }
+
+    void skipOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("labels"); // of the files written
+        QTest::addColumn<QString>("outcome");
+
+        QTest::newRow("IR preset with a warning")
+            << QStringList {u"P01"_s, u"P02"_s} << 0 << QStringList {u"P01"_s, u"P02"_s}
+            << u"Export success"_s;
+        QTest::newRow("--skip-ir leaves it out")
+            << QStringList {u"P01"_s, u"P02"_s, u"--skip-ir"_s} << 0 << QStringList {u"P01"_s}
+            << u"Export success"_s;
+        QTest::newRow("--skip-clone with nothing else") << QStringList {u"--skip-clone"_s, u"P03"_s}
+                                                        << 1 << QStringList() << u"Export cancel"_s;
+    }
+
+    void skipOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, outcome);
+        const CliRun run =
+            cli(QStringList {u"export"_s} + arguments + QStringList {u"--to"_s, dir()});
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.lines.value(run.lines.size() - 1), outcome);
+        QStringList written;
+        for (const QString &line : run.lines.first(run.lines.size() - 1))
+            written << QFileInfo(line).fileName().first(3);
+        QCOMPARE(written, labels);
+        QCOMPARE(QDir(dir()).entryList(QDir::Files).size(), labels.size());
+    }
+
+    void exportAll()
+    {
+        const CliRun run = cli({u"export"_s, u"--all"_s, u"--skip-ir"_s, u"--to"_s, dir()});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines.last(), u"Export success"_s);
+        // The seeded Cinder Deck has 20 presets with a user IR among its 100.
+        QCOMPARE(QDir(dir()).entryList(QDir::Files).size(), 80);
+        QCOMPARE(run.lines.size(), 81);
+    }
+
+    void importMatchesSortedFilesToAscendingLabels()
+    {
+        QVERIFY(cli({u"export"_s, u"P01"_s, u"P04"_s, u"--to"_s, dir()}).exitCode == 0);
+        const QStringList exported = QDir(dir()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(exported.size(), 2);
+        // b.prst holds P01, a.prst holds P04; the labels come in any order.
+        QVERIFY(QFile::rename(dir() + u'/' + exported[0], dir() + u"/b.prst"_s));
+        QVERIFY(QFile::rename(dir() + u'/' + exported[1], dir() + u"/a.prst"_s));
+        const CliRun run = cli({u"import"_s, dir() + u"/b.prst"_s, dir() + u"/a.prst"_s, u"--to"_s,
+                                u"P30"_s, u"p20"_s});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines.last(), u"Import success"_s);
+        const QStringList list = cli({u"list"_s, u"presets"_s}).lines;
+        QCOMPARE(list.value(19), u"P20 "_s + list.value(3).sliced(4)); // a.prst, from P04
+        QCOMPARE(list.value(29), u"P30 My Clean"_s); // b.prst, from P01
+    }
+
+    void refusedImports_data()
+    {
+        QTest::addColumn<QByteArray>("devices");
+        QTest::addColumn<int>("corrupt"); // byte to change, or -1
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("outcome");
+
+        QTest::newRow("another model's file")
+            << QByteArray("TONEKILN") << -1 << 1 << u"Import failed, please check file content"_s;
+        QTest::newRow("a changed byte") << QByteArray("Cinder Deck") << 60 << 1
+                                        << u"Import failed, please check file content"_s;
+    }
+
+    void refusedImports()
+    {
+        QFETCH(QByteArray, devices);
+        QFETCH(int, corrupt);
+        QFETCH(int, exitCode);
+        QFETCH(QString, outcome);
+        QCOMPARE(cli({u"export"_s, u"P01"_s, u"--to"_s, dir()}).exitCode, 0);
+        const QString file = dir() + u"/P01-My Clean.prst"_s;
+        if (corrupt >= 0) {
+            QByteArray bytes = readAll(file);
+            bytes[corrupt] = char(bytes.at(corrupt) ^ 0x01);
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(bytes), bytes.size());
+        }
+        const QString before = cli({u"list"_s, u"presets"_s}, devices.constData()).lines.value(40);
+        const CliRun run = cli({u"import"_s, file, u"--to"_s, u"P41"_s}, devices.constData());
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.lines, QStringList {outcome});
+        QVERIFY2(run.errors.contains(file), qPrintable(run.errors));
+        QCOMPARE(cli({u"list"_s, u"presets"_s}, devices.constData()).lines.value(40), before);
+    }
+
+    // Nothing is sent and nothing written; the reason is on standard error.
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("export without --to") << QStringList {u"export"_s, u"P01"_s} << u"--to"_s;
+        QTest::newRow("export of nothing")
+            << QStringList {u"export"_s, u"--to"_s, u"/tmp"_s} << u"which presets"_s;
+        QTest::newRow("labels and --all")
+            << QStringList {u"export"_s, u"--all"_s, u"P01"_s, u"--to"_s, u"/tmp"_s}
+            << u"not both"_s;
+        QTest::newRow("unknown option")
+            << QStringList {u"export"_s, u"P01"_s, u"--force"_s, u"--to"_s, u"/tmp"_s}
+            << u"--force"_s;
+        QTest::newRow("import with one label for two files")
+            << QStringList {u"import"_s, u"a.prst"_s, u"b.prst"_s, u"--to"_s, u"P01"_s}
+            << u"2 files need 2 labels"_s;
+        QTest::newRow("import without --to") << QStringList {u"import"_s, u"a.prst"_s} << u"--to"_s;
+        // Checked against the device's list: F01 follows P50.
+        QTest::newRow("unknown label")
+            << QStringList {u"export"_s, u"P51"_s, u"--to"_s, u"/tmp"_s} << u"P51"_s;
+        QTest::newRow("not a folder")
+            << QStringList {u"export"_s, u"P01"_s, u"--to"_s, u"/nonexistent/folder"_s}
+            << u"is not a folder"_s;
+        QTest::newRow("wrong extension")
+            << QStringList {u"import"_s, u"preset.PRST"_s, u"--to"_s, u"P01"_s}
+            << u"Incorrect file type"_s;
+        QTest::newRow("a label named twice")
+            << QStringList {u"import"_s, u"a.prst"_s, u"b.prst"_s, u"--to"_s, u"P01"_s, u"p01"_s}
+            << u"named twice"_s;
+    }
+
+    void refusals()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const CliRun run = cli(arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+        QVERIFY(run.lines.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPresetsCli)
+#include "tst_presets_cli.moc"
