@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -44,7 +45,6 @@ FileManageControlButton::FileManageControlButton(const FileManageRules::Button &
                                                  QWidget *parent)
     : QAbstractButton(parent)
     , _button(button)
-    , _renderer(new QSvgRenderer(SvgIcon::resourcePath(QString::fromUtf16(button.icon)), this))
 {
     setObjectName(objectNameFor(button.action));
     setText(ZkLocalizations::tr(button.label));
@@ -72,25 +72,29 @@ QSize FileManageControlButton::sizeHint() const
             std::max(iconSize, metrics.height()) + 12};
 }
 
-QPixmap FileManageControlButton::_tintedIcon(const QColor &colour, qreal devicePixelRatio)
+QPixmap FileManageControlButton::_tintedIcon(const QString &path, const QColor &colour,
+                                             qreal devicePixelRatio)
 {
-    const QRgb key = colour.rgba();
-    auto cached = _iconCache.constFind(key);
-    if (cached != _iconCache.cend() && qFuzzyCompare(cached->devicePixelRatio(), devicePixelRatio))
+    static QHash<QString, QPixmap> cache;
+    const QString key =
+        path + u'|' + QString::number(colour.rgba(), 16) + u'|' + QString::number(devicePixelRatio);
+    auto cached = cache.constFind(key);
+    if (cached != cache.cend())
         return *cached;
     const int side = qCeil(iconSize * devicePixelRatio);
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     {
+        QSvgRenderer renderer(SvgIcon::resourcePath(path));
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        _renderer->render(&painter, QRectF(0, 0, side, side));
+        renderer.render(&painter, QRectF(0, 0, side, side));
         // Keep the icon's shape, take the button's colour.
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(pixmap.rect(), colour);
     }
     pixmap.setDevicePixelRatio(devicePixelRatio);
-    _iconCache.insert(key, pixmap);
+    cache.insert(key, pixmap);
     return pixmap;
 }
 
@@ -103,7 +107,8 @@ void FileManageControlButton::paintEvent(QPaintEvent *)
     const int contentWidth = iconSize + iconGap + metrics.horizontalAdvance(text());
     const int left = (width() - contentWidth) / 2;
     const QRect iconRect(left, (height() - iconSize) / 2, iconSize, iconSize);
-    painter.drawPixmap(iconRect, _tintedIcon(ink, devicePixelRatioF()));
+    painter.drawPixmap(iconRect,
+                       _tintedIcon(QString::fromUtf16(_button.icon), ink, devicePixelRatioF()));
     painter.setFont(font());
     painter.setPen(ink);
     const QRect textRect(iconRect.right() + 1 + iconGap, 0, width(), height());

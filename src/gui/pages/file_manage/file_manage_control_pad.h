@@ -3,14 +3,12 @@
 #include "file_manage_rules.h"
 
 #include <QAbstractButton>
-#include <QHash>
 #include <QPixmap>
 #include <QWidget>
 
 #include <functional>
 
 class QHBoxLayout;
-class QSvgRenderer;
 
 // A button of the action bar: its icon tinted in the button's colour, a
 // 4-pixel gap and its label. White when it works now and grey when not; the
@@ -35,11 +33,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QPixmap _tintedIcon(const QColor &colour, qreal devicePixelRatio);
+    // Drawn once per icon, colour and pixel ratio for the whole program: the
+    // bar is rebuilt on every tab change.
+    static QPixmap _tintedIcon(const QString &path, const QColor &colour, qreal devicePixelRatio);
 
     FileManageRules::Button _button;
-    QSvgRenderer *_renderer;
-    QHash<QRgb, QPixmap> _iconCache;
 };
 
 // The action bar of the file manage page: a dark rounded bar with the tab's

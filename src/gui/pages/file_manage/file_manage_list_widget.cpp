@@ -5,6 +5,7 @@
 #include "provider/device_data_provider.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
+#include "widget/slim_scroll_bar.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -51,6 +52,7 @@ FileManageListWidget::FileManageListWidget(FileManageEnum tab, DeviceDataProvide
     setObjectName(u"fileManageList"_s);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new SlimScrollBar(Qt::Vertical, this));
     setFocusPolicy(Qt::StrongFocus);
     _rowsHost->setObjectName(u"fileManageListRows"_s);
     _rowsHost->setAutoFillBackground(false);

@@ -8,6 +8,7 @@
 #include "utils/preset_utils.h"
 #include "widget/divider_line.h"
 #include "widget/root_navigator.h"
+#include "widget/slim_scroll_bar.h"
 #include "widget/st_button.h"
 #include "widget/st_check_box_list_tile.h"
 #include "widget/st_text.h"
@@ -97,6 +98,7 @@ ImportSelectDialog::ImportSelectDialog(FileManageEnum fileManageType, QStringLis
     scroll->setObjectName(u"importSelectLocations"_s);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new SlimScrollBar(Qt::Vertical, scroll));
     scroll->setWidgetResizable(true);
     auto *tilesHost = new QWidget;
     auto *tiles = new QVBoxLayout(tilesHost);
