@@ -295,7 +295,7 @@ int main(int argc, char *argv[])
     // Select all, then none: every row changes its fill.
     Scenario selectAll {"select all / none (100 rows)", {}, 0};
     measure(selectAll, [&] {
-        const bool wasEmpty = data->selectSet.isEmpty();
+        const bool wasEmpty = data->selectSet().isEmpty();
         data->allCheck();
         return runUntil([&] { return list->row(99)->isSelected() == wasEmpty; }, 5000);
     });

@@ -128,9 +128,7 @@ int main(int argc, char *argv[])
 
     // The import progress dialog over it, one of three presets acknowledged.
     {
-        ImportProgressDialog progress(3);
-        DeviceDataProvider::importPresetSuccessCount().setValue(0);
-        DeviceDataProvider::importPresetSuccessCount().setValue(1);
+        ProgressDialog progress(ImportProgressDialog::info(1, 3));
         ok &= save(&frame, folder, u"import_progress"_s + suffix);
     }
     route->popSelf();

@@ -55,9 +55,8 @@ class TestFileManage : public QObject
     Q_OBJECT
 
 private:
-    QLibrary _library;
-    Sim _sim;
-    std::optional<Durations::Override> _durations;
+    SimTestFixture _fixture;
+    Sim &_sim = _fixture.sim;
     std::unique_ptr<Rig> _rig;
     std::unique_ptr<ScriptedUiHost> _host;
     std::unique_ptr<QWidget> _window;
@@ -97,7 +96,7 @@ private:
         return true;
     }
 
-    QList<int> selection() const { return _rig->data->selectSet; }
+    QList<int> selection() const { return _rig->data->selectSet(); }
 
     QList<int> shownSelection() const
     {
@@ -129,19 +128,11 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("BREVANE_SIM_DEVICES", "");
-        _library.setFileName(DeviceManager::libraryPath());
-        QVERIFY2(_library.load(), qPrintable(_library.errorString()));
-        QVERIFY(_sim.resolve(_library));
-    }
+    void initTestCase() { QVERIFY2(_fixture.load(), qPrintable(_fixture.error())); }
 
     void init()
     {
-        _durations.emplace();
-        shortenDurations();
-        _sim.reset();
+        _fixture.init();
         _host = std::make_unique<ScriptedUiHost>();
         _rig = std::make_unique<Rig>();
         QVERIFY(_rig->connect(_sim, cinderDeck));
@@ -166,9 +157,7 @@ private Q_SLOTS:
         _page = nullptr;
         _rig.reset();
         _host.reset();
-        _sim.reset();
-        QVERIFY(flushBus());
-        _durations.reset();
+        QVERIFY(_fixture.cleanup());
     }
 
     // ---- what the page shows ----------------------------------------------------

@@ -17,18 +17,12 @@ using namespace DataFixture;
 
 namespace {
 
-QList<int> presetListPayload(int count)
+QList<int> presetsPayload(int count)
 {
-    QList<int> bytes;
-    for (int i = 0; i < count; ++i) {
-        bytes << le32(i);
-        QList<int> name;
-        for (const char c : u"Preset %1"_s.arg(i).toLatin1())
-            name << int(uchar(c));
-        name.resize(15, 0);
-        bytes << name << 0;
-    }
-    return bytes;
+    QList<std::pair<int, QString>> presets;
+    for (int i = 0; i < count; ++i)
+        presets.append({i, u"Preset %1"_s.arg(i)});
+    return presetListPayload(presets);
 }
 
 } // namespace
@@ -46,8 +40,8 @@ private:
     // Opens the dialog for `files` picked files over a device list of `presets`.
     ImportSelectDialog *open(int files, int presets = 100)
     {
-        GlobalEventBus::instance().fire(ZkMessageNoticeEvent {0x40, presetListPayload(presets)});
-        if (!flushBus() || _data->presetList.size() != presets)
+        GlobalEventBus::instance().fire(ZkMessageNoticeEvent {0x40, presetsPayload(presets)});
+        if (!flushBus() || _data->presetList().size() != presets)
             return nullptr;
         QStringList paths;
         for (int i = 0; i < files; ++i)

@@ -20,15 +20,15 @@ QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int 
     switch (tab) {
     case FileManageEnum::presetManage:
         title = ZkLocalizations::tr(u"Rename");
-        name = data->presetList.value(position).name;
+        name = data->presetList().value(position).name;
         break;
     case FileManageEnum::soundCloneManage:
         title = ZkLocalizations::tr(u"Rename Clone");
-        name = data->soundCloneList.value(position).scName;
+        name = data->soundCloneList().value(position).scName;
         break;
     case FileManageEnum::irManage:
         title = ZkLocalizations::tr(u"Rename IR");
-        name = data->irList.value(position).irName;
+        name = data->irList().value(position).irName;
         break;
     }
     // The list shows the new name at once; the rename reports nothing here.

@@ -96,22 +96,22 @@ void FileManageListWidget::rebuild()
     if (_data) {
         switch (_tab) {
         case FileManageEnum::presetManage:
-            names.reserve(_data->presetList.size());
-            for (const auto &item : std::as_const(_data->presetList))
+            names.reserve(_data->presetList().size());
+            for (const auto &item : std::as_const(_data->presetList()))
                 names.append(item.name);
             break;
         case FileManageEnum::soundCloneManage:
-            for (const auto &item : std::as_const(_data->soundCloneList))
+            for (const auto &item : std::as_const(_data->soundCloneList()))
                 names.append(item.scName);
             break;
         case FileManageEnum::irManage:
-            for (const auto &item : std::as_const(_data->irList))
+            for (const auto &item : std::as_const(_data->irList()))
                 names.append(item.irName);
             break;
         }
     }
     const QSet<int> selected =
-        _data ? QSet<int>(_data->selectSet.cbegin(), _data->selectSet.cend()) : QSet<int>();
+        _data ? QSet<int>(_data->selectSet().cbegin(), _data->selectSet().cend()) : QSet<int>();
     const bool showCheckBox = _tab == FileManageEnum::presetManage;
     const int count = int(names.size());
 
@@ -166,7 +166,7 @@ void FileManageListWidget::_onCheck(int position, bool value, Qt::KeyboardModifi
         return;
     const bool shiftHeld = _shiftHeld(modifiers);
     if (shiftHeld && _rangeAnchor == -1)
-        _rangeAnchor = _data->selectSet.isEmpty() ? position : _data->selectSet.last();
+        _rangeAnchor = _data->selectSet().isEmpty() ? position : _data->selectSet().last();
     _data->onCheck(_tab, value, position, shiftHeld, _rangeAnchor);
 }
 

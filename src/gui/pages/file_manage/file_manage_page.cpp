@@ -97,9 +97,9 @@ FileManageRules::Selection FileManagePage::selection() const
 {
     FileManageRules::Selection selection;
     if (_data) {
-        selection.selectSet = _data->selectSet;
-        selection.soundCloneList = _data->soundCloneList;
-        selection.irList = _data->irList;
+        selection.selectSet = _data->selectSet();
+        selection.soundCloneList = _data->soundCloneList();
+        selection.irList = _data->irList();
     }
     if (_modules) {
         selection.cloneFxids = _modules->cloneFxids;
@@ -137,9 +137,9 @@ void FileManagePage::tapImport()
 
 void FileManagePage::tapExport()
 {
-    if (_tab != FileManageEnum::presetManage || !_data || _data->selectSet.isEmpty())
+    if (_tab != FileManageEnum::presetManage || !_data || _data->selectSet().isEmpty())
         return;
-    FileManageActions::exportPresets(_data->selectSet);
+    FileManageActions::exportPresets(_data->selectSet());
 }
 
 void FileManagePage::tapRename()
@@ -153,9 +153,9 @@ void FileManagePage::tapRename()
 
 void FileManagePage::tapReset()
 {
-    if (_tab != FileManageEnum::presetManage || !_data || _data->selectSet.isEmpty())
+    if (_tab != FileManageEnum::presetManage || !_data || _data->selectSet().isEmpty())
         return;
-    FileManageActions::reset(_data->selectSet);
+    FileManageActions::reset(_data->selectSet());
 }
 
 void FileManagePage::tapDelete()

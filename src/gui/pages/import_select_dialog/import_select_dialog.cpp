@@ -62,7 +62,7 @@ ImportSelectDialog::ImportSelectDialog(FileManageEnum fileManageType, QStringLis
     , _fileManageType(fileManageType)
     , _files(std::move(files))
     , _data(data)
-    , _state(int(_files.size()), data ? int(data->presetList.size()) : 0)
+    , _state(int(_files.size()), data ? int(data->presetList().size()) : 0)
 {
     setObjectName(u"importSelectDialog"_s);
 
@@ -169,7 +169,7 @@ void ImportSelectDialog::_refreshLabels()
 {
     for (int p = 0; p < _tiles.size(); ++p) {
         const QString name =
-            _data && p < _data->presetList.size() ? _data->presetList.at(p).name : QString();
+            _data && p < _data->presetList().size() ? _data->presetList().at(p).name : QString();
         _tiles.at(p)->title()->setText(ExInt::getPresetPrefix(p) + u' ' + name);
     }
 }
