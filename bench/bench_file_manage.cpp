@@ -1,10 +1,11 @@
 // How long the UI loop stalls while the file manage page follows the device:
 // opens the application window with one simulated "Cinder Deck" (100 presets),
 // waits for the preset tab, then repeats changes announced by the device data
-// and tab switches. Each round reports the longest gap between the ticks of a
-// 1 ms heartbeat timer on the UI loop (what the user would feel; a frame lasts
-// 16 ms), and the longest single event the loop handled, in wall time and in
-// the UI thread's CPU time (which leaves out other processes on a busy machine).
+// and tab switches while a 1 ms heartbeat timer runs on the UI loop. Each round
+// reports the longest gap between two heartbeats (the stall the user would
+// feel; a frame lasts 16 ms) and the most CPU time the UI thread spent between
+// two heartbeats (our own work, without what other processes take from the
+// CPU on a busy machine).
 //
 //   bench_file_manage [--rounds N] [--native-lib PATH]
 #include "app_frame.h"
@@ -36,6 +37,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+struct Round
+{
+    double gapMs; // the longest gap between two heartbeats, less 1 ms
+    double busyCpuMs; // the most CPU time the UI thread spent between two heartbeats
+};
+
 constexpr int settleMs = 40; // after the list shows the change: late repaints count too
 
 // Runs the event loop until the condition holds or the time is up.
@@ -60,7 +67,16 @@ void runFor(int ms)
     loop.exec();
 }
 
-// A 1 ms timer on the UI loop that remembers the longest gap between its ticks.
+// CPU time of the calling thread so far, in milliseconds.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// A 1 ms timer on the UI loop that remembers the longest gap between its
+// ticks, and how much CPU time the UI thread spent within the busiest gap.
 class Heartbeat
 {
 public:
@@ -68,40 +84,44 @@ public:
     {
         _timer.setTimerType(Qt::PreciseTimer);
         _timer.setInterval(1);
-        QObject::connect(&_timer, &QTimer::timeout, [this] {
-            const qint64 now = _clock.nsecsElapsed();
-            _longest = std::max(_longest, now - _last);
-            _last = now;
-        });
+        QObject::connect(&_timer, &QTimer::timeout, [this] { _tick(); });
     }
 
     void start()
     {
-        _longest = 0;
+        _longestGapMs = 0;
+        _mostCpuMs = 0;
         _clock.start();
-        _last = 0;
+        _lastWallMs = 0;
+        _lastCpuMs = threadCpuMs();
         _timer.start();
     }
 
-    // The longest gap since start, in milliseconds, less the 1 ms interval.
-    double stop()
+    // Ends the round; the gaps exclude the 1 ms the timer waits.
+    Round stop()
     {
+        _tick();
         _timer.stop();
-        return std::max(0.0, double(_longest) / 1e6 - 1.0);
+        return {std::max(0.0, _longestGapMs - 1.0), std::max(0.0, _mostCpuMs)};
     }
 
 private:
+    void _tick()
+    {
+        const double wallMs = double(_clock.nsecsElapsed()) / 1e6;
+        const double cpuMs = threadCpuMs();
+        _longestGapMs = std::max(_longestGapMs, wallMs - _lastWallMs);
+        _mostCpuMs = std::max(_mostCpuMs, cpuMs - _lastCpuMs);
+        _lastWallMs = wallMs;
+        _lastCpuMs = cpuMs;
+    }
+
     QTimer _timer;
     QElapsedTimer _clock;
-    qint64 _last = 0;
-    qint64 _longest = 0;
-};
-
-struct Round
-{
-    double heartbeatGapMs; // longest gap between two heartbeats, less 1 ms
-    double eventWallMs; // longest single event, wall time
-    double eventCpuMs; // longest single event, CPU time of the UI thread
+    double _lastWallMs = 0;
+    double _lastCpuMs = 0;
+    double _longestGapMs = 0;
+    double _mostCpuMs = 0;
 };
 
 struct Scenario
@@ -129,63 +149,14 @@ void report(const Scenario &scenario)
         return;
     }
     std::vector<double> gaps;
-    std::vector<double> walls;
     std::vector<double> cpus;
     for (const Round &round : scenario.rounds) {
-        gaps.push_back(round.heartbeatGapMs);
-        walls.push_back(round.eventWallMs);
-        cpus.push_back(round.eventCpuMs);
+        gaps.push_back(round.gapMs);
+        cpus.push_back(round.busyCpuMs);
     }
-    std::printf("%-42s %5.1f %5.1f | %5.1f %5.1f | %5.1f %5.1f%s\n", scenario.name, median(gaps),
-                worst(gaps), median(walls), worst(walls), median(cpus), worst(cpus),
-                scenario.failures ? "  (some rounds timed out)" : "");
+    std::printf("%-42s %6.1f %6.1f | %6.1f %6.1f%s\n", scenario.name, median(gaps), worst(gaps),
+                median(cpus), worst(cpus), scenario.failures ? "  (some rounds timed out)" : "");
 }
-
-// Times every event the UI loop handles at the top level: a stall is one
-// such event taking long. Wall time includes what other processes take from
-// the CPU meanwhile; the thread's CPU time is what our code costs.
-class MeasuringApp : public QApplication
-{
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (_depth > 0 || !_measuring)
-            return QApplication::notify(receiver, event);
-        const double cpuBefore = threadCpuMs();
-        QElapsedTimer wall;
-        wall.start();
-        ++_depth;
-        const bool handled = QApplication::notify(receiver, event);
-        --_depth;
-        longestWallMs = std::max(longestWallMs, double(wall.nsecsElapsed()) / 1e6);
-        longestCpuMs = std::max(longestCpuMs, threadCpuMs() - cpuBefore);
-        return handled;
-    }
-
-    void startMeasuring()
-    {
-        longestWallMs = 0;
-        longestCpuMs = 0;
-        _measuring = true;
-    }
-    void stopMeasuring() { _measuring = false; }
-
-    double longestWallMs = 0;
-    double longestCpuMs = 0;
-
-private:
-    static double threadCpuMs()
-    {
-        timespec now {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-    }
-
-    int _depth = 0;
-    bool _measuring = false;
-};
 
 } // namespace
 
@@ -194,7 +165,7 @@ int main(int argc, char *argv[])
     // The stand-in presents one "Cinder Deck" unless told otherwise.
     if (!qEnvironmentVariableIsSet("BREVANE_SIM_DEVICES"))
         qputenv("BREVANE_SIM_DEVICES", "Cinder Deck");
-    MeasuringApp app(argc, argv);
+    QApplication app(argc, argv);
     setApplicationIdentity();
     PreferenceUtils::init();
     applyAppStyle(app);
@@ -245,14 +216,12 @@ int main(int argc, char *argv[])
     Heartbeat heartbeat;
     auto startRound = [&] {
         heartbeat.start();
-        app.startMeasuring();
     };
     auto endRound = [&](Scenario &scenario, bool done) {
         runFor(settleMs);
-        app.stopMeasuring();
-        const double gap = heartbeat.stop();
+        const Round round = heartbeat.stop();
         if (done)
-            scenario.rounds.push_back({gap, app.longestWallMs, app.longestCpuMs});
+            scenario.rounds.push_back(round);
         else
             ++scenario.failures;
         runFor(20);
@@ -316,9 +285,9 @@ int main(int argc, char *argv[])
         endRound(toPresets, runUntil([&] { return answers.count(0x40) > before; }, 5000));
     }
 
-    std::printf("per round, in ms: median and worst of\n"
-                "  the longest gap between 1 ms heartbeats (less 1 ms) | the longest single\n"
-                "  event, wall time | the same event's CPU time on the UI thread\n");
+    std::printf("per round, in ms, median and worst: the longest gap between two 1 ms\n"
+                "heartbeats (less 1 ms) | the most UI-thread CPU time spent between two\n"
+                "heartbeats\n");
     for (const Scenario *scenario : {&idle, &notice, &rename, &selectAll, &toIr, &toPresets})
         report(*scenario);
     return 0;
