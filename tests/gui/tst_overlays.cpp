@@ -438,7 +438,8 @@ void TstOverlays::inputPaste_data()
 
     QTest::newRow("good paste") << u"IR "_s << false << u"Room (2)"_s << u"IR Room (2)"_s;
     QTest::newRow("one bad char refuses all") << u"IR "_s << false << u"Room?2"_s << u"IR "_s;
-    QTest::newRow("bad char past the cut") << u""_s << false << u"a"_s.repeated(25) + u"?"_s << u""_s;
+    QTest::newRow("bad char past the cut")
+        << u""_s << false << u"a"_s.repeated(25) + u"?"_s << u""_s;
     QTest::newRow("long paste cut at 20")
         << u"ab"_s << false << u"c"_s.repeated(30) << u"ab"_s + u"c"_s.repeated(18);
     QTest::newRow("paste into a full field")
@@ -563,7 +564,7 @@ void TstOverlays::askCancelAnswersTheButton()
 void TstOverlays::progressDialogFollowsItsOwner()
 {
     auto dialog = std::make_unique<ProgressDialog>(
-            ProgressInfo {u"Loading"_s, u"Loading, please do not disconnect the device"_s, 0, u"0%"_s});
+        ProgressInfo {u"Loading"_s, u"Loading, please do not disconnect the device"_s, 0, u"0%"_s});
     auto *panel = topDialog<ProgressPanel>();
     QVERIFY(panel);
     QCOMPARE(panel->title()->text(), u"Loading"_s);
@@ -574,7 +575,8 @@ void TstOverlays::progressDialogFollowsItsOwner()
     QTest::keyClick(_host->navigator()->topRoute(), Qt::Key_Escape);
     QCOMPARE(_host->routeCount(), 1);
 
-    dialog->update({u"Loading"_s, u"Loading, please do not disconnect the device"_s, 0.5, u"50%"_s});
+    dialog->update(
+        {u"Loading"_s, u"Loading, please do not disconnect the device"_s, 0.5, u"50%"_s});
     QCOMPARE(panel->fraction(), 0.5);
     QCOMPARE(panel->countText()->text(), u"50%"_s);
 

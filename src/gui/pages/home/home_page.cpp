@@ -4,13 +4,15 @@
 #include "controller/connection_status_controller.h"
 #include "home_guide_widget.h"
 #include "pages/Connect/connect_page.h"
-#include "style/app_style.h"
+#include "pages/file_manage/file_manage_page.h"
+#include "provider/device_data_provider.h"
+#include "provider/module_provider.h"
 #include "utils/debug_log.h"
 #include "utils/durations.h"
 #include "utils/sp_utils.h"
+#include "widget/divider_line.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -39,14 +41,7 @@ HomePage::HomePage(PageProvider *pageProvider, QWidget *parent)
         this);
     row->addWidget(_guide);
 
-    auto *divider = new QFrame(this);
-    divider->setObjectName(u"homeDivider"_s);
-    divider->setFixedWidth(1);
-    divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, AppStyle::divider());
-    divider->setPalette(dividerPalette);
-    row->addWidget(divider);
+    row->addWidget(makeDividerLine(Qt::Vertical, u"homeDivider"_s, this));
 
     _contentArea = new QVBoxLayout;
     _contentArea->setContentsMargins(0, 0, 0, 0);
@@ -121,17 +116,11 @@ void HomePage::_rebuild()
         page = new ConnectPage(this);
         break;
     case HomeContentEnum::fileManage:
-        page = new FileManagePlaceholder(this);
+        page = new FileManagePage(DeviceDataProvider::current(), ModuleProvider::current(), this);
         break;
     }
     _content = page;
     _contentKey = key;
     _contentArea->addWidget(page);
     page->show();
-}
-
-FileManagePlaceholder::FileManagePlaceholder(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(u"fileManagePage"_s);
 }

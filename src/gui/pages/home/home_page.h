@@ -51,12 +51,3 @@ private:
     QPointer<QWidget> _watchedWindow;
     QTimer *_resizeTimer;
 };
-
-// The stand-in for the file manage page until that page is built: an empty
-// area, so that the guide entry works without showing anything it cannot do.
-class FileManagePlaceholder : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit FileManagePlaceholder(QWidget *parent = nullptr);
-};

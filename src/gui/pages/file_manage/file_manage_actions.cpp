@@ -1,0 +1,103 @@
+#include "file_manage_actions.h"
+
+#include "extension/ex_string.h"
+#include "provider/device_data_provider.h"
+#include "resource/localizations.h"
+#include "utils/debug_log.h"
+#include "utils/preset_utils.h"
+#include "utils/ui_facade.h"
+
+using namespace Qt::StringLiterals;
+
+namespace FileManageActions {
+
+QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int position, int fxid)
+{
+    if (!data)
+        co_return;
+    QString title;
+    QString name;
+    switch (tab) {
+    case FileManageEnum::presetManage:
+        title = ZkLocalizations::tr(u"Rename");
+        name = data->presetList().value(position).name;
+        break;
+    case FileManageEnum::soundCloneManage:
+        title = ZkLocalizations::tr(u"Rename Clone");
+        name = data->soundCloneList().value(position).scName;
+        break;
+    case FileManageEnum::irManage:
+        title = ZkLocalizations::tr(u"Rename IR");
+        name = data->irList().value(position).irName;
+        break;
+    }
+    // The list shows the new name at once; the rename reports nothing here.
+    std::function<void(const QString &)> confirm = [tab, data, position,
+                                                    fxid](const QString &entered) {
+        if (!data)
+            return;
+        switch (tab) {
+        case FileManageEnum::presetManage:
+            data->renamePreset(position, entered);
+            break;
+        case FileManageEnum::soundCloneManage:
+            data->renameSoundclone(position, fxid, entered);
+            break;
+        case FileManageEnum::irManage:
+            data->renameIR(fxid, position, entered);
+            break;
+        }
+    };
+    QCoro::Task<> dialog = DialogHelper::inputDialog(title, name, std::move(confirm), {});
+    co_await dialog;
+}
+
+QCoro::Task<> remove(FileManageEnum tab, QPointer<DeviceDataProvider> data, int position, int fxid)
+{
+    if (!data || tab == FileManageEnum::presetManage)
+        co_return;
+    const QString title = ZkLocalizations::tr(
+        tab == FileManageEnum::soundCloneManage ? u"Delete Clone" : u"Delete IR");
+    const QString content =
+        ZkLocalizations::tr(u"Are you sure you want to delete? This action cannot be undone");
+    std::function<void()> confirm = [tab, data, position, fxid] {
+        if (!data)
+            return;
+        if (tab == FileManageEnum::soundCloneManage)
+            data->deleteSC({fxid}, {position});
+        else
+            data->deleteIR({fxid}, {position});
+        // The device is not waited for: the request has gone out.
+        ExString::showSuccessToast(ZkLocalizations::tr(u"Delete success"));
+    };
+    QCoro::Task<> prompt = DialogHelper::promptDialog(title, content, std::move(confirm), {}, true);
+    co_await prompt;
+}
+
+QCoro::Task<> reset(QList<int> positions)
+{
+    if (positions.isEmpty())
+        co_return;
+    const QString title = ZkLocalizations::tr(u"Warning");
+    const QString content = ZkLocalizations::tr(u"Are you sure to reset the selected preset?");
+    std::function<void()> confirm = [positions] {
+        runReset(positions);
+    };
+    QCoro::Task<> prompt = DialogHelper::promptDialog(title, content, std::move(confirm), {}, true);
+    co_await prompt;
+}
+
+QCoro::Task<> runReset(QList<int> positions)
+{
+    LoadingUtils::showLoading();
+    QCoro::Task<bool> resetting = PresetUtils::resetPreset(positions);
+    const bool ok = co_await resetting;
+    if (ok)
+        ExString::showSuccessToast(ZkLocalizations::tr(u"Reset success"));
+    else
+        ExString::showWarningToast(ZkLocalizations::tr(u"Reset fail"));
+    // The overlay goes after the toast, which shows above it either way.
+    DialogHelper::pop();
+}
+
+} // namespace FileManageActions

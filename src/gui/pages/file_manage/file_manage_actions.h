@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/file_manage_enum.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class DeviceDataProvider;
+
+// The workflows the file manage page starts. Each takes what it needs by
+// value when it starts and runs to its end on its own, even when the page
+// goes away meanwhile: the busy overlay is closed and the toast is shown all
+// the same.
+namespace FileManageActions {
+
+// Busy overlay, preset file picker, then the import select dialog over the
+// page (when the page is still there and files were picked).
+QCoro::Task<> importPresets(QPointer<QWidget> page);
+// Busy overlay, folder picker, export with its two warnings, one toast.
+QCoro::Task<> exportPresets(QList<int> positions);
+// Busy overlay, the import into the selected slot, one toast with its message.
+QCoro::Task<> importClone(int fxid, int position);
+QCoro::Task<> importIr(int fxid, int position);
+
+// The input dialog with the item's name; "OK" renames the item.
+QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int position, int fxid);
+// The delete prompt; "OK" empties the slot and shows "Delete success".
+QCoro::Task<> remove(FileManageEnum tab, QPointer<DeviceDataProvider> data, int position, int fxid);
+// The reset prompt; "OK" resets the presets behind the busy overlay.
+QCoro::Task<> reset(QList<int> positions);
+QCoro::Task<> runReset(QList<int> positions);
+
+} // namespace FileManageActions

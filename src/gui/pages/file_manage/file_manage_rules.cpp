@@ -1,0 +1,112 @@
+#include "file_manage_rules.h"
+
+#include "extension/ex_int.h"
+
+namespace FileManageRules {
+
+namespace {
+
+constexpr const char16_t *iconImport = u"assets/image/ktr3/Nav/dropdown_icon_import.svg";
+constexpr const char16_t *iconExport = u"assets/image/ktr3/Nav/dropdown_icon_export.svg";
+constexpr const char16_t *iconRename = u"assets/image/ktr3/Nav/dropdown_icon_rename.svg";
+constexpr const char16_t *iconReset = u"assets/image/ktr3/Nav/dropdown_icon_reset.svg";
+constexpr const char16_t *iconDelete = u"assets/image/ktr3/Nav/info_icon_delete.svg";
+
+// A slot counts as empty only when the list holds it and marks it so: before
+// the device has sent its list, nothing is known to be empty.
+template<typename Item> bool isSlotEmpty(const QList<Item> &list, int position)
+{
+    return position >= 0 && position < list.size() && list.at(position).isEmpty;
+}
+
+bool selectedSlotEmpty(FileManageEnum tab, const Selection &selection)
+{
+    const int position = selection.selectSet.first();
+    return tab == FileManageEnum::soundCloneManage ? isSlotEmpty(selection.soundCloneList, position)
+                                                   : isSlotEmpty(selection.irList, position);
+}
+
+} // namespace
+
+QList<Button> buttons(FileManageEnum tab)
+{
+    if (tab == FileManageEnum::presetManage) {
+        return {{Action::import, u"Import", iconImport, false},
+                {Action::exportPresets, u"Export", iconExport, false},
+                {Action::rename, u"Rename", iconRename, false},
+                {Action::reset, u"Reset", iconReset, true}};
+    }
+    return {{Action::import, u"Import", iconImport, false},
+            {Action::rename, u"Rename", iconRename, false},
+            {Action::remove, u"Delete", iconDelete, true}};
+}
+
+int selectedFxid(FileManageEnum tab, const Selection &selection)
+{
+    if (tab == FileManageEnum::presetManage || selection.selectSet.isEmpty())
+        return -1;
+    const QList<int> &fxids =
+        tab == FileManageEnum::soundCloneManage ? selection.cloneFxids : selection.userIrFxids;
+    return fxids.value(selection.selectSet.first(), -1);
+}
+
+bool isEnabled(Action action, FileManageEnum tab, const Selection &selection)
+{
+    const bool anySelected = !selection.selectSet.isEmpty();
+    if (tab == FileManageEnum::presetManage) {
+        switch (action) {
+        case Action::import:
+            return true;
+        case Action::exportPresets:
+        case Action::reset:
+            return anySelected;
+        case Action::rename:
+            return selection.selectSet.size() == 1;
+        case Action::remove:
+            return false;
+        }
+        return false;
+    }
+    // A clone or IR slot is addressed by its module id: without one from the
+    // catalogue a request would reach the wrong module, so nothing is offered.
+    if (!anySelected || selectedFxid(tab, selection) < 0)
+        return false;
+    switch (action) {
+    case Action::import:
+        return true;
+    case Action::rename:
+    case Action::remove:
+        return !selectedSlotEmpty(tab, selection);
+    case Action::exportPresets:
+    case Action::reset:
+        return false;
+    }
+    return false;
+}
+
+QString rowNumber(FileManageEnum tab, int position)
+{
+    return tab == FileManageEnum::presetManage ? ExInt::getPresetPrefix(position)
+                                               : ExInt::toPadLeft2(position + 1);
+}
+
+const char16_t *tabTitle(FileManageEnum tab)
+{
+    switch (tab) {
+    case FileManageEnum::presetManage:
+        return u"Preset Manage";
+    case FileManageEnum::soundCloneManage:
+        return u"Clone Manage";
+    case FileManageEnum::irManage:
+        return u"IR Manage";
+    }
+    return u"";
+}
+
+QList<FileManageEnum> tabs()
+{
+    return {FileManageEnum::presetManage, FileManageEnum::soundCloneManage,
+            FileManageEnum::irManage};
+}
+
+} // namespace FileManageRules

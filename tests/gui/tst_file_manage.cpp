@@ -1,0 +1,633 @@
+// The file manage page against a simulated "Cinder Deck" on a real event loop,
+// driven with mouse clicks and key presses on its widgets; prompts, input
+// dialogs and pickers are answered by the scripted UI host.
+#include "../core/data_fixture.h"
+
+#include "pages/file_manage/file_manage_control_pad.h"
+#include "pages/file_manage/file_manage_guide_widget.h"
+#include "pages/file_manage/file_manage_list_item_widget.h"
+#include "pages/file_manage/file_manage_list_widget.h"
+#include "pages/file_manage/file_manage_page.h"
+#include "pages/home/file_guide_item.h"
+#include "resource/localizations.h"
+#include "scripted_ui_host.h"
+#include "style/app_style.h"
+#include "widget/st_check_box_list_tile.h"
+#include "widget/st_text.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace DataFixture;
+using Action = FileManageRules::Action;
+
+namespace {
+
+constexpr const char *cinderDeck = "Cinder Deck";
+
+QList<int> range(int from, int to)
+{
+    QList<int> list;
+    for (int i = from; i <= to; ++i)
+        list << i;
+    return list;
+}
+
+QList<int> sorted(QList<int> list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+QColor faded(QColor colour)
+{
+    colour.setAlphaF(0.7f);
+    return colour;
+}
+
+} // namespace
+
+class TestFileManage : public QObject
+{
+    Q_OBJECT
+
+private:
+    SimTestFixture _fixture;
+    Sim &_sim = _fixture.sim;
+    std::unique_ptr<Rig> _rig;
+    std::unique_ptr<ScriptedUiHost> _host;
+    std::unique_ptr<QWidget> _window;
+    FileManagePage *_page = nullptr;
+
+    DeviceDataProvider &data() { return *_rig->data; }
+    FileManageListWidget *list() const { return _page->list(); }
+    FileManageControlPad *pad() const { return _page->controlPad(); }
+
+    FileManageListItemWidget *row(int position) const
+    {
+        FileManageListItemWidget *item = list()->row(position);
+        if (!item)
+            qWarning("no row at %d", position);
+        return item;
+    }
+
+    void clickRow(int position, Qt::KeyboardModifiers modifiers = {})
+    {
+        FileManageListItemWidget *item = row(position);
+        QVERIFY(item);
+        QTest::mouseClick(item, Qt::LeftButton, modifiers, item->barRect().center());
+    }
+
+    void clickTab(FileManageEnum tab)
+    {
+        const int position = FileManageRules::tabs().indexOf(tab);
+        QTest::mouseClick(_page->guide()->items().at(position), Qt::LeftButton);
+    }
+
+    bool clickButton(Action action)
+    {
+        FileManageControlButton *button = pad()->button(action);
+        if (!button)
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+    }
+
+    QList<int> selection() const { return _rig->data->selectSet(); }
+
+    QList<int> shownSelection() const
+    {
+        QList<int> selected;
+        for (int p = 0; p < list()->rowCount(); ++p) {
+            if (list()->row(p)->isSelected())
+                selected << p;
+        }
+        return selected;
+    }
+
+    // Opens the page on a tab and waits for that tab's list from the device.
+    void openOn(FileManageEnum tab)
+    {
+        if (tab != FileManageEnum::presetManage) {
+            const int command = tab == FileManageEnum::irManage ? 0x20 : 0x24;
+            const qsizetype before = _rig->answers.count(command);
+            clickTab(tab);
+            QVERIFY(waitUntil([&] { return _rig->answers.count(command) > before; }));
+            QVERIFY(flushBus());
+        }
+        QCOMPARE(_page->currentTab(), tab);
+    }
+
+    bool enabled(Action action) const
+    {
+        FileManageControlButton *button = pad()->button(action);
+        return button && button->isEnabled();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(_fixture.load(), qPrintable(_fixture.error())); }
+
+    void init()
+    {
+        _fixture.init();
+        _host = std::make_unique<ScriptedUiHost>();
+        _rig = std::make_unique<Rig>();
+        QVERIFY(_rig->connect(_sim, cinderDeck));
+        // The slots' module ids come from the catalogue loaded on connection.
+        QVERIFY(waitUntil([this] { return _rig->modules->userIrFxids.size() == 5; }));
+
+        _window = std::make_unique<QWidget>();
+        _window->resize(950, 740);
+        auto *layout = new QVBoxLayout(_window.get());
+        _page = new FileManagePage(_rig->data.get(), _rig->modules.get(), _window.get());
+        layout->addWidget(_page);
+        _window->show();
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        // Entering the preset tab asked the device for its presets.
+        QVERIFY(waitUntil([this] { return list()->rowCount() == 100; }));
+    }
+
+    void cleanup()
+    {
+        _window.reset();
+        _page = nullptr;
+        _rig.reset();
+        _host.reset();
+        QVERIFY(_fixture.cleanup());
+    }
+
+    // ---- what the page shows ----------------------------------------------------
+
+    void presetTabShowsTheDevicesPresets()
+    {
+        QCOMPARE(_page->title()->text(), u"Preset Manage"_s);
+        QCOMPARE(_page->guide()->highlightedPosition(), 0);
+        QVERIFY(_page->guide()->items().at(0)->isSelected());
+        QVERIFY(list()->hasFocus());
+        QCOMPARE(row(0)->number(), u"P01"_s);
+        QCOMPARE(row(0)->name(), u"My Clean"_s);
+        QCOMPARE(row(2)->name(), u"My Lead"_s);
+        QCOMPARE(row(49)->number(), u"P50"_s);
+        QCOMPARE(row(50)->number(), u"F01"_s);
+        QCOMPARE(row(99)->number(), u"F50"_s);
+        QCOMPARE(row(99)->name(), _sim.storedPresetName(cinderDeck, 99));
+        QVERIFY(row(0)->showsCheckBox());
+        QVERIFY(row(0)->checkBox()->isVisible());
+
+        QStringList labels;
+        for (FileManageControlButton *button : pad()->buttons())
+            labels << button->text();
+        QCOMPARE(labels, (QStringList {u"Import"_s, u"Export"_s, u"Rename"_s, u"Reset"_s}));
+    }
+
+    void slotTabsShowTheirSlots_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("clones") << FileManageEnum::soundCloneManage << u"Clone Manage"_s
+                                << QStringList {u"Tweed Capture"_s, u""_s, u"Crunch Capture"_s,
+                                                u""_s, u"Lead Capture"_s};
+        QTest::newRow("IRs") << FileManageEnum::irManage << u"IR Manage"_s
+                             << QStringList {u"Studio 412"_s, u"User IR 2"_s, u"Bright Room"_s,
+                                             u"User IR 4"_s, u"Dark Vintage"_s};
+    }
+
+    void slotTabsShowTheirSlots()
+    {
+        QFETCH(FileManageEnum, tab);
+        QFETCH(QString, title);
+        QFETCH(QStringList, names);
+        openOn(tab);
+        QCOMPARE(_page->title()->text(), title);
+        QCOMPARE(list()->rowCount(), 5);
+        for (int p = 0; p < 5; ++p) {
+            QCOMPARE(row(p)->number(), u"0%1"_s.arg(p + 1));
+            QCOMPARE(row(p)->name(), names.at(p));
+            QVERIFY(!row(p)->showsCheckBox());
+        }
+        QStringList labels;
+        for (FileManageControlButton *button : pad()->buttons())
+            labels << button->text();
+        QCOMPARE(labels, (QStringList {u"Import"_s, u"Rename"_s, u"Delete"_s}));
+    }
+
+    void rowHoverFillsTheBar()
+    {
+        FileManageListItemWidget *item = row(4);
+        QVERIFY(!item->isHovered());
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), item->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(item, &enter);
+        QVERIFY(item->isHovered());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(item, &leave);
+        QVERIFY(!item->isHovered());
+    }
+
+    // ---- selection by mouse and keyboard ------------------------------------------
+
+    void presetClicksAddAndRemoveOneByOne()
+    {
+        clickRow(4);
+        clickRow(1);
+        QCOMPARE(selection(), (QList<int> {4, 1}));
+        QCOMPARE(shownSelection(), (QList<int> {1, 4}));
+        clickRow(4);
+        QCOMPARE(selection(), QList<int> {1});
+        // The check box takes its next state, as the row does.
+        QTest::mouseClick(row(7)->checkBox(), Qt::LeftButton);
+        QCOMPARE(selection(), (QList<int> {1, 7}));
+        QVERIFY(row(7)->checkBox()->value());
+        QTest::mouseClick(row(1)->checkBox(), Qt::LeftButton);
+        QCOMPARE(selection(), QList<int> {7});
+        QVERIFY(!row(1)->isSelected());
+    }
+
+    void shiftClicksSelectRangesFromTheirAnchor()
+    {
+        QTest::keyPress(list(), Qt::Key_Shift);
+        clickRow(3, Qt::ShiftModifier);
+        QCOMPARE(list()->rangeAnchor(), 3);
+        clickRow(7, Qt::ShiftModifier);
+        QCOMPARE(sorted(selection()), range(3, 7));
+        // Still held: the anchor stays at 3, the range reaches down to 1.
+        clickRow(1, Qt::ShiftModifier);
+        QCOMPARE(sorted(selection()), range(1, 7));
+        QCOMPARE(list()->rangeAnchor(), 3);
+
+        QTest::keyRelease(list(), Qt::Key_Shift);
+        QCOMPARE(list()->rangeAnchor(), -1);
+
+        // A new range starts from the position that entered the selection last (2).
+        QTest::keyPress(list(), Qt::Key_Shift);
+        clickRow(10, Qt::ShiftModifier);
+        QCOMPARE(list()->rangeAnchor(), 2);
+        QCOMPARE(sorted(selection()), range(1, 10));
+        QCOMPARE(shownSelection(), range(1, 10));
+
+        // A shift-click that unticks removes its whole range (anchor 2 to 5).
+        clickRow(5, Qt::ShiftModifier);
+        QCOMPARE(sorted(selection()), QList<int> {1} + range(6, 10));
+        QTest::keyRelease(list(), Qt::Key_Shift);
+    }
+
+    void anyKeyReleasedWhileShiftIsHeldEndsTheRange()
+    {
+        QTest::keyPress(list(), Qt::Key_Shift);
+        clickRow(2, Qt::ShiftModifier);
+        QCOMPARE(list()->rangeAnchor(), 2);
+        QTest::keyClick(list(), Qt::Key_B, Qt::ShiftModifier);
+        QCOMPARE(list()->rangeAnchor(), -1);
+        QTest::keyRelease(list(), Qt::Key_Shift);
+    }
+
+    void shiftLetGoElsewhereEndsTheRange()
+    {
+        QTest::keyPress(list(), Qt::Key_Shift);
+        clickRow(2, Qt::ShiftModifier);
+        QCOMPARE(list()->rangeAnchor(), 2);
+        // The release goes to another widget: the list must not keep Shift held.
+        _page->guide()->items().at(0)->setFocus();
+        QVERIFY(!list()->hasFocus());
+        QCOMPARE(list()->rangeAnchor(), -1);
+        QVERIFY(list()->pressedKeys().isEmpty());
+        list()->setFocus();
+        clickRow(6);
+        QCOMPARE(sorted(selection()), (QList<int> {2, 6}));
+    }
+
+    void selectAllThenNone_data()
+    {
+        QTest::addColumn<int>("modifierKey");
+        QTest::addColumn<Qt::KeyboardModifier>("modifier");
+        QTest::newRow("Ctrl+A") << int(Qt::Key_Control) << Qt::ControlModifier;
+        QTest::newRow("Cmd+A") << int(Qt::Key_Meta) << Qt::MetaModifier;
+    }
+
+    void selectAllThenNone()
+    {
+        QFETCH(int, modifierKey);
+        QFETCH(Qt::KeyboardModifier, modifier);
+        clickRow(5);
+        QTest::keyPress(list(), Qt::Key(modifierKey));
+        QTest::keyClick(list(), Qt::Key_A, modifier);
+        QCOMPARE(sorted(selection()), range(0, 99));
+        QCOMPARE(shownSelection(), range(0, 99));
+        QVERIFY(enabled(Action::exportPresets));
+        QVERIFY(!enabled(Action::rename));
+
+        // Held A repeats change nothing.
+        QTest::keyPress(list(), Qt::Key_A, modifier);
+        QTest::keyEvent(QTest::Press, list(), Qt::Key_A, modifier, -1);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_A, modifier, u"a"_s, true);
+        QApplication::sendEvent(list(), &repeat);
+        QTest::keyRelease(list(), Qt::Key_A, modifier);
+        QCOMPARE(selection(), QList<int>());
+
+        QTest::keyClick(list(), Qt::Key_A, modifier);
+        QCOMPARE(selection().size(), 100);
+        QTest::keyRelease(list(), Qt::Key(modifierKey));
+
+        // A alone selects nothing.
+        QTest::keyClick(list(), Qt::Key_A);
+        QCOMPARE(selection().size(), 100);
+    }
+
+    void keysStayWithTheList()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s);
+        QApplication::sendEvent(list(), &press);
+        QVERIFY(press.isAccepted());
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, u"x"_s);
+        QApplication::sendEvent(list(), &release);
+        QVERIFY(release.isAccepted());
+    }
+
+    void slotTabsSelectOneItem_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::newRow("clones") << FileManageEnum::soundCloneManage;
+        QTest::newRow("IRs") << FileManageEnum::irManage;
+    }
+
+    void slotTabsSelectOneItem()
+    {
+        QFETCH(FileManageEnum, tab);
+        openOn(tab);
+        clickRow(0);
+        QCOMPARE(selection(), QList<int> {0});
+        clickRow(2);
+        QCOMPARE(selection(), QList<int> {2});
+        QCOMPARE(shownSelection(), QList<int> {2});
+        // Shift means nothing here, and neither does Ctrl+A.
+        QTest::keyPress(list(), Qt::Key_Shift);
+        clickRow(4, Qt::ShiftModifier);
+        QTest::keyRelease(list(), Qt::Key_Shift);
+        QCOMPARE(selection(), QList<int> {4});
+        QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selection(), QList<int> {4});
+        clickRow(4);
+        QCOMPARE(selection(), QList<int>());
+    }
+
+    void switchingTabsClearsTheSelection()
+    {
+        clickRow(1);
+        clickRow(3);
+        openOn(FileManageEnum::irManage);
+        QCOMPARE(selection(), QList<int>());
+        QVERIFY(list()->hasFocus());
+        QVERIFY(!enabled(Action::import));
+        clickRow(0);
+
+        const qsizetype before = _rig->answers.count(0x40);
+        clickTab(FileManageEnum::presetManage);
+        QCOMPARE(_page->title()->text(), u"Preset Manage"_s);
+        // The held presets show at once; the device's answer refreshes them.
+        QCOMPARE(list()->rowCount(), 100);
+        QCOMPARE(selection(), QList<int>());
+        QCOMPARE(shownSelection(), QList<int>());
+        QVERIFY(waitUntil([&] { return _rig->answers.count(0x40) > before; }));
+        QVERIFY(flushBus());
+        QCOMPARE(shownSelection(), QList<int>());
+        QVERIFY(list()->hasFocus());
+    }
+
+    // ---- the action bar -------------------------------------------------------------
+
+    void presetButtonsFollowTheSelection_data()
+    {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QList<bool>>("expected"); // import, export, rename, reset
+        QTest::newRow("none") << QList<int>() << QList<bool> {true, false, false, false};
+        QTest::newRow("one") << QList<int> {3} << QList<bool> {true, true, true, true};
+        QTest::newRow("two") << QList<int> {3, 8} << QList<bool> {true, true, false, true};
+        QTest::newRow("two, one unticked")
+            << QList<int> {3, 8, 3} << QList<bool> {true, true, true, true};
+    }
+
+    void presetButtonsFollowTheSelection()
+    {
+        QFETCH(QList<int>, clicks);
+        QFETCH(QList<bool>, expected);
+        for (const int position : std::as_const(clicks))
+            clickRow(position);
+        const QList<Action> actions {Action::import, Action::exportPresets, Action::rename,
+                                     Action::reset};
+        for (int i = 0; i < actions.size(); ++i)
+            QCOMPARE(enabled(actions.at(i)), expected.at(i));
+
+        // Colours: white or grey; the destructive button red, or red at 70 %.
+        QCOMPARE(pad()->button(Action::import)->colour(), AppStyle::textPrimary());
+        QCOMPARE(pad()->button(Action::exportPresets)->colour(),
+                 expected.at(1) ? AppStyle::textPrimary() : AppStyle::grey());
+        QCOMPARE(pad()->button(Action::rename)->colour(),
+                 expected.at(2) ? AppStyle::textPrimary() : AppStyle::grey());
+        QCOMPARE(pad()->button(Action::reset)->colour(),
+                 expected.at(3) ? AppStyle::error() : faded(AppStyle::error()));
+    }
+
+    void slotButtonsFollowTheSelection_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QList<bool>>("expected"); // import, rename, delete
+        for (const auto tab : {FileManageEnum::soundCloneManage, FileManageEnum::irManage}) {
+            const char *name = tab == FileManageEnum::irManage ? "IR" : "clone";
+            QTest::addRow("%s, none", name)
+                << tab << QList<int>() << QList<bool> {false, false, false};
+            QTest::addRow("%s, in use", name)
+                << tab << QList<int> {0} << QList<bool> {true, true, true};
+            QTest::addRow("%s, empty", name)
+                << tab << QList<int> {1} << QList<bool> {true, false, false};
+            QTest::addRow("%s, unticked", name)
+                << tab << QList<int> {2, 2} << QList<bool> {false, false, false};
+        }
+    }
+
+    void slotButtonsFollowTheSelection()
+    {
+        QFETCH(FileManageEnum, tab);
+        QFETCH(QList<int>, clicks);
+        QFETCH(QList<bool>, expected);
+        openOn(tab);
+        for (const int position : std::as_const(clicks))
+            clickRow(position);
+        QCOMPARE(enabled(Action::import), expected.at(0));
+        QCOMPARE(enabled(Action::rename), expected.at(1));
+        QCOMPARE(enabled(Action::remove), expected.at(2));
+        QCOMPARE(pad()->button(Action::remove)->colour(),
+                 expected.at(2) ? AppStyle::error() : faded(AppStyle::error()));
+    }
+
+    void slotButtonsNeedTheCatalogue()
+    {
+        openOn(FileManageEnum::irManage);
+        _rig->modules->userIrFxids.clear();
+        clickRow(0);
+        // Without the slot's module id no request could reach the right slot.
+        QVERIFY(!enabled(Action::import));
+        QVERIFY(!enabled(Action::rename));
+        QVERIFY(!enabled(Action::remove));
+    }
+
+    void disabledButtonsDoNothing()
+    {
+        const int renamesBefore = _sim.requestCount(0x4c);
+        QVERIFY(clickButton(Action::exportPresets));
+        QVERIFY(clickButton(Action::rename));
+        QVERIFY(clickButton(Action::reset));
+        QVERIFY(flushBus());
+        QCOMPARE(_host->busyOverlaysShown, 0);
+        QCOMPARE(_host->prompts.size(), 0);
+        QCOMPARE(_host->inputTitles.size(), 0);
+        QCOMPARE(_sim.requestCount(0x4c), renamesBefore);
+    }
+
+    // ---- rename, delete, reset ---------------------------------------------------------
+
+    void renameShowsTheNewNameAtOnce_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("preset") << FileManageEnum::presetManage << 2 << u"Rename"_s;
+        QTest::newRow("clone") << FileManageEnum::soundCloneManage << 0 << u"Rename Clone"_s;
+        QTest::newRow("IR") << FileManageEnum::irManage << 4 << u"Rename IR"_s;
+    }
+
+    void renameShowsTheNewNameAtOnce()
+    {
+        QFETCH(FileManageEnum, tab);
+        QFETCH(int, position);
+        QFETCH(QString, title);
+        openOn(tab);
+        clickRow(position);
+        _host->inputAnswers.enqueue(u"Clean Tone"_s);
+        QVERIFY(clickButton(Action::rename));
+        QVERIFY(waitUntil([&] { return row(position)->name() == u"Clean Tone"_s; }));
+        QCOMPARE(_host->inputTitles, QStringList {title});
+
+        // The device stores it too.
+        if (tab == FileManageEnum::presetManage) {
+            QVERIFY(waitUntil(
+                [&] { return _sim.storedPresetName(cinderDeck, position) == u"Clean Tone"_s; }));
+        } else {
+            const int kind = tab == FileManageEnum::irManage ? kindIrs : kindClones;
+            QVERIFY(waitUntil([&] {
+                return _sim.storedSlot(cinderDeck, kind, position).second == u"Clean Tone"_s;
+            }));
+        }
+        QCOMPARE(_host->toasts.size(), 0);
+    }
+
+    void renameCancelledChangesNothing()
+    {
+        clickRow(0);
+        const int before = _sim.requestCount(0x4c);
+        QVERIFY(clickButton(Action::rename));
+        QVERIFY(flushBus());
+        QCOMPARE(_host->inputTitles.size(), 1);
+        QCOMPARE(row(0)->name(), u"My Clean"_s);
+        QCOMPARE(_sim.requestCount(0x4c), before);
+    }
+
+    void deleteEmptiesTheSlot_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("emptyName");
+        QTest::newRow("clone") << FileManageEnum::soundCloneManage << u"Delete Clone"_s
+                               << u"Empty"_s;
+        QTest::newRow("IR") << FileManageEnum::irManage << u"Delete IR"_s << u"User IR 3"_s;
+    }
+
+    void deleteEmptiesTheSlot()
+    {
+        QFETCH(FileManageEnum, tab);
+        QFETCH(QString, title);
+        QFETCH(QString, emptyName);
+        openOn(tab);
+        clickRow(2);
+        _host->promptAnswers.enqueue(ScriptedUiHost::PromptAnswer::confirm);
+        QVERIFY(clickButton(Action::remove));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->prompts.size(), 1);
+        QCOMPARE(_host->prompts.first().title, title);
+        QCOMPARE(_host->prompts.first().content,
+                 u"Are you sure you want to delete? This action cannot be undone"_s);
+        QVERIFY(_host->prompts.first().barrierDismissible);
+        QCOMPARE(_host->toasts.size(), 1);
+        QCOMPARE(_host->toasts.first(), qMakePair(u"Delete success"_s, ToastMessageType::success));
+        QCOMPARE(row(2)->name(), emptyName);
+        // The slot is empty now: nothing left to rename or delete.
+        QVERIFY(!enabled(Action::rename));
+        QVERIFY(!enabled(Action::remove));
+        QVERIFY(enabled(Action::import));
+
+        const int kind = tab == FileManageEnum::irManage ? kindIrs : kindClones;
+        QVERIFY(waitUntil([&] { return _sim.storedSlot(cinderDeck, kind, 2).first; }));
+    }
+
+    void deleteCancelledKeepsTheSlot()
+    {
+        openOn(FileManageEnum::irManage);
+        clickRow(0);
+        _host->promptAnswers.enqueue(ScriptedUiHost::PromptAnswer::barrier);
+        QVERIFY(clickButton(Action::remove));
+        QVERIFY(flushBus());
+        QCOMPARE(_host->prompts.size(), 1);
+        QCOMPARE(_host->toasts.size(), 0);
+        QCOMPARE(row(0)->name(), u"Studio 412"_s);
+        QCOMPARE(_sim.requestCount(0x23), 0);
+    }
+
+    void resetRestoresFactoryNames()
+    {
+        const QString factory3 = _sim.storedPresetName(cinderDeck, 53);
+        clickRow(3);
+        QTest::keyPress(list(), Qt::Key_Shift);
+        clickRow(1, Qt::ShiftModifier);
+        QTest::keyRelease(list(), Qt::Key_Shift);
+        _host->promptAnswers.enqueue(ScriptedUiHost::PromptAnswer::confirm);
+        QVERIFY(clickButton(Action::reset));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->prompts.size(), 1);
+        QCOMPARE(_host->prompts.first().title, u"Warning"_s);
+        QCOMPARE(_host->prompts.first().content, u"Are you sure to reset the selected preset?"_s);
+        QCOMPARE(_host->toasts.first(), qMakePair(u"Reset success"_s, ToastMessageType::success));
+        QCOMPARE(_host->busyOverlaysShown, 1);
+        QCOMPARE(_host->routes, 0);
+        QCOMPARE(row(3)->name(), factory3);
+        QCOMPARE(_sim.requestCount(0x1f), 3);
+        QVERIFY(waitUntil([&] { return _sim.storedPresetName(cinderDeck, 3) == factory3; }));
+    }
+
+    void resetUnansweredFails()
+    {
+        clickRow(0);
+        _sim.dropSendReport(0x1f, -1);
+        _host->promptAnswers.enqueue(ScriptedUiHost::PromptAnswer::confirm);
+        QVERIFY(clickButton(Action::reset));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first(), qMakePair(u"Reset fail"_s, ToastMessageType::warning));
+        QCOMPARE(_host->routes, 0);
+    }
+
+    // ---- the list follows the device ----------------------------------------------------
+
+    void aNameChangedOnTheDeviceShows()
+    {
+        clickRow(4);
+        _sim.renamePresetOnDevice(cinderDeck, 4, "Fresh");
+        QVERIFY(waitUntil([&] { return row(4)->name() == u"Fresh"_s; }));
+        QCOMPARE(shownSelection(), QList<int> {4});
+    }
+};
+
+QTEST_MAIN(TestFileManage)
+#include "tst_file_manage.moc"
