@@ -9,14 +9,20 @@
 #include "pages/file_manage/file_manage_list_widget.h"
 #include "pages/file_manage/file_manage_page.h"
 #include "pages/home/file_guide_item.h"
+#include "pages/import_select_dialog/import_select_dialog.h"
 #include "resource/localizations.h"
 #include "scripted_ui_host.h"
 #include "style/app_style.h"
+#include "utils/preset_utils.h"
+#include "widget/root_navigator.h"
+#include "widget/st_button.h"
 #include "widget/st_check_box_list_tile.h"
 #include "widget/st_text.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEnterEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -60,6 +66,7 @@ private:
     std::unique_ptr<Rig> _rig;
     std::unique_ptr<ScriptedUiHost> _host;
     std::unique_ptr<QWidget> _window;
+    RootNavigator *_navigator = nullptr;
     FileManagePage *_page = nullptr;
 
     DeviceDataProvider &data() { return *_rig->data; }
@@ -121,6 +128,36 @@ private:
         QCOMPARE(_page->currentTab(), tab);
     }
 
+    ImportSelectDialog *importDialog() const
+    {
+        NavigatorRoute *route = _navigator->topRoute();
+        return route ? qobject_cast<ImportSelectDialog *>(route->content()) : nullptr;
+    }
+
+    // Exports the presets at the positions through the page into the folder and
+    // waits for their files; the paths in position order.
+    QStringList exportThroughThePage(const QList<int> &positions, const QString &folder)
+    {
+        for (const int position : positions)
+            clickRow(position);
+        _host->folderAnswers.enqueue(folder);
+        const qsizetype toastsBefore = _host->toasts.size();
+        clickButton(Action::exportPresets);
+        if (!waitUntil([&] { return _host->toasts.size() > toastsBefore; }))
+            return {};
+        QStringList paths;
+        for (const int position : positions) {
+            const QString path = QDir(folder).filePath(row(position)->number() + u'-'
+                                                       + row(position)->name() + u".prst"_s);
+            if (!waitUntil([&] { return QFileInfo::exists(path); }))
+                return {};
+            paths << path;
+        }
+        for (const int position : positions)
+            clickRow(position); // leaves nothing selected
+        return paths;
+    }
+
     bool enabled(Action action) const
     {
         FileManageControlButton *button = pad()->button(action);
@@ -144,6 +181,10 @@ private Q_SLOTS:
         auto *layout = new QVBoxLayout(_window.get());
         _page = new FileManagePage(_rig->data.get(), _rig->modules.get(), _window.get());
         layout->addWidget(_page);
+        // The import select dialog opens over the whole window; prompts, pickers
+        // and progress stay with the scripted host.
+        _navigator = new RootNavigator(_window.get());
+        RootNavigator::setCurrent(_navigator);
         _window->show();
         _window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(_window.get()));
@@ -155,6 +196,7 @@ private Q_SLOTS:
     {
         _window.reset();
         _page = nullptr;
+        _navigator = nullptr;
         _rig.reset();
         _host.reset();
         QVERIFY(_fixture.cleanup());
@@ -616,6 +658,169 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
         QCOMPARE(_host->toasts.first(), qMakePair(u"Reset fail"_s, ToastMessageType::warning));
         QCOMPARE(_host->routes, 0);
+    }
+
+    // ---- export and import through the stand-in ----------------------------------------
+
+    void exportWritesTheSelectedPresets()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // P01 and P04 use neither a user IR nor a clone: no warning.
+        clickRow(3);
+        clickRow(0);
+        const QString fourth = u"P04-"_s + row(3)->name() + u".prst"_s;
+        _host->folderAnswers.enqueue(folder.path());
+        QVERIFY(clickButton(Action::exportPresets));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first(), qMakePair(u"Export success"_s, ToastMessageType::success));
+        QCOMPARE(_host->busyOverlaysShown, 1);
+        QCOMPARE(_host->routes, 0);
+        QCOMPARE(_host->prompts.size(), 0);
+        // Written on a worker after the toast.
+        QVERIFY(waitUntil([&] {
+            return QFileInfo::exists(folder.filePath(u"P01-My Clean.prst"_s))
+                && QFileInfo::exists(folder.filePath(fourth));
+        }));
+    }
+
+    void exportWithoutAFolderWarns()
+    {
+        clickRow(0);
+        QVERIFY(clickButton(Action::exportPresets));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first(),
+                 qMakePair(u"No export path selected"_s, ToastMessageType::warning));
+        QCOMPARE(_host->routes, 0);
+        QCOMPARE(_sim.requestCount(0x4f), 0);
+    }
+
+    void exportOfAPresetThatUsesAClone_data()
+    {
+        QTest::addColumn<ScriptedUiHost::PromptAnswer>("answer");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("Cancel: left out")
+            << ScriptedUiHost::PromptAnswer::cancel << u"Export cancel"_s << false;
+        QTest::newRow("OK: without the clone")
+            << ScriptedUiHost::PromptAnswer::confirm << u"Export success"_s << true;
+    }
+
+    void exportOfAPresetThatUsesAClone()
+    {
+        QFETCH(ScriptedUiHost::PromptAnswer, answer);
+        QFETCH(QString, toast);
+        QFETCH(bool, written);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        clickRow(52); // F03 uses the clone slot
+        _host->folderAnswers.enqueue(folder.path());
+        _host->promptAnswers.enqueue(answer);
+        QVERIFY(clickButton(Action::exportPresets));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->prompts.size(), 1);
+        QCOMPARE(_host->prompts.first().title, u"Warning"_s);
+        QCOMPARE(_host->prompts.first().content,
+                 QString::fromUtf16(PresetUtils::exportCloneWarning));
+        QVERIFY(!_host->prompts.first().barrierDismissible);
+        QCOMPARE(_host->toasts.first().first, toast);
+        QCOMPARE(_host->routes, 0);
+        const QString path = folder.filePath(u"F03-"_s + row(52)->name() + u".prst"_s);
+        if (written)
+            QVERIFY(waitUntil([&] { return QFileInfo::exists(path); }));
+        else
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void importPutsTheFilesWhereTheUserChose()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString fourth = row(3)->name();
+        const QStringList files = exportThroughThePage({0, 3}, folder.path());
+        QCOMPARE(files.size(), 2);
+        _host->toasts.clear();
+        const int busyBefore = _host->busyOverlaysShown;
+
+        _host->fileAnswers.enqueue(files);
+        QVERIFY(clickButton(Action::import));
+        QVERIFY(waitUntil([&] { return importDialog() != nullptr; }));
+        QCOMPARE(_host->busyOverlaysShown, busyBefore + 1);
+        QCOMPARE(_host->routes, 0); // the busy overlay closed before the dialog opened
+        ImportSelectDialog *dialog = importDialog();
+        QCOMPARE(dialog->files(), files);
+        QCOMPARE(dialog->requestText(),
+                 u"Please select 2 storage locations to import the presets"_s);
+
+        // Location 10 by hand, then "Auto Select" adds 11.
+        StCheckBoxListTile *ten = dialog->locationTiles().at(10);
+        QTest::mouseClick(ten, Qt::LeftButton, {}, ten->rect().center());
+        StCheckBoxListTile *autoSelect = dialog->autoSelectTile();
+        QTest::mouseClick(autoSelect, Qt::LeftButton, {}, autoSelect->rect().center());
+        QCOMPARE(dialog->state().locations(), (QList<int> {10, 11}));
+        QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
+
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
+        // The progress followed the acknowledgements up to 2 of 2, then closed.
+        QVERIFY(!_host->progressUpdates.isEmpty());
+        QCOMPARE(_host->progressUpdates.first().title, u"Import Preset"_s);
+        QCOMPARE(_host->progressUpdates.first().message,
+                 u"Importing, please do not disconnect the device"_s);
+        QCOMPARE(_host->progressUpdates.first().countText, u"0/2"_s);
+        QCOMPARE(_host->progressUpdates.last().countText, u"2/2"_s);
+        QCOMPARE(_host->progressUpdates.last().fraction, 1.0);
+        QCOMPARE(_host->progressOpen, 0);
+        QCOMPARE(_host->progressClosed, 1);
+        QVERIFY(waitUntil([&] { return _navigator->routeCount() == 0; }));
+
+        // The list shows the new names, and the device holds them.
+        QCOMPARE(row(10)->name(), u"My Clean"_s);
+        QCOMPARE(row(11)->name(), fourth);
+        QCOMPARE(_sim.storedPresetName(cinderDeck, 10), u"My Clean"_s);
+        QCOMPARE(_sim.storedPresetName(cinderDeck, 11), fourth);
+    }
+
+    void importWithNothingPickedEndsQuietly()
+    {
+        QVERIFY(clickButton(Action::import));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first(),
+                 qMakePair(u"Please select a preset file"_s, ToastMessageType::warning));
+        QCOMPARE(_host->routes, 0);
+        QVERIFY(flushBus());
+        QCOMPARE(_navigator->routeCount(), 0);
+    }
+
+    void importOfABrokenFileChangesNothing()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QStringList files = exportThroughThePage({4}, folder.path());
+        QCOMPARE(files.size(), 1);
+        QFile file(files.first());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        bytes[30] = char(bytes[30] ^ 0x5a); // a payload byte: the checksum no longer fits
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        _host->toasts.clear();
+
+        _host->fileAnswers.enqueue(files);
+        QVERIFY(clickButton(Action::import));
+        QVERIFY(waitUntil([&] { return importDialog() != nullptr; }));
+        ImportSelectDialog *dialog = importDialog();
+        dialog->onTapAutoSelect(true);
+        QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(
+            _host->toasts.first(),
+            qMakePair(u"Import failed, please check file content"_s, ToastMessageType::warning));
+        QVERIFY(waitUntil([&] { return _navigator->routeCount() == 0; }));
+        QCOMPARE(_host->progressOpen, 0);
+        QCOMPARE(_sim.requestCount(0x4f), 1); // the export's read only
+        QCOMPARE(row(0)->name(), u"My Clean"_s);
     }
 
     // ---- the list follows the device ----------------------------------------------------

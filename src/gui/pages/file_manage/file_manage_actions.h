@@ -17,6 +17,9 @@ class DeviceDataProvider;
 // the same.
 namespace FileManageActions {
 
+// The one toast that ends a workflow: the success toast, or the warning toast.
+void showOutcome(const QString &message, bool success);
+
 // Busy overlay, preset file picker, then the import select dialog over the
 // page (when the page is still there and files were picked).
 QCoro::Task<> importPresets(QPointer<QWidget> page);

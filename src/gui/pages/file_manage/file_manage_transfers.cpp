@@ -1,34 +1,76 @@
-// PENDING: the preset, IR and tone-model workflows are not on main yet; these
-// call sites are replaced when they land.
 #include "file_manage_actions.h"
 
+#include "extension/ex_string.h"
+#include "pages/import_select_dialog/import_select_dialog.h"
+#include "provider/device_data_provider.h"
+#include "resource/localizations.h"
 #include "utils/debug_log.h"
+#include "utils/preset_utils.h"
+#include "utils/ui_facade.h"
+#include "widget/root_navigator.h"
 
 using namespace Qt::StringLiterals;
 
 namespace FileManageActions {
 
-QCoro::Task<> importPresets(QPointer<QWidget>)
+void showOutcome(const QString &message, bool success)
 {
-    debugErrorLog(u"PENDING importPresets"_s);
+    if (success)
+        ExString::showSuccessToast(message);
+    else
+        ExString::showWarningToast(message);
+}
+
+QCoro::Task<> importPresets(QPointer<QWidget> page)
+{
+    LoadingUtils::showLoading();
+    QCoro::Task<QStringList> picking = PresetUtils::pickePreset();
+    const QStringList files = co_await picking;
+    DialogHelper::pop();
+    // Nothing usable picked: the picker has said why.
+    if (files.isEmpty())
+        co_return;
+    RootNavigator *navigator = RootNavigator::current();
+    if (!page || !navigator) {
+        debugErrorLog(u"preset import: the page went away while files were picked"_s);
+        co_return;
+    }
+    ImportSelectDialog::open(navigator, FileManageEnum::presetManage, files,
+                             DeviceDataProvider::current());
+}
+
+QCoro::Task<> exportPresets(QList<int> positions)
+{
+    LoadingUtils::showLoading();
+    QCoro::Task<ExportPathResult> choosing = PresetUtils::getExportPresetPath();
+    const ExportPathResult path = co_await choosing;
+    if (!path.selected) {
+        DialogHelper::pop();
+        ExString::showWarningToast(ZkLocalizations::tr(path.message));
+        co_return;
+    }
+    QCoro::Task<ExportPresetResult> exporting = PresetUtils::exportPreset(
+        positions, PresetUtils::warningPrompt(PresetUtils::exportCloneWarning),
+        PresetUtils::warningPrompt(PresetUtils::exportIrWarning), path.path);
+    const ExportPresetResult result = co_await exporting;
+    DialogHelper::pop();
+    const PresetOutcome outcome = PresetUtils::exportOutcome(result);
+    showOutcome(ZkLocalizations::tr(outcome.textKey), outcome.success);
+}
+
+// The tone-model import (TcHelper) and the IR import (ImportIRHelper) are not
+// on main yet: these two are their single call sites.
+QCoro::Task<> importClone(int fxid, int position)
+{
+    debugErrorLog(u"clone import into slot "_s + QString::number(position) + u" (module "_s
+                  + QString::number(fxid) + u"): TcHelper not available in this build"_s);
     co_return;
 }
 
-QCoro::Task<> exportPresets(QList<int>)
+QCoro::Task<> importIr(int fxid, int position)
 {
-    debugErrorLog(u"PENDING exportPresets"_s);
-    co_return;
-}
-
-QCoro::Task<> importClone(int, int)
-{
-    debugErrorLog(u"PENDING importClone"_s);
-    co_return;
-}
-
-QCoro::Task<> importIr(int, int)
-{
-    debugErrorLog(u"PENDING importIr"_s);
+    debugErrorLog(u"IR import into slot "_s + QString::number(position) + u" (module "_s
+                  + QString::number(fxid) + u"): ImportIRHelper not available in this build"_s);
     co_return;
 }
 

@@ -2,6 +2,8 @@
 
 #include "extension/ex_int.h"
 #include "extension/ex_string.h"
+#include "import_progress_dialog.h"
+#include "pages/file_manage/file_manage_actions.h"
 #include "provider/device_data_provider.h"
 #include "resource/localizations.h"
 #include "style/app_style.h"
@@ -229,4 +231,16 @@ QCoro::Task<> ImportSelectDialog::onTapImport()
     _importing = false;
     Q_EMIT importFinished();
     _closeDialog();
+}
+
+QCoro::Task<> ImportSelectDialog::runImport(QStringList files, QList<int> locations)
+{
+    ImportProgressDialog progress(int(locations.size()));
+    QCoro::Task<ImportPresetResult> importing = PresetUtils::importPreset(
+        files, locations, PresetUtils::warningPrompt(PresetUtils::importCloneWarning),
+        PresetUtils::warningPrompt(PresetUtils::importIrWarning));
+    const ImportPresetResult result = co_await importing;
+    const PresetOutcome outcome = PresetUtils::importOutcome(result);
+    FileManageActions::showOutcome(ZkLocalizations::tr(outcome.textKey), outcome.success);
+    progress.close();
 }
