@@ -170,6 +170,23 @@ typedef int32_t (*simNoFilterArray_fn)(uint8_t *out, int32_t capacity);
 /* Devices opened and not yet closed with disConnectDevice (unplugged ones included). */
 typedef int32_t (*simOpenDeviceCount_fn)(void);
 
+/* ---- IR import and the WAV normaliser ---------------------------------------- */
+
+/* The block an IR slot of a model received with its import request (0x21) into out
+ * (at most capacity bytes); returns its length: 2048, 0 for a slot that never
+ * received one (the factory contents included), -1 for an unknown model or slot. */
+typedef int32_t (*simIrBlock_fn)(const char *portName, int32_t slot, uint8_t *out, int32_t capacity);
+/* A JUNK chunk between the WAVE id and the format chunk of the files getNormalWav
+ * writes: -1 in every second file (the default, again after simReset), 0 never,
+ * 1 always. */
+typedef void (*simSetNormalWavJunk_fn)(int32_t mode);
+/* How many times getNormalWav was called since simReset. */
+typedef int32_t (*simNormalWavCount_fn)(void);
+/* The next `count` requests of a command are lost on the way (count -1: all of them
+ * until simReset; 0: none): the device neither stores nor answers them, and no send
+ * report comes. */
+typedef void (*simLoseRequest_fn)(int32_t command, int32_t count);
+
 #ifdef __cplusplus
 }
 #endif
