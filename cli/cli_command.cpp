@@ -1,4 +1,5 @@
 #include "cli_command.h"
+#include "cli_import_ir.h"
 
 #include "utils/reg.h"
 
@@ -108,6 +109,9 @@ CliParseResult parseCliCommand(const QStringList &words)
         if (args.isEmpty())
             return usage(u"reset: which presets? Give one or more labels such as P03"_s);
         command.labels = args;
+    } else if (verb == u"import-ir"_s) {
+        if (const QString problem = parseImportIr(args, command); !problem.isEmpty())
+            return usage(problem);
     } else {
         return usage(u"unknown command \""_s + verb + u"\""_s);
     }
@@ -143,6 +147,8 @@ Commands:
   rename LABEL NAME       rename a preset, clone or IR; quote a NAME with spaces
   delete SLOT             empty a clone or IR slot
   reset LABEL [LABEL...]  return presets to their factory content
+  import-ir SLOT FILE     fill an IR slot (ir:01 .. ir:05) from a WAV file; the slot
+                          is named after the file (at most 10 characters)
 
 Labels:
   presets                 as "list presets" shows them: P01..P50 and F01..F50,
@@ -158,7 +164,8 @@ Options:
   -h, --help              show this text
 
 Exit status: 0 done, 1 the device is missing or did not do it, 2 usage error
-(unknown command or label, name outside the rules).
+(unknown command or label, name outside the rules, a file that is not a valid
+IR file).
 
 Environment (test aid): BREVANE_FAST_TIMERS=1 shortens the scan, the
 running-mode delay and the acknowledgement waits so that scripted tests run fast.

@@ -192,6 +192,9 @@ QCoro::Task<int> CliSession::run(CliCommand command)
     case CliCommand::Kind::reset:
         result = co_await _reset(labels);
         break;
+    case CliCommand::Kind::importIr:
+        result = co_await _importIr(first, command.filePath);
+        break;
     }
     co_return result;
 }

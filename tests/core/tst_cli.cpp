@@ -1,23 +1,15 @@
 // brevane-cli as a user runs it: the built program against the library
 // stand-in, with its own simulated device memory in a temporary folder.
+#include "cli_run.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QStringList lines; // standard output
-    QString errors; // standard error
-};
-
-} // namespace
+using Run = CliRun;
 
 class TestCli : public QObject
 {
@@ -30,28 +22,7 @@ private:
     // Runs brevane-cli; devices: the simulated models (null: the default one).
     Run cli(const QStringList &arguments, const char *devices = nullptr)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"BREVANE_FAST_TIMERS"_s, u"1"_s);
-        environment.insert(u"BREVANE_SIM_STATE"_s, _state->path());
-        if (devices)
-            environment.insert(u"BREVANE_SIM_DEVICES"_s, QString::fromUtf8(devices));
-        else
-            environment.remove(u"BREVANE_SIM_DEVICES"_s);
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(_program, arguments);
-        Run run;
-        if (!process.waitForFinished(20000)) {
-            process.kill();
-            process.waitForFinished();
-            run.errors = u"did not finish"_s;
-            return run;
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        run.lines =
-            QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        run.errors = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return runCli(arguments, _state->path(), devices);
     }
 
 private Q_SLOTS:

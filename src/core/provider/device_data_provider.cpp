@@ -23,6 +23,7 @@ constexpr int presetNameSize = 15;
 constexpr int slotCount = 5;
 constexpr int slotNameSize = 16;
 constexpr int factoryPresetOffset = 50;
+constexpr int irBlockSize = 2048; // the IR data field of an import
 // Release firmware of the KTR3 from which on it offers file management (V1.1.0).
 constexpr int ktr3FileManageFirmware = 110;
 
@@ -555,6 +556,21 @@ QCoro::Task<bool> DeviceDataProvider::waitPresetReset(int count)
                          + QString::number(resetSuccessCount));
         });
     co_return acknowledged;
+}
+
+void DeviceDataProvider::importIR(int fxId, const QString &name, const ZkByteList &data)
+{
+    irImportSuccessCount = 0;
+    debugSuccessLog(u"fxId: "_s + QString::number(fxId) + u"  fileName: "_s + name + u"  data: "_s
+                    + byteListText(data));
+    _send(Command::irImport,
+          {{u"nId"_s, ZkMapDataEle::intField(4, 0)},
+           {u"fxId"_s, ZkMapDataEle::intField(4, fxId)},
+           {u"strName"_s, ZkMapDataEle::stringField(16, name)},
+           {u"strNode"_s, ZkMapDataEle::stringField(16, QString())},
+           {u"fPara"_s, ZkMapDataEle::floatArray(32, QList<double>(8, 0.0))},
+           {u"data"_s, ZkMapDataEle::charArray(irBlockSize, data)}},
+          ZkMIDIMessage::operationWrite);
 }
 
 void DeviceDataProvider::importIRSuccess()

@@ -98,6 +98,10 @@ public:
     void singlePresetReset(int position);
     QCoro::Task<bool> waitPresetReset(int count);
 
+    // Sends an IR block (2048 bytes) with its slot name to the slot of module fxId;
+    // resets the acknowledgement count that waitImportIr reads.
+    void importIR(int fxId, const QString &name, const ZkByteList &data);
+
     // Acknowledgements of IR and tone-capture imports.
     void importIRSuccess();
     void importTcSuccess();
