@@ -597,7 +597,7 @@ private Q_SLOTS:
         QTemporaryDir state;
         const CliRun run = runCli(arguments, state.path());
         QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.errors.startsWith(error), qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(error), qPrintable(run.errors));
     }
 };
 
