@@ -28,7 +28,7 @@ QCoro::Task<int> CliSession::_importIr(CliItemLabel label, QString path)
                         u"the module catalogue of this device could not be loaded: "_s
                             + _modules.lastError);
     const QList<int> fxids = _modules.userIrFxids;
-    if (label.slot >= fxids.size() || label.slot >= _data.irList.size())
+    if (label.slot >= fxids.size() || label.slot >= _data.irList().size())
         co_return _fail(deviceFailure, u"this device has no "_s + slot);
 
     const QStringList paths {path};
@@ -40,6 +40,7 @@ QCoro::Task<int> CliSession::_importIr(CliItemLabel label, QString path)
     if (!result.success)
         co_return _fail(deviceFailure, result.message);
     _out << result.message << Qt::endl;
-    _out << slot << u" holds \""_s << _data.irList.value(label.slot).irName << u"\""_s << Qt::endl;
+    _out << slot << u" holds \""_s << _data.irList().value(label.slot).irName << u"\""_s
+         << Qt::endl;
     co_return done;
 }

@@ -64,9 +64,8 @@ class TestImportIr : public QObject
     Q_OBJECT
 
 private:
-    QLibrary _library;
-    Sim _sim;
-    std::optional<Durations::Override> _durations;
+    SimTestFixture _fixture;
+    Sim &_sim = _fixture.sim;
     std::unique_ptr<Rig> _rig;
     std::unique_ptr<ScriptedUiHost> _ui;
     std::unique_ptr<QTemporaryDir> _files;
@@ -101,19 +100,11 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("BREVANE_SIM_DEVICES", ""); // every test plugs its own model
-        _library.setFileName(DeviceManager::libraryPath());
-        QVERIFY2(_library.load(), qPrintable(_library.errorString()));
-        QVERIFY(_sim.resolve(_library));
-    }
+    void initTestCase() { QVERIFY2(_fixture.load(), qPrintable(_fixture.error())); }
 
     void init()
     {
-        _durations.emplace();
-        shortenDurations();
-        _sim.reset();
+        _fixture.init();
         _sim.setNormalWavJunk(0);
         _files = std::make_unique<QTemporaryDir>();
         QVERIFY(_files->isValid());
@@ -127,9 +118,7 @@ private Q_SLOTS:
         _sim.setStateDir(nullptr);
         _rig.reset();
         _ui.reset();
-        _sim.reset();
-        QVERIFY(flushBus());
-        _durations.reset();
+        QVERIFY(_fixture.cleanup());
     }
 
     // ---- the WAV reader ------------------------------------------------------
@@ -406,7 +395,7 @@ private Q_SLOTS:
         }
         QCOMPARE(_sim.storedSlot(cinderDeck, kindIrs, slot),
                  (std::pair<bool, QString> {false, slotName}));
-        DATA_TRY_COMPARE(data().irList.value(slot), (UserIR {false, slotName}));
+        DATA_TRY_COMPARE(data().irList().value(slot), (UserIR {false, slotName}));
     }
 
     void invalidFilesSendNothing_data()
@@ -430,7 +419,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, wav);
         QFETCH(bool, normalised);
         QVERIFY(connectDevice());
-        const QList<UserIR> before = data().irList;
+        const QList<UserIR> before = data().irList();
         const ImportIrResult result = importAs(fileName, wav, 1);
         QVERIFY(!result.success);
         QCOMPARE(result.message, fileName + u" is not a valid IR file"_s);
@@ -438,7 +427,7 @@ private Q_SLOTS:
         QCOMPARE(_sim.normalWavCount(), normalised ? 1 : 0);
         QVERIFY(flushBus());
         QCOMPARE(_sim.requestCount(irImport), 0);
-        QCOMPARE(data().irList, before);
+        QCOMPARE(data().irList(), before);
     }
 
     void pickerOutcomes()
@@ -464,19 +453,19 @@ private Q_SLOTS:
     {
         QVERIFY(connectDevice());
         const int slot = 2;
-        const UserIR before = data().irList.value(slot);
+        const UserIR before = data().irList().value(slot);
         QCOMPARE(before, (UserIR {false, u"Bright Room"_s}));
         _sim.loseRequest(irImport, 1);
         QList<UserIR> shown;
         QObject context;
         connect(&data(), &DeviceDataProvider::changed, &context,
-                [&] { shown << data().irList.value(slot); });
+                [&] { shown << data().irList().value(slot); });
         const ImportIrResult result = importAs(u"NewRoom.wav"_s, mono24(ramp(50, 9)), slot);
         QVERIFY(!result.success);
         QCOMPARE(result.message, u"Import fail"_s);
         QVERIFY(!shown.isEmpty());
         QCOMPARE(shown.first(), (UserIR {false, u"NewRoom"_s}));
-        QCOMPARE(data().irList.value(slot), before);
+        QCOMPARE(data().irList().value(slot), before);
         QCOMPARE(shown.last(), before);
         QCOMPARE(_sim.storedSlot(cinderDeck, kindIrs, slot),
                  (std::pair<bool, QString> {false, u"Bright Room"_s}));
@@ -494,7 +483,7 @@ private Q_SLOTS:
         const ImportIrResult result = importAs(u"Kept.wav"_s, mono24(ramp(50, 9)), 3);
         QCOMPARE(result.message, u"Import fail"_s);
         QVERIFY(_rig->answers.count(0x20) > listsBefore);
-        QCOMPARE(data().irList.value(3), (UserIR {false, u"Kept"_s}));
+        QCOMPARE(data().irList().value(3), (UserIR {false, u"Kept"_s}));
     }
 
     void withoutDeviceTheImportFails()
@@ -502,13 +491,17 @@ private Q_SLOTS:
         // The list as an earlier device sent it; no device now.
         fireNotice(0x20, QList<int> {1, 1, 1, 1, 1} + QList<int>(80, 0));
         QVERIFY(flushBus());
-        QCOMPARE(data().irList.size(), 5);
-        data().irImportSuccessCount = 3; // from an earlier import
+        QCOMPARE(data().irList().size(), 5);
+        // Acknowledgements of an earlier import.
+        for (int i = 0; i < 3; ++i)
+            GlobalEventBus::instance().fire(ZkMessageSendOverEvent {irImport, 0});
+        QVERIFY(flushBus());
+        QCOMPARE(data().irImportSuccessCount(), 3);
         _ui->fileAnswers.enqueue({writeFile(u"Alone.wav"_s, mono24({1, 2, 3}))});
         const ImportIrResult result = QCoro::waitFor(ImportIRHelper::importSingleIr(10001, 0));
         QCOMPARE(result.message, u"Import fail"_s);
-        QCOMPARE(data().irImportSuccessCount, 0);
-        QCOMPARE(data().irList.value(0), (UserIR {true, u"User IR 1"_s}));
+        QCOMPARE(data().irImportSuccessCount(), 0);
+        QCOMPARE(data().irList().value(0), (UserIR {true, u"User IR 1"_s}));
         QCOMPARE(_sim.requestCount(-1), 0);
     }
 

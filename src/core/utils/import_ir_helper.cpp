@@ -164,14 +164,10 @@ QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, 
     // The slot shows the new name while the device works; a failed import puts
     // the previous entry back.
     const UserIR shown {false, name};
-    std::optional<UserIR> previous;
-    if (index >= 0 && index < provider->irList.size()) {
-        previous = provider->irList[index];
-        provider->irList[index] = shown;
-        Q_EMIT provider->changed();
-    } else {
-        debugErrorLog(u"IR import: no IR slot "_s + QString::number(index));
-    }
+    const std::optional<UserIR> previous = index >= 0 && index < provider->irList().size()
+        ? std::optional<UserIR>(provider->irList()[index])
+        : std::nullopt;
+    provider->setIrSlotUsed(index, name);
 
     // An IR list the device sends meanwhile is newer than anything kept here.
     int listsFromDevice = 0;
@@ -189,11 +185,8 @@ QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, 
         co_return result;
     }
 
-    if (provider && previous && listsFromDevice == 0 && index < provider->irList.size()
-        && provider->irList[index] == shown) {
-        provider->irList[index] = *previous;
-        Q_EMIT provider->changed();
-    }
+    if (provider && previous && listsFromDevice == 0 && provider->irList().value(index) == shown)
+        provider->setIrSlot(index, *previous);
     result.success = false;
     result.message = tr(u"Import fail");
     co_return result;
