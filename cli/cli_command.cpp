@@ -1,4 +1,5 @@
 #include "cli_command.h"
+#include "cli_import_ir.h"
 
 #include "cli_import.h"
 
@@ -117,6 +118,9 @@ CliParseResult parseCliCommand(const QStringList &words)
                                          : parseCliImport(args, command.transfer);
         if (!problem.isEmpty())
             return usage(problem);
+    } else if (verb == u"import-ir"_s) {
+        if (const QString problem = parseImportIr(args, command); !problem.isEmpty())
+            return usage(problem);
     } else {
         return usage(u"unknown command \""_s + verb + u"\""_s);
     }
@@ -163,6 +167,8 @@ Commands:
   --skip-ir, --skip-clone with export or import: leave out presets that use a
                           user IR or a sound clone (by default they go without
                           those files, with a warning)
+  import-ir SLOT FILE     fill an IR slot (ir:01 .. ir:05) from a WAV file; the slot
+                          is named after the file (at most 10 characters)
 
 Labels:
   presets                 as "list presets" shows them: P01..P50 and F01..F50,
@@ -178,8 +184,9 @@ Options:
   -h, --help              show this text
 
 Exit status: 0 done, 1 the device is missing or did not do it (export and
-import: any outcome but "Export success" / "Import success"), 2 usage error
-(unknown command or label, name outside the rules, file or folder refused).
+import: any outcome but "Export success" / "Import success"; import-ir: any
+outcome but "Import success"), 2 usage error (unknown command or label, name
+outside the rules, file or folder refused).
 
 Environment (test aid): BREVANE_FAST_TIMERS=1 shortens the scan, the
 running-mode delay and the acknowledgement waits so that scripted tests run fast.

@@ -10,7 +10,7 @@
 // What the user asked for on the command line.
 struct CliCommand
 {
-    enum class Kind { status, list, rename, remove, reset, exportPresets, importPresets };
+    enum class Kind { status, list, rename, remove, reset, exportPresets, importPresets, importIr };
     enum class ItemKind { preset, clone, ir };
 
     Kind kind = Kind::status;
@@ -18,6 +18,7 @@ struct CliCommand
     QStringList labels; // rename and delete: one; reset: one or more
     QString name; // rename
     CliPresetTransfer transfer; // export and import
+    QString filePath; // import-ir
 };
 
 // One item as the user names it: a preset label ("P03", "F01", "A01"), or a

@@ -199,6 +199,9 @@ QCoro::Task<int> CliSession::run(CliCommand command)
         result = co_await transfer;
         break;
     }
+    case CliCommand::Kind::importIr:
+        result = co_await _importIr(first, command.filePath);
+        break;
     }
     co_return result;
 }

@@ -44,6 +44,7 @@ private:
     QCoro::Task<int> _rename(CliItemLabel label, QString name);
     QCoro::Task<int> _delete(CliItemLabel label);
     QCoro::Task<int> _reset(QList<CliItemLabel> labels);
+    QCoro::Task<int> _importIr(CliItemLabel label, QString path); // cli_import_ir.cpp
     int _presetPosition(const QString &label) const;
     QString _slotProblem(const CliItemLabel &label, const QList<int> &fxids) const;
 

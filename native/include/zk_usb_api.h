@@ -199,6 +199,23 @@ typedef int32_t (*simOpenDeviceCount_fn)(void);
  * posted as soon as the device sends them. */
 typedef void (*simSetPumpedDelivery_fn)(int32_t on);
 
+/* ---- IR import and the WAV normaliser ---------------------------------------- */
+
+/* The block an IR slot of a model received with its import request (0x21) into out
+ * (at most capacity bytes); returns its length: 2048, 0 for a slot that never
+ * received one (the factory contents included), -1 for an unknown model or slot. */
+typedef int32_t (*simIrBlock_fn)(const char *portName, int32_t slot, uint8_t *out, int32_t capacity);
+/* A JUNK chunk between the WAVE id and the format chunk of the files getNormalWav
+ * writes: -1 in every second file (the default, again after simReset), 0 never,
+ * 1 always. */
+typedef void (*simSetNormalWavJunk_fn)(int32_t mode);
+/* How many times getNormalWav was called since simReset. */
+typedef int32_t (*simNormalWavCount_fn)(void);
+/* The next `count` requests of a command are lost on the way (count -1: all of them
+ * until simReset; 0: none): the device neither stores nor answers them, and no send
+ * report comes. */
+typedef void (*simLoseRequest_fn)(int32_t command, int32_t count);
+
 /* ---- the list of the control entries ------------------------------------- */
 
 /* Every simulation control entry: X(name, shortName), whose pointer type is
@@ -232,7 +249,11 @@ typedef void (*simSetPumpedDelivery_fn)(int32_t on);
     X(simLastConnection, lastConnection)                                                           \
     X(simNoFilterArray, noFilterArray)                                                             \
     X(simOpenDeviceCount, openDeviceCount)                                                         \
-    X(simSetPumpedDelivery, setPumpedDelivery)
+    X(simSetPumpedDelivery, setPumpedDelivery)                                                     \
+    X(simIrBlock, irBlock)                                                                         \
+    X(simSetNormalWavJunk, setNormalWavJunk)                                                       \
+    X(simNormalWavCount, normalWavCount)                                                           \
+    X(simLoseRequest, loseRequest)
 
 #ifdef __cplusplus
 }

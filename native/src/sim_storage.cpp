@@ -256,6 +256,30 @@ bool slotsFromJson(const nlohmann::json &list, std::array<ItemSlot, kItemSlots> 
     return true;
 }
 
+// One hex text per IR slot, "" for none. Files written before IR blocks were kept
+// have no list: every slot then has none.
+nlohmann::json irBlocksToJson(const std::array<Bytes, kItemSlots> &blocks)
+{
+    auto list = nlohmann::json::array();
+    for (const auto &block : blocks)
+        list.push_back(toHex(block.data(), block.size()));
+    return list;
+}
+
+bool irBlocksFromJson(const nlohmann::json &list, std::array<Bytes, kItemSlots> &blocks)
+{
+    if (!list.is_array() || list.size() != kItemSlots)
+        return false;
+    for (size_t i = 0; i < kItemSlots; ++i) {
+        Bytes block;
+        if (!list[i].is_string() || !fromHex(list[i].get<std::string>(), block)
+            || (!block.empty() && block.size() != kIrBlockSize))
+            return false;
+        blocks[i] = std::move(block);
+    }
+    return true;
+}
+
 void setSlot(ItemSlot &slot, bool empty, std::string_view name)
 {
     slot.empty = empty;
@@ -351,6 +375,8 @@ bool loadStorage(const std::string &path, int model, Storage &storage)
             return false;
         if (!json.contains("cloneSlots") || !slotsFromJson(json["cloneSlots"], loaded.cloneSlots))
             return false;
+        if (json.contains("irBlocks") && !irBlocksFromJson(json["irBlocks"], loaded.irBlocks))
+            return false;
         storage = std::move(loaded);
         return true;
     } catch (...) {
@@ -370,6 +396,7 @@ bool saveStorage(const std::string &path, int model, const Storage &storage)
         json["presets"] = std::move(presets);
         json["irSlots"] = slotsToJson(storage.irSlots);
         json["cloneSlots"] = slotsToJson(storage.cloneSlots);
+        json["irBlocks"] = irBlocksToJson(storage.irBlocks);
         const std::string text = json.dump(1);
 
         namespace fs = std::filesystem;

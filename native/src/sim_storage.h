@@ -20,6 +20,9 @@ struct Storage
     std::vector<Bytes> presets; // whole preset payloads, by position
     std::array<ItemSlot, kItemSlots> irSlots;
     std::array<ItemSlot, kItemSlots> cloneSlots;
+    // The impulse response each IR slot received (kIrBlockSize bytes); empty for a
+    // slot that never received one (the factory ones included).
+    std::array<Bytes, kItemSlots> irBlocks;
 
     bool operator==(const Storage &) const = default;
 };
@@ -27,6 +30,7 @@ struct Storage
 constexpr size_t kPresetHead = 20; // number (4) and name area (16)
 constexpr size_t kPresetNameBytes = 12; // the name lives in bytes 4..15
 constexpr size_t kMaxPresetBytes = 64 * 1024;
+constexpr size_t kIrBlockSize = 2048;
 
 // The contents a model leaves the factory with.
 Storage seededStorage(int model);

@@ -1,5 +1,7 @@
 #include "simulator.h"
 
+#include "sim_ir.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +175,7 @@ void Simulator::_resetControlsLocked()
     _deferInputScan = false;
     _answerDelayMs = 0;
     _dropReports.clear();
+    _lostRequests.clear();
     _dropAnswers.clear();
     _faults.clear();
     _requestCounts.clear();
@@ -419,6 +422,12 @@ void Simulator::setAnswerDelay(int32_t milliseconds)
     _answerDelayMs = std::clamp(milliseconds, 0, 600000);
 }
 
+void Simulator::loseRequest(int32_t command, int32_t count)
+{
+    std::lock_guard lock(_mutex);
+    _lostRequests[command] = count < 0 ? -1 : count;
+}
+
 void Simulator::dropSendReport(int32_t command, int32_t count)
 {
     std::lock_guard lock(_mutex);
@@ -641,6 +650,8 @@ std::vector<Outgoing> Simulator::answer(int model, const Request &request)
 {
     std::lock_guard lock(_mutex);
     std::vector<Outgoing> out;
+    if (_takeDropLocked(_lostRequests, request.command))
+        return out; // never reached the device: no change, no report
     Outgoing report;
     report.kind = ZK_KIND_SEND;
     report.command = request.command;
@@ -707,7 +718,7 @@ std::vector<Outgoing> Simulator::answer(int model, const Request &request)
         changed = _deleteSlotsLocked(model, kChangedClones, payload);
         break;
     case kCmdIrImport:
-        changed = _importSlotLocked(model, kChangedIrs, payload);
+        changed = importIrSlot(model, _storageLocked(model), payload);
         break;
     case kCmdCloneImport:
         changed = _importSlotLocked(model, kChangedClones, payload);
@@ -837,6 +848,8 @@ int Simulator::_deleteSlotsLocked(int model, int kind, const Bytes &payload)
             if (fxid != 0 && slotFxid(model, kind, i) == fxid) {
                 slots[static_cast<size_t>(i)].empty = true;
                 slots[static_cast<size_t>(i)].name.fill(0);
+                if (kind == kChangedIrs)
+                    storage.irBlocks[static_cast<size_t>(i)].clear();
                 matched = true;
             }
         }

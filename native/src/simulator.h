@@ -45,6 +45,7 @@ public:
     void setDeferInputScan(bool defer);
     void setAnswerDelay(int32_t milliseconds);
     void dropSendReport(int32_t command, int32_t count);
+    void loseRequest(int32_t command, int32_t count);
     void dropAnswer(int32_t command, int32_t count);
     void setFaultyAnswer(int32_t command, int32_t fault);
     void factoryReset(const char *portName, bool start);
@@ -66,6 +67,8 @@ public:
     int32_t noFilterArray(uint8_t *out, int32_t capacity);
     int32_t openDeviceCount();
     void setPumpedDelivery(bool on);
+    // The block an IR slot received (sim_ir.cpp).
+    int32_t irBlock(const char *portName, int32_t slot, uint8_t *out, int32_t capacity);
 
     // ---- used by the device threads
     // The messages a request makes the device send, in order; applies the change to
@@ -135,6 +138,7 @@ private:
     bool _deferInputScan = false;
     int32_t _answerDelayMs = 0;
     std::map<int32_t, int32_t> _dropReports;
+    std::map<int32_t, int32_t> _lostRequests;
     std::map<int32_t, int32_t> _dropAnswers;
     std::map<int32_t, int32_t> _faults;
 

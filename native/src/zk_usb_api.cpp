@@ -2,6 +2,7 @@
 // exception or a bad argument escape to the program.
 #include "zk_usb_api.h"
 
+#include "sim_wav.h"
 #include "simulator.h"
 
 #include <type_traits>
@@ -96,8 +97,8 @@ ZK_USB_EXPORT void disConnectDevice(void *dev)
     guarded([&] { Simulator::instance().disconnect(dev); });
 }
 
-// Firmware checks and transfer, WAV normalisation and tone-model conversion are not
-// simulated yet: they answer failure.
+// Firmware checks and transfer and tone-model conversion are not simulated yet:
+// they answer failure.
 ZK_USB_EXPORT int32_t isRealFirmware(void * /*dev*/, char * /*path*/)
 {
     return -1;
@@ -113,9 +114,10 @@ ZK_USB_EXPORT int32_t deviceStartUpdate(void * /*dev*/, char * /*path*/)
     return -1;
 }
 
-ZK_USB_EXPORT char *getNormalWav(char * /*path*/)
+ZK_USB_EXPORT char *getNormalWav(char *path)
 {
-    return nullptr;
+    // The text belongs to the library; the program only reads it.
+    return guarded<char *>(nullptr, [&] { return const_cast<char *>(sim::normalWavFile(path)); });
 }
 
 ZK_USB_EXPORT int32_t namConvertCloData(void * /*dev*/, char * /*inWav*/, char * /*outWav*/,
@@ -129,6 +131,7 @@ ZK_USB_EXPORT int32_t namConvertCloData(void * /*dev*/, char * /*inWav*/, char *
 ZK_USB_EXPORT void simReset(void)
 {
     guarded([&] { Simulator::instance().reset(); });
+    guarded([&] { sim::resetNormalWav(); });
 }
 
 ZK_USB_EXPORT int32_t simPlug(const char *portName)
@@ -276,6 +279,29 @@ ZK_USB_EXPORT int32_t simOpenDeviceCount(void)
 ZK_USB_EXPORT void simSetPumpedDelivery(int32_t on)
 {
     guarded([&] { Simulator::instance().setPumpedDelivery(on != 0); });
+}
+
+// ---- IR import and the WAV normaliser ---------------------------------------------
+
+ZK_USB_EXPORT int32_t simIrBlock(const char *portName, int32_t slot, uint8_t *out, int32_t capacity)
+{
+    return guarded<int32_t>(
+        -1, [&] { return Simulator::instance().irBlock(portName, slot, out, capacity); });
+}
+
+ZK_USB_EXPORT void simSetNormalWavJunk(int32_t mode)
+{
+    guarded([&] { sim::setNormalWavJunkMode(mode); });
+}
+
+ZK_USB_EXPORT int32_t simNormalWavCount(void)
+{
+    return guarded<int32_t>(0, [&] { return sim::normalWavCalls(); });
+}
+
+ZK_USB_EXPORT void simLoseRequest(int32_t command, int32_t count)
+{
+    guarded([&] { Simulator::instance().loseRequest(command, count); });
 }
 
 } // extern "C"

@@ -9,6 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
+using Run = CliRun;
+
 class TestCli : public QObject
 {
     Q_OBJECT

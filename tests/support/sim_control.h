@@ -62,6 +62,17 @@ struct SimControl
         return {state == 1, QString::fromUtf8(name.data())};
     }
 
+    // The IR block an IR slot received; empty when it received none.
+    QList<int> storedIrBlock(const char *port, int slot) const
+    {
+        std::array<uint8_t, 4096> bytes {};
+        const int32_t n = irBlock(port, slot, bytes.data(), int32_t(bytes.size()));
+        QList<int> block;
+        for (int32_t i = 0; i < std::min<int32_t>(n, int32_t(bytes.size())); ++i)
+            block << bytes[size_t(i)];
+        return block;
+    }
+
     // The port indexes of the last connectDevice call; (-1, -1) when there was none.
     std::pair<int, int> connection() const
     {

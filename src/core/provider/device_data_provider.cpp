@@ -454,6 +454,16 @@ void DeviceDataProvider::setIrSlotUsed(int slot, const QString &name)
     Q_EMIT changed();
 }
 
+void DeviceDataProvider::setIrSlot(int slot, const UserIR &entry)
+{
+    if (slot < 0 || slot >= _irList.size()) {
+        debugErrorLog(u"setIrSlot: no IR slot "_s + QString::number(slot));
+        return;
+    }
+    _irList[slot] = entry;
+    Q_EMIT changed();
+}
+
 void DeviceDataProvider::setCloneSlotUsed(int slot, const QString &name)
 {
     if (slot < 0 || slot >= _soundCloneList.size()) {

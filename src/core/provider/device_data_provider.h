@@ -107,6 +107,8 @@ public:
     // an import, an IR or clone slot that now holds the imported item.
     void setPresetName(int position, const QString &name);
     void setIrSlotUsed(int slot, const QString &name);
+    // An IR slot back to an entry it showed before (a failed import).
+    void setIrSlot(int slot, const UserIR &entry);
     void setCloneSlotUsed(int slot, const QString &name);
 
     // ---- single-item operations: the local entry changes at once, then the request goes out

@@ -47,3 +47,10 @@ struct CliRun
         return QCoreApplication::applicationDirPath() + QStringLiteral("/brevane-cli");
     }
 };
+
+// The same run, arguments first.
+inline CliRun runCli(const QStringList &arguments, const QString &stateDir,
+                     const char *devices = nullptr)
+{
+    return CliRun::run(stateDir, arguments, devices);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+// What the file dialog and the WAV reader made of the picked files.
+struct IRPickerResult
+{
+    QStringList validNames; // file names with extension
+    QStringList invalidNames;
+    QStringList invalidReasons; // why each invalid file was refused, in the order of invalidNames
+    QList<QList<int>> validData; // the 2048-byte IR block of each valid file
+    bool cancelled = false;
+};
+
+// The outcome of one IR import, for a toast.
+struct ImportIrResult
+{
+    QStringList invalidFiles;
+    bool success = true;
+    QString message; // already translated
+};
+
+// Fills a user-IR slot of the device from a WAV file: picks the file, lets the
+// library normalise anything that is not 24-bit mono at 44 100 Hz, turns the
+// first samples into the device's 2048-byte block and sends it with a short name.
+// Keeps no state between imports.
+class ImportIRHelper
+{
+public:
+    // Picks a file and imports it into the slot at `index` of the user-IR list,
+    // whose module id is `fxId`. Only the first picked file is imported.
+    static QCoro::Task<ImportIrResult> importSingleIr(int fxId, int index);
+
+    // The open-file dialog for one ".wav" file, then readIrFiles on its answer.
+    static QCoro::Task<IRPickerResult> pickerIRFile();
+    // Reads and checks the given files whole (a file that cannot be read is
+    // invalid). The normalisation runs on the calling thread.
+    static IRPickerResult readIrFiles(const QStringList &paths);
+    // Sends the first valid file of `picked` to the slot and waits for the
+    // device's acknowledgement.
+    static QCoro::Task<ImportIrResult> importPicked(IRPickerResult picked, int fxId, int index);
+
+    // The slot name made from a file name: ".wav" (lower case only) removed,
+    // every character outside the item-name set dropped or replaced, at most
+    // ten characters.
+    static QString irSlotName(const QString &fileName);
+
+    static constexpr int irNameMaxLength = 10;
+
+private:
+    // The IR block of a WAV file; empty when it is not a valid IR file (and
+    // *problem says why).
+    static QList<int> _wavFileBytes2ListInt(const QByteArray &bytes, const QString &path,
+                                            QString *problem);
+    // The library's normalised copy of the file, with its format chunk moved to
+    // offset 12; empty when the library cannot convert it or the copy cannot be read.
+    static QByteArray _convertNormWavData(const QString &path);
+};
