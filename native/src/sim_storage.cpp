@@ -241,6 +241,26 @@ bool slotsFromJson(const nlohmann::json &list, std::array<ItemSlot, kItemSlots> 
     return true;
 }
 
+nlohmann::json recordsToJson(const std::array<Bytes, kItemSlots> &records)
+{
+    auto list = nlohmann::json::array();
+    for (const auto &record : records)
+        list.push_back(toHex(record.data(), record.size()));
+    return list;
+}
+
+bool recordsFromJson(const nlohmann::json &list, std::array<Bytes, kItemSlots> &records)
+{
+    if (!list.is_array() || list.size() != kItemSlots)
+        return false;
+    for (size_t i = 0; i < kItemSlots; ++i) {
+        if (!list[i].is_string() || !fromHex(list[i].get<std::string>(), records[i])
+            || records[i].size() > kMaxCloneRecordBytes)
+            return false;
+    }
+    return true;
+}
+
 void setSlot(ItemSlot &slot, bool empty, std::string_view name)
 {
     slot.empty = empty;
@@ -336,6 +356,10 @@ bool loadStorage(const std::string &path, int model, Storage &storage)
             return false;
         if (!json.contains("cloneSlots") || !slotsFromJson(json["cloneSlots"], loaded.cloneSlots))
             return false;
+        // Files written before the clone records were kept have none.
+        if (json.contains("cloneRecords")
+            && !recordsFromJson(json["cloneRecords"], loaded.cloneRecords))
+            return false;
         storage = std::move(loaded);
         return true;
     } catch (...) {
@@ -355,6 +379,7 @@ bool saveStorage(const std::string &path, int model, const Storage &storage)
         json["presets"] = std::move(presets);
         json["irSlots"] = slotsToJson(storage.irSlots);
         json["cloneSlots"] = slotsToJson(storage.cloneSlots);
+        json["cloneRecords"] = recordsToJson(storage.cloneRecords);
         const std::string text = json.dump(1);
 
         namespace fs = std::filesystem;

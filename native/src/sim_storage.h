@@ -20,6 +20,9 @@ struct Storage
     std::vector<Bytes> presets; // whole preset payloads, by position
     std::array<ItemSlot, kItemSlots> irSlots;
     std::array<ItemSlot, kItemSlots> cloneSlots;
+    // The tone-capture record of each clone slot as it was received; empty for a
+    // slot that holds none (the seeded clones, an emptied slot).
+    std::array<Bytes, kItemSlots> cloneRecords;
 
     bool operator==(const Storage &) const = default;
 };
@@ -27,6 +30,7 @@ struct Storage
 constexpr size_t kPresetHead = 20; // number (4) and name area (16)
 constexpr size_t kPresetNameBytes = 12; // the name lives in bytes 4..15
 constexpr size_t kMaxPresetBytes = 64 * 1024;
+constexpr size_t kMaxCloneRecordBytes = 64 * 1024;
 
 // The contents a model leaves the factory with.
 Storage seededStorage(int model);

@@ -1,5 +1,8 @@
 #include "simulator.h"
 
+#include "sim_clones.h"
+#include "sim_nam.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -354,6 +357,7 @@ void Simulator::disconnect(void *dev)
 
 void Simulator::reset()
 {
+    resetConversions();
     std::map<void *, std::shared_ptr<SimDevice>> devices;
     {
         std::lock_guard lock(_mutex);
@@ -629,6 +633,23 @@ int32_t Simulator::openDeviceCount()
     return static_cast<int32_t>(_devices.size());
 }
 
+int32_t Simulator::cloneRecord(const char *portName, int32_t slot, uint8_t *out, int32_t capacity)
+{
+    const int model = modelOf(portName);
+    if (model < 0 || slot < 0 || slot >= kItemSlots)
+        return -1;
+    std::lock_guard lock(_mutex);
+    const auto &record = _storageLocked(model).cloneRecords[static_cast<size_t>(slot)];
+    return copyOut(record.data(), record.size(), out, capacity);
+}
+
+std::shared_ptr<SimDevice> Simulator::device(void *dev) const
+{
+    std::lock_guard lock(_mutex);
+    auto device = _findLocked(dev);
+    return device && !device->isGone() ? device : nullptr;
+}
+
 // ---- the device's answers ----------------------------------------------------
 
 std::vector<Outgoing> Simulator::answer(int model, const Request &request)
@@ -704,7 +725,7 @@ std::vector<Outgoing> Simulator::answer(int model, const Request &request)
         changed = _importSlotLocked(model, kChangedIrs, payload);
         break;
     case kCmdCloneImport:
-        changed = _importSlotLocked(model, kChangedClones, payload);
+        changed = importClone(_storageLocked(model), model, payload);
         break;
     default:
         // 0x43 (KRO9's second reset step), the firmware commands 0x69 and 0x6F, and
@@ -831,6 +852,8 @@ int Simulator::_deleteSlotsLocked(int model, int kind, const Bytes &payload)
             if (fxid != 0 && slotFxid(model, kind, i) == fxid) {
                 slots[static_cast<size_t>(i)].empty = true;
                 slots[static_cast<size_t>(i)].name.fill(0);
+                if (kind == kChangedClones)
+                    storage.cloneRecords[static_cast<size_t>(i)].clear();
                 matched = true;
             }
         }

@@ -64,6 +64,10 @@ public:
     int32_t lastConnection(int32_t *in, int32_t *out);
     int32_t noFilterArray(uint8_t *out, int32_t capacity);
     int32_t openDeviceCount();
+    int32_t cloneRecord(const char *portName, int32_t slot, uint8_t *out, int32_t capacity);
+
+    // An open device by its handle; null for an unknown or closed one.
+    std::shared_ptr<SimDevice> device(void *dev) const;
 
     // ---- used by the device threads
     // The messages a request makes the device send, in order; applies the change to

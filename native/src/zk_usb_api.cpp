@@ -2,8 +2,12 @@
 // exception or a bad argument escape to the program.
 #include "zk_usb_api.h"
 
+#include "sim_nam.h"
 #include "simulator.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <type_traits>
 
 using sim::Simulator;
@@ -96,8 +100,8 @@ ZK_USB_EXPORT void disConnectDevice(void *dev)
     guarded([&] { Simulator::instance().disconnect(dev); });
 }
 
-// Firmware checks and transfer, WAV normalisation and tone-model conversion are not
-// simulated yet: they answer failure.
+// Firmware checks and transfer and WAV normalisation are not simulated yet: they
+// answer failure.
 ZK_USB_EXPORT int32_t isRealFirmware(void * /*dev*/, char * /*path*/)
 {
     return -1;
@@ -118,10 +122,11 @@ ZK_USB_EXPORT char *getNormalWav(char * /*path*/)
     return nullptr;
 }
 
-ZK_USB_EXPORT int32_t namConvertCloData(void * /*dev*/, char * /*inWav*/, char * /*outWav*/,
-                                        char * /*nam*/, uint8_t * /*out*/, uint64_t * /*outSize*/)
+ZK_USB_EXPORT int32_t namConvertCloData(void *dev, char *inWav, char *outWav, char *nam,
+                                        uint8_t *out, uint64_t *outSize)
 {
-    return -1;
+    return guarded<int32_t>(-1,
+                            [&] { return sim::convertNam(dev, inWav, outWav, nam, out, outSize); });
 }
 
 // ---- simulation control ----------------------------------------------------------
@@ -271,6 +276,33 @@ ZK_USB_EXPORT int32_t simOpenDeviceCount(void)
     return guarded<int32_t>(0, [&] { return Simulator::instance().openDeviceCount(); });
 }
 
+// ---- tone-model conversion and clone records ------------------------------------
+
+ZK_USB_EXPORT void simSetNamConversion(int32_t steps, int32_t stepMs, int32_t completeDelayMs)
+{
+    guarded([&] { sim::setConversionTiming({steps, stepMs, completeDelayMs}); });
+}
+
+ZK_USB_EXPORT int32_t simLastNamProblem(char *out, int32_t capacity)
+{
+    return guarded<int32_t>(-1, [&] {
+        const std::string problem = sim::lastConversionProblem();
+        if (out && capacity > 0) {
+            const size_t n = std::min(problem.size(), static_cast<size_t>(capacity) - 1);
+            std::memcpy(out, problem.data(), n);
+            out[n] = '\0';
+        }
+        return static_cast<int32_t>(problem.size());
+    });
+}
+
+ZK_USB_EXPORT int32_t simCloneRecord(const char *portName, int32_t slot, uint8_t *out,
+                                     int32_t capacity)
+{
+    return guarded<int32_t>(
+        -1, [&] { return Simulator::instance().cloneRecord(portName, slot, out, capacity); });
+}
+
 } // extern "C"
 
 // Every entry keeps exactly the signature the header declares.
@@ -318,3 +350,6 @@ ZK_SAME_SIGNATURE(simSlotState);
 ZK_SAME_SIGNATURE(simLastConnection);
 ZK_SAME_SIGNATURE(simNoFilterArray);
 ZK_SAME_SIGNATURE(simOpenDeviceCount);
+ZK_SAME_SIGNATURE(simSetNamConversion);
+ZK_SAME_SIGNATURE(simLastNamProblem);
+ZK_SAME_SIGNATURE(simCloneRecord);

@@ -39,7 +39,10 @@
     X(slotState, simSlotState)                                                                     \
     X(lastConnection, simLastConnection)                                                           \
     X(noFilterArray, simNoFilterArray)                                                             \
-    X(openDeviceCount, simOpenDeviceCount)
+    X(openDeviceCount, simOpenDeviceCount)                                                         \
+    X(setNamConversion, simSetNamConversion)                                                       \
+    X(lastNamProblem, simLastNamProblem)                                                           \
+    X(cloneRecord, simCloneRecord)
 
 struct SimControl
 {
