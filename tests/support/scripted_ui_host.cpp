@@ -85,3 +85,17 @@ bool ScriptedUiHost::openUrl(QUrl url)
     openedUrls.append(url);
     return true;
 }
+
+void ScriptedUiHost::showProgress(quintptr id, const ProgressInfo &info, bool closed)
+{
+    const bool known = _openProgress.contains(id);
+    progressUpdates.append(info);
+    if (!known && !closed) {
+        _openProgress.append(id);
+        ++progressOpen;
+    } else if (known && closed) {
+        _openProgress.removeAll(id);
+        --progressOpen;
+        ++progressClosed;
+    }
+}

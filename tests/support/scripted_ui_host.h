@@ -40,6 +40,9 @@ public:
     QList<QUrl> openedUrls;
     int busyOverlaysShown = 0; // showCustomDialog and showLoading
     int routes = 0; // routes open now
+    QList<ProgressInfo> progressUpdates; // every report of every progress dialog
+    int progressOpen = 0; // progress dialogs open now
+    int progressClosed = 0;
 
     QString lastToast() const { return toasts.isEmpty() ? QString() : toasts.last().first; }
 
@@ -57,7 +60,11 @@ public:
                                        bool allowMultiple) override;
     QCoro::Task<QString> pickFolder(QString title) override;
     bool openUrl(QUrl url) override;
+    void showProgress(quintptr id, const ProgressInfo &info, bool closed) override;
 
 Q_SIGNALS:
     void routePopped();
+
+private:
+    QList<quintptr> _openProgress;
 };

@@ -28,7 +28,20 @@ public:
     }
     QCoro::Task<QString> pickFolder(QString) override { co_return QString(); }
     bool openUrl(QUrl) override { return false; }
+    void showProgress(quintptr, const ProgressInfo &info, bool closed) override;
 };
+
+std::function<void(const ProgressInfo &, bool)> &progressSink()
+{
+    static std::function<void(const ProgressInfo &, bool)> sink;
+    return sink;
+}
+
+void SilentUiHost::showProgress(quintptr, const ProgressInfo &info, bool closed)
+{
+    if (progressSink())
+        progressSink()(info, closed);
+}
 
 SilentUiHost silentHost;
 UiHost *installed = nullptr;
@@ -95,4 +108,41 @@ QCoro::Task<QString> FilePicker::pickFolder(QString title)
 bool UrlOpener::openUrl(QUrl url)
 {
     return UiHostRegistry::current().openUrl(url);
+}
+
+ProgressDialog::ProgressDialog(ProgressInfo info)
+    : _info(std::move(info))
+{
+    _report(false);
+}
+
+ProgressDialog::~ProgressDialog()
+{
+    close();
+}
+
+void ProgressDialog::update(ProgressInfo info)
+{
+    if (!_open)
+        return;
+    _info = std::move(info);
+    _report(false);
+}
+
+void ProgressDialog::close()
+{
+    if (!_open)
+        return;
+    _open = false;
+    _report(true);
+}
+
+void ProgressDialog::setFallbackSink(std::function<void(const ProgressInfo &, bool)> sink)
+{
+    progressSink() = std::move(sink);
+}
+
+void ProgressDialog::_report(bool closed)
+{
+    UiHostRegistry::current().showProgress(quintptr(this), _info, closed);
 }

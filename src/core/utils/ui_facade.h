@@ -15,6 +15,15 @@
 
 enum class ToastMessageType { success, warning };
 
+// What a progress dialog shows.
+struct ProgressInfo
+{
+    QString title;
+    QString message;
+    double fraction = -1; // 0..1; < 0: no bar
+    QString countText;
+};
+
 class UiHost
 {
 public:
@@ -45,6 +54,15 @@ public:
     virtual QCoro::Task<QString> pickFolder(QString title) = 0;
 
     virtual bool openUrl(QUrl url) = 0;
+
+    // A progress dialog opened (first report), changed, or closed (last report);
+    // id tells the dialogs apart.
+    virtual void showProgress(quintptr id, const ProgressInfo &info, bool closed)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(info);
+        Q_UNUSED(closed);
+    }
 };
 
 namespace UiHostRegistry {
@@ -69,6 +87,30 @@ struct DialogHelper
     static QCoro::Task<> showCustomDialog();
     // Closes the topmost dialog (a back navigation of the root navigator).
     static bool pop();
+};
+
+// A progress dialog owned by a workflow: not dismissible, open from construction
+// until close() or destruction (closing twice is harmless). Without a host,
+// updates go to the sink set with setFallbackSink (the CLI prints them).
+class ProgressDialog
+{
+public:
+    explicit ProgressDialog(ProgressInfo info);
+    ~ProgressDialog();
+    ProgressDialog(const ProgressDialog &) = delete;
+    ProgressDialog &operator=(const ProgressDialog &) = delete;
+
+    void update(ProgressInfo info);
+    void close();
+    bool isOpen() const { return _open; }
+
+    static void setFallbackSink(std::function<void(const ProgressInfo &info, bool closed)> sink);
+
+private:
+    void _report(bool closed);
+
+    ProgressInfo _info;
+    bool _open = true;
 };
 
 struct LoadingUtils
