@@ -578,9 +578,60 @@ QCoro::Task<bool> DeviceDataProvider::waitImportIr()
 
 QCoro::Task<bool> DeviceDataProvider::waitImportTc()
 {
-    const bool done = co_await pollUntil(
-        this, [this] { return tcImportSuccessCount > 0; }, importTcTickLimit);
-    if (done)
+    const QString tag = u"DeviceDataProvider.waitImportTc"_s;
+    ImportFileLogger::info(tag, u"start wait, targetLength=1"_s);
+    int seconds = 0;
+    // Named: GCC 12 may destroy temporaries of a co_await expression twice.
+    const std::function<bool()> acknowledged = [this] {
+        return tcImportSuccessCount > 0;
+    };
+    const std::function<void(int)> countTicks = [&seconds](int tick) {
+        seconds = tick;
+    };
+    QCoro::Task<bool> waiting = pollUntil(this, acknowledged, importTcTickLimit, countTicks);
+    const bool done = co_await waiting;
+    // Without success the count is 0 (or the provider is gone): this is not read then.
+    const QString facts = u"targetLength=1, successCount="_s
+        + QString::number(done ? tcImportSuccessCount : 0) + u", seconds="_s
+        + QString::number(seconds);
+    if (done) {
+        ImportFileLogger::info(tag, u"success, "_s + facts);
         Q_EMIT changed();
+    } else {
+        ImportFileLogger::warning(tag, u"timeout, "_s + facts);
+    }
     co_return done;
+}
+
+void DeviceDataProvider::importTC(int fxid, const QString &toneName, const ZkByteList &record)
+{
+    const QString tag = u"DeviceDataProvider.importTC"_s;
+    tcImportSuccessCount = 0;
+    const QString facts = u"fxid="_s + QString::number(fxid) + u", filename="_s + toneName
+        + u", dataLength="_s + QString::number(record.size());
+    ZkDevice *device = deviceManager->getCurrentDevice();
+    if (!device) {
+        ImportFileLogger::error(tag, u"current device is null, "_s + facts);
+        return;
+    }
+    ImportFileLogger::info(tag, u"send tc import, device="_s + device->name + u", "_s + facts);
+    device->sendMIDIMessage(Command::cloneImport,
+                            {{u"nId"_s, ZkMapDataEle::intField(4, 0)},
+                             {u"fxId"_s, ZkMapDataEle::intField(4, fxid)},
+                             {u"strName"_s, ZkMapDataEle::stringField(16, toneName)},
+                             {u"strNode"_s, ZkMapDataEle::stringField(16, QString())},
+                             {u"fPara"_s, ZkMapDataEle::floatArray(32, QList<double>(8, 0.0))},
+                             {u"data"_s, ZkMapDataEle::charArray(int(record.size()), record)}},
+                            ZkMIDIMessage::operationWrite);
+}
+
+void DeviceDataProvider::setSoundCloneImported(int position, const QString &name)
+{
+    if (position < 0 || position >= soundCloneList.size()) {
+        debugErrorLog(u"import: no clone slot "_s + QString::number(position));
+        return;
+    }
+    soundCloneList[position].scName = name;
+    soundCloneList[position].isEmpty = false;
+    Q_EMIT changed();
 }

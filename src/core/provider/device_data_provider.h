@@ -104,6 +104,12 @@ public:
     QCoro::Task<bool> waitImportIr();
     QCoro::Task<bool> waitImportTc();
 
+    // Sends a tone-capture record to the clone slot with this module id; starts
+    // the count that waitImportTc waits for.
+    void importTC(int fxid, const QString &toneName, const ZkByteList &record);
+    // The slot at this position holds the clone the device acknowledged.
+    void setSoundCloneImported(int position, const QString &name);
+
     // Tick limits of the waits (failure at the tick after).
     static constexpr int exportPresetTickLimit = 60;
     static constexpr int importPresetTickLimit = 150;
