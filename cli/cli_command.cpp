@@ -1,5 +1,7 @@
 #include "cli_command.h"
 
+#include "cli_import_clone.h"
+
 #include "utils/reg.h"
 
 #include <QRegularExpression>
@@ -108,6 +110,9 @@ CliParseResult parseCliCommand(const QStringList &words)
         if (args.isEmpty())
             return usage(u"reset: which presets? Give one or more labels such as P03"_s);
         command.labels = args;
+    } else if (verb == u"import-clone"_s) {
+        if (!parseImportClone(args, command, result.error))
+            return result;
     } else {
         return usage(u"unknown command \""_s + verb + u"\""_s);
     }
@@ -143,6 +148,8 @@ Commands:
   rename LABEL NAME       rename a preset, clone or IR; quote a NAME with spaces
   delete SLOT             empty a clone or IR slot
   reset LABEL [LABEL...]  return presets to their factory content
+  import-clone SLOT FILE  convert a tone model (.nam) and store it in a clone
+                          slot, named after the file (its first 10 characters)
 
 Labels:
   presets                 as "list presets" shows them: P01..P50 and F01..F50,

@@ -1,5 +1,7 @@
 #include "cli_session.h"
 
+#include "cli_import_clone.h"
+
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
@@ -192,6 +194,18 @@ QCoro::Task<int> CliSession::run(CliCommand command)
     case CliCommand::Kind::reset:
         result = co_await _reset(labels);
         break;
+    case CliCommand::Kind::importClone: {
+        if (!co_await _fetchList(CliCommand::ItemKind::clone)) {
+            result = _fail(deviceFailure, u"the device did not send the list"_s);
+            break;
+        }
+        CliImportCloneContext context {first.slot, command.path,
+                                       _catalogueOk ? _modules.cloneFxids : QList<int>(),
+                                       _modules.lastError};
+        QCoro::Task<int> importing = runImportClone(context, _out, _err);
+        result = co_await importing;
+        break;
+    }
     }
     co_return result;
 }
