@@ -657,6 +657,28 @@ private Q_SLOTS:
                     .contains(u"tc check failed, fileName=Broken Amp"_s));
     }
 
+    // A record that cannot be shrunk is an invalid file: the blank new record
+    // that the shrinking leaves behind never reaches the user's slot.
+    void recordThatCannotBeShrunk()
+    {
+        QVERIFY(connectDevice());
+        ToneCatchFile large = sampleRecord(8704);
+        large.head.type = 1;
+        large.head.crc16 = quint16(large.calcCrc16());
+        QVERIFY(ToneCatchCrcUtils::checkRecord(large.toBytes()).isValid());
+        const auto before = _sim.storedSlot(cinderDeck, kindClones, slot);
+
+        QCoro::Task<ImportTcResult> sending = TcHelper::sendRecord(
+            _rig->modules->cloneFxids.value(slot), slot, u"Odd Type"_s, large.toBytes());
+        const ImportTcResult result = await(sending);
+        QCOMPARE(result.message, u"Odd Type is not a valid nam file"_s);
+        QCOMPARE(result.invalidFiles, QStringList {u"Odd Type"_s});
+        QCOMPARE(_sim.requestCount(cloneImport), 0);
+        QCOMPARE(_sim.storedSlot(cinderDeck, kindClones, slot), before);
+        QVERIFY(messages(logLines(), u"TcHelper.converTcFile"_s)
+                    .contains(u"low-model conversion failed: record type 1, version 0"_s));
+    }
+
     void conversionThatNeverCompletes()
     {
         QVERIFY(connectDevice());

@@ -445,8 +445,13 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
         co_return failure(u"Import fail"_s);
     }
 
+    QCoro::Task<ImportTcResult> sending = sendRecord(fxid, index, name, toByteList(stored));
+    co_return co_await sending;
+}
+
+QCoro::Task<ImportTcResult> TcHelper::sendRecord(int fxid, int index, QString name, ZkByteList data)
+{
     const QString toneName = getToneName(name);
-    ZkByteList data = toByteList(stored);
     ImportFileLogger::info(
         importTag, u"toneName="_s + toneName + u", tcDataLength="_s + QString::number(data.size()));
     if (!checkTcFile(data))

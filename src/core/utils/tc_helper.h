@@ -46,6 +46,12 @@ public:
     // Imports the given .nam file into the clone slot `index` (module id fxid).
     static QCoro::Task<ImportTcResult> importFile(int fxid, int index, QString namPath);
 
+    // The part of an import after the conversion: checks the record read back from
+    // the clone file, shrinks it when needed and sends it to the slot. name is the
+    // model's file name without ".nam".
+    static QCoro::Task<ImportTcResult> sendRecord(int fxid, int index, QString name,
+                                                  ZkByteList record);
+
     // Logs what the check of a received record found; true when it is valid.
     static bool checkTcFile(const ZkByteList &bytes);
     // The small form of a record; none when the record cannot be shrunk (a type
