@@ -115,9 +115,8 @@ class TestToneCapture : public QObject
     Q_OBJECT
 
 private:
-    QLibrary _library;
-    Sim _sim;
-    std::optional<Durations::Override> _durations;
+    SimTestFixture _fixture;
+    Sim &_sim = _fixture.sim;
     std::unique_ptr<Rig> _rig;
     std::unique_ptr<ScriptedUiHost> _host;
     QTemporaryDir _files;
@@ -185,21 +184,16 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("BREVANE_SIM_DEVICES", "");
+        QVERIFY2(_fixture.load(), qPrintable(_fixture.error()));
         ZkLocalizations::load(u"en"_s);
-        _library.setFileName(DeviceManager::libraryPath());
-        QVERIFY2(_library.load(), qPrintable(_library.errorString()));
-        QVERIFY(_sim.resolve(_library));
         QVERIFY(_files.isValid());
         TcHelper::init();
     }
 
     void init()
     {
-        _durations.emplace();
-        shortenDurations();
+        _fixture.init();
         Durations::current().conversionLimit = Durations::ms(600); // 200 ticks of 3 ms
-        _sim.reset();
         _sim.setNamConversion(4, 2, 0);
         _host = std::make_unique<ScriptedUiHost>();
         _rig = std::make_unique<Rig>();
@@ -210,9 +204,7 @@ private Q_SLOTS:
     {
         _rig.reset();
         _host.reset();
-        _sim.reset();
-        QVERIFY(flushBus());
-        _durations.reset();
+        QVERIFY(_fixture.cleanup());
     }
 
     // ---- the record ---------------------------------------------------------
@@ -537,15 +529,15 @@ private Q_SLOTS:
     void smallModelImports()
     {
         QVERIFY(connectDevice());
-        QVERIFY(data().soundCloneList[slot].isEmpty);
+        QVERIFY(data().soundCloneList()[slot].isEmpty);
         const qsizetype logStart = logLines().size();
         _sim.setNamConversion(20, 1, 0); // 0, 5, 10, ... 100 percent
 
         const ImportTcResult result = importPicked(writeNam(u"tiny_linear.nam"_s, linearNam()));
         QVERIFY2(result.success, qPrintable(result.message));
         QCOMPARE(result.message, u"Import success"_s);
-        QCOMPARE(data().soundCloneList[slot].scName, u"tiny_linea"_s);
-        QVERIFY(!data().soundCloneList[slot].isEmpty);
+        QCOMPARE(data().soundCloneList()[slot].scName, u"tiny_linea"_s);
+        QVERIFY(!data().soundCloneList()[slot].isEmpty);
         QCOMPARE(_host->progressOpen, 0);
         QCOMPARE(_host->progressClosed, 1);
         QVERIFY(!_host->progressUpdates.isEmpty());
@@ -563,7 +555,7 @@ private Q_SLOTS:
         QCOMPARE(stored.left(4), QByteArray("VTSI"));
         // ... and the clone list read from it shows the name.
         QVERIFY(_rig->fetch(0x24));
-        QCOMPARE(data().soundCloneList[slot].scName, u"tiny_linea"_s);
+        QCOMPARE(data().soundCloneList()[slot].scName, u"tiny_linea"_s);
 
         const QStringList lines = logLines();
         const QStringList steps = messages(lines, u"TcHelper.importSingleTc"_s, logStart);
@@ -636,7 +628,7 @@ private Q_SLOTS:
         QVERIFY(connectDevice());
         const auto slotBefore = _sim.storedSlot(cinderDeck, kindClones, slot);
         const QByteArray recordBefore = storedRecord(slot);
-        const SoundClone listBefore = data().soundCloneList[slot];
+        const SoundClone listBefore = data().soundCloneList()[slot];
 
         const ImportTcResult result = importPicked(writeNam(u"Broken Amp.nam"_s, content));
         QVERIFY(!result.success);
@@ -649,7 +641,7 @@ private Q_SLOTS:
         QCOMPARE(_sim.requestCount(cloneImport), 0);
         QCOMPARE(_sim.storedSlot(cinderDeck, kindClones, slot), slotBefore);
         QCOMPARE(storedRecord(slot), recordBefore);
-        QCOMPARE(data().soundCloneList[slot], listBefore);
+        QCOMPARE(data().soundCloneList()[slot], listBefore);
         QCOMPARE(_host->progressClosed, 1);
         QCOMPARE(_host->progressOpen, 0);
         const QStringList lines = logLines();
@@ -742,7 +734,7 @@ private Q_SLOTS:
         QVERIFY(!result.success);
         QCOMPARE(result.message, u"Import fail"_s);
         // The list changes only once the device acknowledged.
-        QVERIFY(data().soundCloneList[slot].isEmpty);
+        QVERIFY(data().soundCloneList()[slot].isEmpty);
         const QStringList lines = logLines();
         QVERIFY(messages(lines, u"DeviceDataProvider.waitImportTc"_s)
                     .contains(u"timeout, targetLength=1, successCount=0, seconds=91"_s));
@@ -753,8 +745,9 @@ private Q_SLOTS:
     void acknowledgementCountStartsWithTheRequest()
     {
         QVERIFY(connectDevice());
-        // Left over from an earlier transfer: must not count for the next one.
-        data().importTcSuccess();
+        // An acknowledged import leaves its count behind: it must not count for the next one.
+        QVERIFY(importPicked(writeNam(u"First.nam"_s, linearNam())).success);
+        QCOMPARE(data().tcImportSuccessCount(), 1);
         _sim.dropSendReport(cloneImport, -1);
         const ImportTcResult result = importPicked(writeNam(u"Again.nam"_s, linearNam()));
         QCOMPARE(result.message, u"Import fail"_s);

@@ -9,11 +9,10 @@
 
 #include "bus_wait.h"
 #include "sim_control.h"
+#include "test_durations.h"
 
 #include <QLibrary>
 #include <QTest>
-
-#include <chrono>
 
 namespace AppTestSupport {
 
@@ -28,22 +27,6 @@ struct Sim : SimControl
         return library.load() && resolve(library);
     }
 };
-
-// Device discovery, the running-mode request and the resize debounce in a few
-// tens of milliseconds instead of seconds.
-inline void shortenDurations()
-{
-    using namespace std::chrono_literals;
-    auto &d = Durations::current();
-    d.scanTick = 20ms;
-    d.inputConnectDelay = 5ms;
-    d.softStateDelay = 10ms;
-    d.waitTick = 20ms;
-    d.firmwareGate = 50ms;
-    d.toast = 200ms;
-    d.toastAnimation = 50ms;
-    d.resizeDebounce = 150ms;
-}
 
 using BusWait::flushBus;
 

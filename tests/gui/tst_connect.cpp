@@ -42,7 +42,9 @@ private:
     QObject _listener;
     GlobalEventBus::Subscription _stateEvents;
 
-    void openPage()
+    // Helpers return whether they worked; a QVERIFY inside a void helper would
+    // not stop the test.
+    [[nodiscard]] bool openPage()
     {
         _window = std::make_unique<QWidget>();
         _window->resize(950, 740);
@@ -51,7 +53,7 @@ private:
         layout->addWidget(_page);
         AppUiHost::install(_window.get());
         _window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+        return QTest::qWaitForWindowExposed(_window.get());
     }
 
     template<class Screen> Screen *screen() const
@@ -70,16 +72,16 @@ private:
             _sim.unplug(name.toUtf8().constData());
     }
 
-    static void fireProcess(int state, int process, int total)
+    [[nodiscard]] static bool fireProcess(int state, int process, int total)
     {
         GlobalEventBus::instance().fire(ZkMessageProcessEvent {0, state, process, total});
-        QVERIFY(flushBus());
+        return flushBus();
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        AppTestSupport::shortenDurations();
+        TestDurations::shorten();
         setApplicationIdentity();
         PreferenceUtils::init();
         QVERIFY2(_sim.load(), qPrintable(_sim.library.errorString()));
@@ -104,7 +106,7 @@ private Q_SLOTS:
 
     void aDeviceInNormalFirmwareBecomesConnected()
     {
-        openPage();
+        QVERIFY(openPage());
         QCOMPARE(_page->status(), ConnectionStatus::notConnected);
         QVERIFY(screen<NotConnectedWidget>());
 
@@ -121,7 +123,7 @@ private Q_SLOTS:
     void aDeviceInItsUpdaterShowsTheUpdateScreen()
     {
         _sim.setUpdaterMode("Cinder Deck", 1);
-        openPage();
+        QVERIFY(openPage());
         QVERIFY(waitForStatus(ConnectionStatus::connectedFirmware));
         auto *update = screen<FirmwareUpdateWidget>();
         QVERIFY(update);
@@ -143,11 +145,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, updater);
         _sim.setUpdaterMode("Cinder Deck", updater ? 1 : 0);
-        openPage();
+        QVERIFY(openPage());
         QVERIFY(waitForStatus(updater ? ConnectionStatus::connectedFirmware
                                       : ConnectionStatus::connected));
         if (updater)
-            fireProcess(1, 40, 345); // a transfer under way
+            QVERIFY(fireProcess(1, 40, 345)); // a transfer under way
 
         _sim.unplug("Cinder Deck");
         QVERIFY(waitForStatus(ConnectionStatus::notConnected));
@@ -163,10 +165,10 @@ private Q_SLOTS:
     void theUpdateScreenFollowsTheTransferProgress()
     {
         _sim.setUpdaterMode("Cinder Deck", 1);
-        openPage();
+        QVERIFY(openPage());
         QVERIFY(waitForStatus(ConnectionStatus::connectedFirmware));
 
-        fireProcess(1, 12, 345);
+        QVERIFY(fireProcess(1, 12, 345));
         auto *update = screen<FirmwareUpdateWidget>();
         QVERIFY(update);
         QCOMPARE(_page->progress(), 12.0);
@@ -178,12 +180,12 @@ private Q_SLOTS:
         QCOMPARE(update->progressBar()->valueLine()->text(), u"12 / 345"_s);
 
         // A report without a total changes nothing.
-        fireProcess(1, 99, 0);
+        QVERIFY(fireProcess(1, 99, 0));
         QCOMPARE(_page->progress(), 12.0);
         QCOMPARE(screen<FirmwareUpdateWidget>(), update);
 
         // The transfer ended: the button is back.
-        fireProcess(2, 0, 0);
+        QVERIFY(fireProcess(2, 0, 0));
         QCOMPARE(_page->progress(), 0.0);
         QVERIFY(update->firmwareUpdateButton()->isVisible());
         QVERIFY(!update->progressBar()->isVisible());
@@ -218,7 +220,7 @@ private Q_SLOTS:
         // Through the real device: its firmware panel, then its updater screen.
         unplugAll();
         _sim.plug(device.toUtf8().constData());
-        openPage();
+        QVERIFY(openPage());
         QVERIFY(waitForStatus(ConnectionStatus::connected));
         auto *shown = screen<FirmwareUpWidget>()->findChild<ProductPicture *>();
         QCOMPARE(shown->assetPath(), picture);
@@ -238,7 +240,7 @@ private Q_SLOTS:
     void theNotConnectedScreenOffersHelp()
     {
         unplugAll();
-        openPage();
+        QVERIFY(openPage());
         auto *screen = this->screen<NotConnectedWidget>();
         QVERIFY(screen);
         QCOMPARE(screen->title()->text(), u"No Device Connected"_s);
@@ -255,7 +257,7 @@ private Q_SLOTS:
 
     void theFirmwarePanelKeepsWhatWasTyped()
     {
-        openPage();
+        QVERIFY(openPage());
         QVERIFY(waitForStatus(ConnectionStatus::connected));
         auto *panel = screen<FirmwareUpWidget>();
         QCOMPARE(panel->fileButton()->size(), QSize(40, 40));
@@ -272,7 +274,7 @@ private Q_SLOTS:
     void connectingClosesOnlyTheFirmwareLoadingPanel()
     {
         unplugAll();
-        openPage();
+        QVERIFY(openPage());
         RootNavigator *navigator = RootNavigator::current();
         QVERIFY(navigator);
         // Someone else's dialog, with the loading panel of a restart on top.
@@ -293,10 +295,9 @@ private Q_SLOTS:
     void aShortRunningModeAnswerChangesNothing()
     {
         unplugAll();
-        openPage();
+        QVERIFY(openPage());
         GlobalEventBus::instance().fire(ZkDeviceStateChangeEvent {ConnectionStatus::connecting});
-        GlobalEventBus::instance().fire(
-            ZkMessageNoticeEvent {DeviceCommand::runningMode, {1}});
+        GlobalEventBus::instance().fire(ZkMessageNoticeEvent {DeviceCommand::runningMode, {1}});
         GlobalEventBus::instance().fire(ZkMessageNoticeEvent {DeviceCommand::runningMode, {}});
         QVERIFY(flushBus());
         QCOMPARE(_page->status(), ConnectionStatus::connecting);
@@ -306,7 +307,7 @@ private Q_SLOTS:
     void leavingThePageEndsItsSubscriptions()
     {
         const int before = GlobalEventBus::instance().subscriberCount<ZkMessageNoticeEvent>();
-        openPage();
+        QVERIFY(openPage());
         QCOMPARE(GlobalEventBus::instance().subscriberCount<ZkMessageNoticeEvent>(), before + 1);
         delete _page;
         _page = nullptr;

@@ -117,9 +117,6 @@ private:
     QByteArray clonePayload(int fxid, const QByteArray &name, const QByteArray &record);
 
     NativeLib lib;
-    simSetNamConversion_fn setNamConversion = nullptr;
-    simLastNamProblem_fn lastNamProblem = nullptr;
-    simCloneRecord_fn cloneRecord = nullptr;
     QTemporaryDir _files;
     QTemporaryDir _state;
     OpenDevice _device;
@@ -129,12 +126,6 @@ void TestSimNam::initTestCase()
 {
     qputenv("BREVANE_SIM_DEVICES", kCinder);
     QVERIFY2(lib.load(), qPrintable(lib.library.errorString() + lib.missing.join(u' ')));
-    setNamConversion =
-        reinterpret_cast<simSetNamConversion_fn>(lib.library.resolve("simSetNamConversion"));
-    lastNamProblem =
-        reinterpret_cast<simLastNamProblem_fn>(lib.library.resolve("simLastNamProblem"));
-    cloneRecord = reinterpret_cast<simCloneRecord_fn>(lib.library.resolve("simCloneRecord"));
-    QVERIFY(setNamConversion && lastNamProblem && cloneRecord);
     QVERIFY(_files.isValid() && _state.isValid());
     QFile wav(_files.filePath(u"in.wav"_s));
     QVERIFY(wav.open(QIODevice::WriteOnly));
@@ -147,7 +138,7 @@ void TestSimNam::init()
     lib.simSetStateDir(_state.path().toUtf8().constData());
     lib.simResetStorage(nullptr);
     queue().clear();
-    setNamConversion(2, 1, 0);
+    lib.simSetNamConversion(2, 1, 0);
     _device = open(lib, QString::fromLatin1(kCinder));
     QVERIFY(_device.handle);
 }
@@ -177,7 +168,7 @@ Conversion TestSimNam::convert(const QByteArray &model, bool withWav, bool settl
                               reinterpret_cast<uint8_t *>(conversion.buffer.data()),
                               reinterpret_cast<uint64_t *>(&conversion.size));
     char problem[512] = {};
-    lastNamProblem(problem, sizeof problem);
+    lib.simLastNamProblem(problem, sizeof problem);
     conversion.problem = problem;
     // 0, 500, 1000 of 1000, then the completion.
     if (settle && conversion.returned == 0 && queue().take(_device.port, 4).size() != 4)
@@ -338,7 +329,7 @@ void TestSimNam::recordOfAConvertedModel()
 
 void TestSimNam::reportsProgressThenCompletion()
 {
-    setNamConversion(4, 1, 0);
+    lib.simSetNamConversion(4, 1, 0);
     const Conversion conversion =
         convert(nam("Linear", R"({"receptive_field":1,"bias":false})", "[1.0]"), true, false);
     QCOMPARE(conversion.returned, 0);
@@ -358,14 +349,14 @@ void TestSimNam::reportsProgressThenCompletion()
 
 void TestSimNam::completionCanBeWithheld()
 {
-    setNamConversion(1, 1, -1);
+    lib.simSetNamConversion(1, 1, -1);
     convert(nam("Linear", R"({"receptive_field":1,"bias":false})", "[1.0]"), true, false);
     QCOMPARE(queue().take(_device.port, 2).size(), 2); // 0 and 1000
     QCOMPARE(queue().take(_device.port, 1, 200).size(), 0);
 
     // A late completion still comes after the progress, once its delay is over;
     // closing the device drops what is still to come.
-    setNamConversion(1, 1, 60000);
+    lib.simSetNamConversion(1, 1, 60000);
     convert(nam("Linear", R"({"receptive_field":1,"bias":false})", "[1.0]"), true, false);
     QCOMPARE(queue().take(_device.port, 2).size(), 2);
     lib.disConnectDevice(_device.handle);
@@ -393,11 +384,11 @@ void TestSimNam::needsTheInputWavAndADevice()
 
 QByteArray TestSimNam::storedRecord(int slot)
 {
-    const int size = cloneRecord(kCinder, slot, nullptr, 0);
+    const int size = lib.simCloneRecord(kCinder, slot, nullptr, 0);
     if (size < 0)
         return "unknown";
     QByteArray out(size, '\0');
-    cloneRecord(kCinder, slot, reinterpret_cast<uint8_t *>(out.data()), size);
+    lib.simCloneRecord(kCinder, slot, reinterpret_cast<uint8_t *>(out.data()), size);
     return out;
 }
 

@@ -487,6 +487,6 @@ QCoro::Task<ImportTcResult> TcHelper::sendRecord(int fxid, int index, QString na
                                       + QString::number(fxid) + u", toneName="_s + toneName);
         co_return failure(u"Import fail"_s);
     }
-    provider->setSoundCloneImported(index, toneName);
+    provider->setCloneSlotUsed(index, toneName);
     co_return ImportTcResult {{}, true, ZkLocalizations::tr(u"Import success")};
 }

@@ -1,39 +1,22 @@
 #include "connect_page.h"
 
+#include "controller/connect_controller.h"
 #include "controller/connection_status_controller.h"
 #include "extension/ex_string.h"
 #include "firmwareUpdateWidget.h"
 #include "firmware_up_widget.h"
 #include "not_connected_widget.h"
 #include "product_picture.h"
-#include "resource/localizations.h"
 #include "usb_tools/ZkDeviceManager.h"
-#include "usb_tools/device_commands.h"
 #include "utils/debug_log.h"
-#include "utils/durations.h"
 #include "widget/loading.h"
 #include "widget/root_navigator.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString listText(const QList<int> &values)
-{
-    QStringList parts;
-    parts.reserve(values.size());
-    for (int v : values)
-        parts << QString::number(v);
-    return u"["_s + parts.join(u", "_s) + u"]"_s;
-}
-
-bool isFamilyDevice(const QString &name)
-{
-    return ZkDeviceManager::supportedPortNames().contains(name);
-}
 
 // The firmware loading panel sits in the topmost route while it is open. Only
 // such a route is closed on the page's behalf: a dialog that someone else
@@ -62,11 +45,30 @@ ConnectPage::ConnectPage(QWidget *parent)
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
 
-    // The home page registers the shared controller; a page on its own keeps one.
-    _controller = ConnectionStatusController::find();
-    if (!_controller)
-        _controller = new ConnectionStatusController(this);
-    connect(_controller, &ConnectionStatusController::statusChanged, this, &ConnectPage::_rebuild);
+    // The home page registers the shared controllers; a page on its own keeps its own.
+    _connect = ConnectController::find();
+    if (!_connect) {
+        ConnectionStatusController *status = ConnectionStatusController::find();
+        _connect = new ConnectController(status, this);
+    }
+    connect(_connect->statusController(), &ConnectionStatusController::statusChanged, this,
+            &ConnectPage::_rebuild);
+    connect(_connect, &ConnectController::progressChanged, this,
+            [this](double progress, double total) {
+                Q_EMIT progressChanged(progress, total);
+                _rebuild();
+            });
+    // On `connected` and on the first report of a transfer the loading panel goes.
+    connect(_connect, &ConnectController::normalFirmwareFound, this, [this] {
+        closeTopLoadingRoute();
+        _isLoadingShown = false;
+    });
+    connect(_connect, &ConnectController::transferReported, this, [this] {
+        closeTopLoadingRoute();
+        _isLoadingShown = false;
+    });
+    connect(_connect, &ConnectController::updaterFound, this, &ConnectPage::_onUpdaterFound);
+    connect(_connect, &ConnectController::firmwareRefused, this, &ConnectPage::_onFirmwareRefused);
 
     ZkDeviceManager::instance().startScanTimer();
     listenEvent();
@@ -77,46 +79,38 @@ ConnectPage::~ConnectPage() = default;
 
 ConnectionStatus ConnectPage::status() const
 {
-    return _controller ? _controller->status() : ConnectionStatus::notConnected;
+    return _connect ? _connect->status() : ConnectionStatus::notConnected;
+}
+
+ConnectController *ConnectPage::connectController() const
+{
+    return _connect.data();
+}
+
+ConnectionStatusController *ConnectPage::statusController() const
+{
+    return _connect ? _connect->statusController() : nullptr;
+}
+
+double ConnectPage::progress() const
+{
+    return _connect ? _connect->progress() : 0;
+}
+
+double ConnectPage::total() const
+{
+    return _connect ? _connect->total() : 0;
+}
+
+bool ConnectPage::isContinue() const
+{
+    return !_connect || _connect->isContinue();
 }
 
 void ConnectPage::listenEvent()
 {
-    _subscriptions.clear();
-    auto &bus = GlobalEventBus::instance();
-    _subscriptions.push_back(bus.on<ZkJumpFirmwareEvent>(
-        this, [this](const ZkJumpFirmwareEvent &e) { _onJumpFirmware(e); }));
-    _subscriptions.push_back(bus.on<ZkDeviceStateChangeEvent>(
-        this, [this](const ZkDeviceStateChangeEvent &e) { _onStateChange(e); }));
-    _subscriptions.push_back(bus.on<ZkMessageNoticeEvent>(
-        this, [this](const ZkMessageNoticeEvent &e) { _onNotice(e); }));
-    _subscriptions.push_back(bus.on<ZkMessageSendOverEvent>(
-        this, [this](const ZkMessageSendOverEvent &e) { _onSendOver(e); }));
-    _subscriptions.push_back(bus.on<ZkMessageProcessEvent>(
-        this, [this](const ZkMessageProcessEvent &e) { _onProcess(e); }));
-}
-
-void ConnectPage::goConnected()
-{
-    closeTopLoadingRoute();
-    _isLoadingShown = false;
-    if (_controller)
-        _controller->setStatus(ConnectionStatus::connected);
-    GlobalEventBus::instance().fire(ZkDeviceStateChangeEvent {ConnectionStatus::connected});
-}
-
-void ConnectPage::goConnecting()
-{
-    _setProgress(0, _total);
-    requestSoftState();
-}
-
-void ConnectPage::requestSoftState()
-{
-    QTimer::singleShot(Durations::current().softStateDelay, this, [] {
-        if (ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice())
-            device->requestMessage(DeviceCommand::runningMode);
-    });
+    _jumpEvents = GlobalEventBus::instance().on<ZkJumpFirmwareEvent>(
+        this, [this](const ZkJumpFirmwareEvent &e) { _onJumpFirmware(e); });
 }
 
 void ConnectPage::_onJumpFirmware(const ZkJumpFirmwareEvent &event)
@@ -127,96 +121,17 @@ void ConnectPage::_onJumpFirmware(const ZkJumpFirmwareEvent &event)
     _rebuild();
 }
 
-void ConnectPage::_onStateChange(const ZkDeviceStateChangeEvent &event)
+void ConnectPage::_onUpdaterFound()
 {
-    if (_controller)
-        _controller->setStatus(event.status);
-    switch (event.status) {
-    case ConnectionStatus::connecting:
-        goConnecting();
-        break;
-    case ConnectionStatus::notConnected:
-        _setProgress(0, _total);
-        break;
-    case ConnectionStatus::connected:
-    case ConnectionStatus::connectedFirmware:
-        break;
-    }
-    _rebuild();
-}
-
-void ConnectPage::_onNotice(const ZkMessageNoticeEvent &event)
-{
-    if (event.command == DeviceCommand::firmwareVersion) {
-        _isContinue = false; // the device objects to the offered version
-        return;
-    }
-    if (event.command != DeviceCommand::runningMode)
-        return;
-
-    debugInfoLog(u"### 0x30 notice data="_s + listText(event.data) + u" firmwarePath="_s
-                 + _firmwarePath.value_or(u"null"_s));
-    if (event.data.size() < 2) {
-        // Without the mode byte nothing can be decided; the device stays "connecting".
-        debugErrorLog(u"running mode answer too short: "_s + listText(event.data));
-        return;
-    }
-    if (event.data.at(1) == 0) {
-        goConnected();
-        return;
-    }
-    if (_controller)
-        _controller->setStatus(ConnectionStatus::connectedFirmware);
-    if (!_firmwarePath || !isFamilyDevice(currentDeviceName()))
+    debugInfoLog(u"updater found, firmwarePath="_s + _firmwarePath.value_or(u"null"_s));
+    if (!_firmwarePath || !ZkDeviceManager::instance().currentModel())
         _dismissFirmwareLoadingDialog(true);
 }
 
-void ConnectPage::_onSendOver(const ZkMessageSendOverEvent &event)
+void ConnectPage::_onFirmwareRefused(const QString &message)
 {
-    if (event.command != DeviceCommand::firmwareVersion)
-        return;
-    if (event.status == 3) {
-        _isContinue = true;
-        return;
-    }
-    _isContinue = false;
     _dismissFirmwareLoadingDialog();
-    if (currentDeviceName() == QStringView(ZkDeviceManager::tonekiln))
-        ExString::showWarningToast(
-            ZkLocalizations::tr(u"The firmware file is not compatible with your device. "));
-    else
-        ExString::showWarningToast(ZkLocalizations::tr(
-            u"This firmware version is lower than the current version and cannot be updated."));
-    _setProgress(0, _total);
-    if (ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice())
-        device->startJuceCallbackTimer(2, true);
-}
-
-void ConnectPage::_onProcess(const ZkMessageProcessEvent &event)
-{
-    // The first report of a transfer replaces the loading panel.
-    closeTopLoadingRoute();
-    _isLoadingShown = false;
-    ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
-    if (event.state == 1) {
-        if (event.total != 0)
-            _setProgress(event.process, event.total);
-        return;
-    }
-    if (event.state != 0)
-        _setProgress(0, _total);
-    if (device)
-        device->startJuceCallbackTimer(2, true);
-}
-
-void ConnectPage::_setProgress(double progress, double total)
-{
-    if (progress == _progress && total == _total)
-        return;
-    _progress = progress;
-    _total = total;
-    Q_EMIT progressChanged(_progress, _total);
-    _rebuild();
+    ExString::showWarningToast(message);
 }
 
 void ConnectPage::_dismissFirmwareLoadingDialog(bool force)
@@ -249,7 +164,7 @@ void ConnectPage::_rebuild()
     if (_screen && _screenKind == wanted
         && (wanted == Screen::notConnected || _screenDevice == device)) {
         if (auto *update = qobject_cast<FirmwareUpdateWidget *>(_screen.data()))
-            update->setProgress(_progress, _total);
+            update->setProgress(progress(), total());
         return;
     }
 
@@ -267,7 +182,7 @@ void ConnectPage::_rebuild()
         screen = new FirmwareUpWidget(device, this);
         break;
     case Screen::update:
-        screen = new FirmwareUpdateWidget(device, _progress, _total, this);
+        screen = new FirmwareUpdateWidget(device, progress(), total(), this);
         break;
     }
     _screen = screen;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "controller/connection_status_controller.h"
 #include "controller/global_event_bus.h"
 #include "usb_tools/device_events.h"
 
@@ -8,16 +7,15 @@
 #include <QWidget>
 
 #include <optional>
-#include <vector>
 
+class ConnectController;
 class ConnectionStatusController;
 class QVBoxLayout;
 
 // The content of the "Firmware Upgrade" entry. It shows the not-connected
 // screen, the firmware file panel or the update screen, following the
-// connection status, and it brings a freshly found device to "connected": one
-// softStateDelay after `connecting` it asks the device for its running mode
-// (0x30) and answers the reply with `connected` or the updater screen.
+// connection status that ConnectController (core) keeps; the connection step
+// itself runs there.
 class ConnectPage : public QWidget
 {
     Q_OBJECT
@@ -26,23 +24,19 @@ public:
     ~ConnectPage() override;
 
     ConnectionStatus status() const;
-    ConnectionStatusController *statusController() const { return _controller; }
-    double progress() const { return _progress; }
-    double total() const { return _total; }
+    ConnectionStatusController *statusController() const;
+    ConnectController *connectController() const;
+    double progress() const;
+    double total() const;
     std::optional<QString> firmwarePath() const { return _firmwarePath; }
-    bool isContinue() const { return _isContinue; }
+    bool isContinue() const;
     bool isLoadingShown() const { return _isLoadingShown; }
 
     // The screen now shown: NotConnectedWidget, FirmwareUpWidget or FirmwareUpdateWidget.
     QWidget *currentScreen() const { return _screen; }
 
-    // Empties the subscription list and subscribes to the five device events.
+    // Empties the subscription list and subscribes to the page's device events.
     void listenEvent();
-    // The device runs its normal firmware.
-    void goConnected();
-    // A device was found: ask it for its running mode.
-    void goConnecting();
-    void requestSoftState();
 
 Q_SIGNALS:
     void progressChanged(double progress, double total);
@@ -51,21 +45,15 @@ private:
     enum class Screen { notConnected, firmwareUp, update };
 
     void _onJumpFirmware(const ZkJumpFirmwareEvent &event);
-    void _onStateChange(const ZkDeviceStateChangeEvent &event);
-    void _onNotice(const ZkMessageNoticeEvent &event);
-    void _onSendOver(const ZkMessageSendOverEvent &event);
-    void _onProcess(const ZkMessageProcessEvent &event);
-    void _setProgress(double progress, double total);
+    void _onUpdaterFound();
+    void _onFirmwareRefused(const QString &message);
     void _dismissFirmwareLoadingDialog(bool force = false);
     void _rebuild();
 
-    QPointer<ConnectionStatusController> _controller;
-    double _progress = 0;
-    double _total = 0;
+    QPointer<ConnectController> _connect;
     std::optional<QString> _firmwarePath;
-    bool _isContinue = true;
     bool _isLoadingShown = false;
-    std::vector<GlobalEventBus::Subscription> _subscriptions;
+    GlobalEventBus::Subscription _jumpEvents;
 
     QVBoxLayout *_layout;
     QPointer<QWidget> _screen;
