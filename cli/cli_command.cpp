@@ -3,6 +3,8 @@
 
 #include "cli_import.h"
 
+#include "cli_import_clone.h"
+
 #include "utils/reg.h"
 
 #include <QRegularExpression>
@@ -121,6 +123,9 @@ CliParseResult parseCliCommand(const QStringList &words)
     } else if (verb == u"import-ir"_s) {
         if (const QString problem = parseImportIr(args, command); !problem.isEmpty())
             return usage(problem);
+    } else if (verb == u"import-clone"_s) {
+        if (!parseImportClone(args, command, result.error))
+            return result;
     } else {
         return usage(u"unknown command \""_s + verb + u"\""_s);
     }
@@ -169,6 +174,8 @@ Commands:
                           those files, with a warning)
   import-ir SLOT FILE     fill an IR slot (ir:01 .. ir:05) from a WAV file; the slot
                           is named after the file (at most 10 characters)
+  import-clone SLOT FILE  convert a tone model (.nam) and store it in a clone
+                          slot, named after the file (its first 10 characters)
 
 Labels:
   presets                 as "list presets" shows them: P01..P50 and F01..F50,

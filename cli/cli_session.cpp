@@ -1,6 +1,7 @@
 #include "cli_session.h"
 
 #include "cli_import.h"
+#include "cli_import_clone.h"
 
 #include "extension/ex_int.h"
 #include "usb_tools/ZkDeviceManager.h"
@@ -202,6 +203,18 @@ QCoro::Task<int> CliSession::run(CliCommand command)
     case CliCommand::Kind::importIr:
         result = co_await _importIr(first, command.filePath);
         break;
+    case CliCommand::Kind::importClone: {
+        if (!co_await _fetchList(CliCommand::ItemKind::clone)) {
+            result = _fail(deviceFailure, u"the device did not send the list"_s);
+            break;
+        }
+        CliImportCloneContext context {first.slot, command.path,
+                                       _catalogueOk ? _modules.cloneFxids : QList<int>(),
+                                       _modules.lastError};
+        QCoro::Task<int> importing = runImportClone(context, _out, _err);
+        result = co_await importing;
+        break;
+    }
     }
     co_return result;
 }

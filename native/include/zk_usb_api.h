@@ -216,6 +216,21 @@ typedef int32_t (*simNormalWavCount_fn)(void);
  * report comes. */
 typedef void (*simLoseRequest_fn)(int32_t command, int32_t count);
 
+/* ---- tone-model conversion and clone records ------------------------------- */
+
+/* How namConvertCloData reports: `steps` progress reports (state 2, process of
+ * total 1000), one every stepMs milliseconds, then the completion (state 3)
+ * completeDelayMs after the last; a negative completeDelayMs: it never comes.
+ * Defaults (and after simReset): 10 steps, 20 ms, 0. */
+typedef void (*simSetNamConversion_fn)(int32_t steps, int32_t stepMs, int32_t completeDelayMs);
+/* Why the last namConvertCloData refused its files into out (zero-terminated,
+ * at most capacity bytes); returns its length, 0 when the last one converted. */
+typedef int32_t (*simLastNamProblem_fn)(char *out, int32_t capacity);
+/* The tone-capture record a model stores in a clone slot (0..4) into out (at
+ * most capacity bytes); returns its full length (0: none stored), -1 when unknown. */
+typedef int32_t (*simCloneRecord_fn)(const char *portName, int32_t slot, uint8_t *out,
+                                     int32_t capacity);
+
 /* ---- the list of the control entries ------------------------------------- */
 
 /* Every simulation control entry: X(name, shortName), whose pointer type is
@@ -253,7 +268,10 @@ typedef void (*simLoseRequest_fn)(int32_t command, int32_t count);
     X(simIrBlock, irBlock)                                                                         \
     X(simSetNormalWavJunk, setNormalWavJunk)                                                       \
     X(simNormalWavCount, normalWavCount)                                                           \
-    X(simLoseRequest, loseRequest)
+    X(simLoseRequest, loseRequest)                                                             \
+    X(simSetNamConversion, setNamConversion)                                                       \
+    X(simLastNamProblem, lastNamProblem)                                                           \
+    X(simCloneRecord, cloneRecord)
 
 #ifdef __cplusplus
 }

@@ -256,26 +256,28 @@ bool slotsFromJson(const nlohmann::json &list, std::array<ItemSlot, kItemSlots> 
     return true;
 }
 
-// One hex text per IR slot, "" for none. Files written before IR blocks were kept
-// have no list: every slot then has none.
-nlohmann::json irBlocksToJson(const std::array<Bytes, kItemSlots> &blocks)
+// One hex text per slot, "" for none (IR blocks, clone records). Files written
+// before a list was kept have none: every slot then has none.
+nlohmann::json slotBytesToJson(const std::array<Bytes, kItemSlots> &items)
 {
     auto list = nlohmann::json::array();
-    for (const auto &block : blocks)
-        list.push_back(toHex(block.data(), block.size()));
+    for (const auto &item : items)
+        list.push_back(toHex(item.data(), item.size()));
     return list;
 }
 
-bool irBlocksFromJson(const nlohmann::json &list, std::array<Bytes, kItemSlots> &blocks)
+// `fits` says whether a non-empty item has a size the slot can hold.
+template<typename Fits>
+bool slotBytesFromJson(const nlohmann::json &list, std::array<Bytes, kItemSlots> &items, Fits fits)
 {
     if (!list.is_array() || list.size() != kItemSlots)
         return false;
     for (size_t i = 0; i < kItemSlots; ++i) {
-        Bytes block;
-        if (!list[i].is_string() || !fromHex(list[i].get<std::string>(), block)
-            || (!block.empty() && block.size() != kIrBlockSize))
+        Bytes item;
+        if (!list[i].is_string() || !fromHex(list[i].get<std::string>(), item)
+            || (!item.empty() && !fits(item.size())))
             return false;
-        blocks[i] = std::move(block);
+        items[i] = std::move(item);
     }
     return true;
 }
@@ -375,7 +377,14 @@ bool loadStorage(const std::string &path, int model, Storage &storage)
             return false;
         if (!json.contains("cloneSlots") || !slotsFromJson(json["cloneSlots"], loaded.cloneSlots))
             return false;
-        if (json.contains("irBlocks") && !irBlocksFromJson(json["irBlocks"], loaded.irBlocks))
+        if (json.contains("irBlocks")
+            && !slotBytesFromJson(json["irBlocks"], loaded.irBlocks,
+                                  [](size_t size) { return size == kIrBlockSize; }))
+            return false;
+        // Files written before the clone records were kept have none.
+        if (json.contains("cloneRecords")
+            && !slotBytesFromJson(json["cloneRecords"], loaded.cloneRecords,
+                                  [](size_t size) { return size <= kMaxCloneRecordBytes; }))
             return false;
         storage = std::move(loaded);
         return true;
@@ -396,7 +405,8 @@ bool saveStorage(const std::string &path, int model, const Storage &storage)
         json["presets"] = std::move(presets);
         json["irSlots"] = slotsToJson(storage.irSlots);
         json["cloneSlots"] = slotsToJson(storage.cloneSlots);
-        json["irBlocks"] = irBlocksToJson(storage.irBlocks);
+        json["irBlocks"] = slotBytesToJson(storage.irBlocks);
+        json["cloneRecords"] = slotBytesToJson(storage.cloneRecords);
         const std::string text = json.dump(1);
 
         namespace fs = std::filesystem;

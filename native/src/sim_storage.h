@@ -23,6 +23,9 @@ struct Storage
     // The impulse response each IR slot received (kIrBlockSize bytes); empty for a
     // slot that never received one (the factory ones included).
     std::array<Bytes, kItemSlots> irBlocks;
+    // The tone-capture record of each clone slot as it was received; empty for a
+    // slot that holds none (the seeded clones, an emptied slot).
+    std::array<Bytes, kItemSlots> cloneRecords;
 
     bool operator==(const Storage &) const = default;
 };
@@ -31,6 +34,7 @@ constexpr size_t kPresetHead = 20; // number (4) and name area (16)
 constexpr size_t kPresetNameBytes = 12; // the name lives in bytes 4..15
 constexpr size_t kMaxPresetBytes = 64 * 1024;
 constexpr size_t kIrBlockSize = 2048;
+constexpr size_t kMaxCloneRecordBytes = 64 * 1024;
 
 // The contents a model leaves the factory with.
 Storage seededStorage(int model);

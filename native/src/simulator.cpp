@@ -1,6 +1,8 @@
 #include "simulator.h"
 
 #include "sim_ir.h"
+#include "sim_clones.h"
+#include "sim_nam.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -362,6 +364,7 @@ void Simulator::disconnect(void *dev)
 
 void Simulator::reset()
 {
+    resetConversions();
     std::map<void *, std::shared_ptr<SimDevice>> devices;
     {
         std::lock_guard lock(_mutex);
@@ -644,6 +647,23 @@ int32_t Simulator::openDeviceCount()
     return static_cast<int32_t>(_devices.size());
 }
 
+int32_t Simulator::cloneRecord(const char *portName, int32_t slot, uint8_t *out, int32_t capacity)
+{
+    const int model = modelOf(portName);
+    if (model < 0 || slot < 0 || slot >= kItemSlots)
+        return -1;
+    std::lock_guard lock(_mutex);
+    const auto &record = _storageLocked(model).cloneRecords[static_cast<size_t>(slot)];
+    return copyOut(record.data(), record.size(), out, capacity);
+}
+
+std::shared_ptr<SimDevice> Simulator::device(void *dev) const
+{
+    std::lock_guard lock(_mutex);
+    auto device = _findLocked(dev);
+    return device && !device->isGone() ? device : nullptr;
+}
+
 // ---- the device's answers ----------------------------------------------------
 
 std::vector<Outgoing> Simulator::answer(int model, const Request &request)
@@ -721,7 +741,7 @@ std::vector<Outgoing> Simulator::answer(int model, const Request &request)
         changed = importIrSlot(model, _storageLocked(model), payload);
         break;
     case kCmdCloneImport:
-        changed = _importSlotLocked(model, kChangedClones, payload);
+        changed = importClone(_storageLocked(model), model, payload);
         break;
     default:
         // 0x43 (KRO9's second reset step), the firmware commands 0x69 and 0x6F, and
@@ -850,6 +870,8 @@ int Simulator::_deleteSlotsLocked(int model, int kind, const Bytes &payload)
                 slots[static_cast<size_t>(i)].name.fill(0);
                 if (kind == kChangedIrs)
                     storage.irBlocks[static_cast<size_t>(i)].clear();
+                if (kind == kChangedClones)
+                    storage.cloneRecords[static_cast<size_t>(i)].clear();
                 matched = true;
             }
         }

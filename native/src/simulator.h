@@ -69,6 +69,10 @@ public:
     void setPumpedDelivery(bool on);
     // The block an IR slot received (sim_ir.cpp).
     int32_t irBlock(const char *portName, int32_t slot, uint8_t *out, int32_t capacity);
+    int32_t cloneRecord(const char *portName, int32_t slot, uint8_t *out, int32_t capacity);
+
+    // An open device by its handle; null for an unknown or closed one.
+    std::shared_ptr<SimDevice> device(void *dev) const;
 
     // ---- used by the device threads
     // The messages a request makes the device send, in order; applies the change to

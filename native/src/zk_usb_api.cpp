@@ -3,8 +3,14 @@
 #include "zk_usb_api.h"
 
 #include "sim_wav.h"
+}
+
+#include "sim_nam.h"
 #include "simulator.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <type_traits>
 
 using sim::Simulator;
@@ -99,6 +105,10 @@ ZK_USB_EXPORT void disConnectDevice(void *dev)
 
 // Firmware checks and transfer and tone-model conversion are not simulated yet:
 // they answer failure.
+}
+
+// Firmware checks and transfer and WAV normalisation are not simulated yet: they
+// answer failure.
 ZK_USB_EXPORT int32_t isRealFirmware(void * /*dev*/, char * /*path*/)
 {
     return -1;
@@ -120,10 +130,11 @@ ZK_USB_EXPORT char *getNormalWav(char *path)
     return guarded<char *>(nullptr, [&] { return const_cast<char *>(sim::normalWavFile(path)); });
 }
 
-ZK_USB_EXPORT int32_t namConvertCloData(void * /*dev*/, char * /*inWav*/, char * /*outWav*/,
-                                        char * /*nam*/, uint8_t * /*out*/, uint64_t * /*outSize*/)
+ZK_USB_EXPORT int32_t namConvertCloData(void *dev, char *inWav, char *outWav, char *nam,
+                                        uint8_t *out, uint64_t *outSize)
 {
-    return -1;
+    return guarded<int32_t>(-1,
+                            [&] { return sim::convertNam(dev, inWav, outWav, nam, out, outSize); });
 }
 
 // ---- simulation control ----------------------------------------------------------
@@ -302,6 +313,33 @@ ZK_USB_EXPORT int32_t simNormalWavCount(void)
 ZK_USB_EXPORT void simLoseRequest(int32_t command, int32_t count)
 {
     guarded([&] { Simulator::instance().loseRequest(command, count); });
+}
+
+// ---- tone-model conversion and clone records ------------------------------------
+
+ZK_USB_EXPORT void simSetNamConversion(int32_t steps, int32_t stepMs, int32_t completeDelayMs)
+{
+    guarded([&] { sim::setConversionTiming({steps, stepMs, completeDelayMs}); });
+}
+
+ZK_USB_EXPORT int32_t simLastNamProblem(char *out, int32_t capacity)
+{
+    return guarded<int32_t>(-1, [&] {
+        const std::string problem = sim::lastConversionProblem();
+        if (out && capacity > 0) {
+            const size_t n = std::min(problem.size(), static_cast<size_t>(capacity) - 1);
+            std::memcpy(out, problem.data(), n);
+            out[n] = '\0';
+        }
+        return static_cast<int32_t>(problem.size());
+    });
+}
+
+ZK_USB_EXPORT int32_t simCloneRecord(const char *portName, int32_t slot, uint8_t *out,
+                                     int32_t capacity)
+{
+    return guarded<int32_t>(
+        -1, [&] { return Simulator::instance().cloneRecord(portName, slot, out, capacity); });
 }
 
 } // extern "C"

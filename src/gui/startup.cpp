@@ -11,6 +11,7 @@
 #include "style/app_style.h"
 #include "usb_tools/device_manager.h"
 #include "utils/sp_utils.h"
+#include "utils/tc_helper.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -107,7 +108,8 @@ std::unique_ptr<MyApp> startApplication(QApplication &app)
                            resPath(QString::fromUtf16(NotConnectedWidget::brandPicture))},
                           QApplication::font());
 
-    // TcHelper.init() belongs here once the tone-capture import exists.
+    // The conversion's working files, and its progress reports from now on.
+    TcHelper::init();
 
     auto frame = std::make_unique<MyApp>(preferences.language);
 

@@ -3,6 +3,7 @@
 #include "cli_run.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,6 +156,18 @@ private Q_SLOTS:
             << QStringList {u"delete"_s, u"P01"_s} << QByteArray() << 2 << u"use reset"_s;
         QTest::newRow("reset a slot")
             << QStringList {u"reset"_s, u"clone:01"_s} << QByteArray() << 2 << u"only presets"_s;
+        QTest::newRow("import-clone without a file")
+            << QStringList {u"import-clone"_s, u"clone:02"_s} << QByteArray() << 2
+            << u"give a clone slot and a .nam file"_s;
+        QTest::newRow("import-clone into an IR slot")
+            << QStringList {u"import-clone"_s, u"ir:02"_s, u"a.nam"_s} << QByteArray() << 2
+            << u"is not a clone slot"_s;
+        QTest::newRow("import-clone of another file type")
+            << QStringList {u"import-clone"_s, u"clone:02"_s, u"model.json"_s} << QByteArray() << 2
+            << u"is not a .nam file"_s;
+        QTest::newRow("import-clone of a missing file")
+            << QStringList {u"import-clone"_s, u"clone:02"_s, u"/nonexistent/x.nam"_s}
+            << QByteArray() << 2 << u"cannot read"_s;
         QTest::newRow("unknown option")
             << QStringList {u"--frobnicate"_s, u"status"_s} << QByteArray() << 2 << u"frobnicate"_s;
     }
@@ -169,6 +182,52 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
         QVERIFY(run.lines.isEmpty());
+    }
+
+    // A tone model converted by the stand-in and stored in a clone slot.
+    void importClone_data()
+    {
+        QTest::addColumn<QByteArray>("model");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("listed");
+
+        QByteArray weights = "[0.5";
+        for (int i = 1; i < 33; ++i)
+            weights += ",0.01";
+        weights += ']';
+        QTest::newRow("valid Linear")
+            << QByteArray(R"({"version":"0.5.2","architecture":"Linear",)"
+                          R"("config":{"receptive_field":32,"bias":true},"weights":)")
+                + weights + '}'
+            << 0 << u"Import success"_s << u"02 Linear Amp"_s;
+        QTest::newRow("not a model")
+            << QByteArray("hello") << 1 << u"Linear Amp is not a valid nam file"_s
+            << u"02 (empty)"_s;
+    }
+
+    void importClone()
+    {
+        QFETCH(QByteArray, model);
+        QFETCH(int, exitCode);
+        QFETCH(QString, outcome);
+        QFETCH(QString, listed);
+        const QString path = _state->filePath(u"Linear Amp.nam"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(model);
+        file.close();
+
+        const Run run = cli({u"import-clone"_s, u"clone:02"_s, path});
+        QCOMPARE(run.exitCode, exitCode);
+        if (exitCode == 0)
+            QCOMPARE(run.lines, QStringList {outcome});
+        else
+            QVERIFY2(run.errors.contains(outcome), qPrintable(run.errors));
+        // Not a terminal: one progress line per new percentage, ending at 100 %.
+        QVERIFY2(run.errors.contains(u"Loading, please do not disconnect the device 100%\n"_s),
+                 qPrintable(run.errors));
+        QCOMPARE(cli({u"list"_s, u"clones"_s}).lines.value(1), listed);
     }
 
     void help()

@@ -5,6 +5,7 @@
 #include "data_fixture.h"
 
 #include "extension/ex_int.h"
+#include "model/catch_file.h"
 #include "model/global_model.h"
 #include "utils/poll_wait.h"
 #include "utils/preset_utils.h"
@@ -690,9 +691,14 @@ private Q_SLOTS:
         QVERIFY(_rig->connect(_sim, cinderDeck));
         const int command = clone ? 0x25 : 0x21;
         const int fxid = clone ? 11002 : 10002; // slot 1, empty in the seed
+        // The smallest record a device takes: head and data part of a converted one.
+        ToneCatchFile record;
+        record.head.magic = ToneCatchFile::magicVtsi;
+        record.head.totalLength = ToneCatchFile::fixedSize;
+        record.head.crc16 = quint16(record.calcCrc16());
         auto import = [&](const QString &name) {
             if (clone)
-                data().importTC(fxid, name, QList<int>(136, 7));
+                data().importTC(fxid, name, record.toBytes());
             else
                 data().importIR(fxid, name, QList<int>(2048, 1));
         };

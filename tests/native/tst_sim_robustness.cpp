@@ -411,7 +411,12 @@ void TestSimRobustness::laterFeaturesAnswerFailure()
     QVERIFY(lib.deviceStartUpdate(device.handle, path) != 0);
     QCOMPARE(lib.getNormalWav(wav), nullptr);
     QCOMPARE(lib.getNormalWav(nullptr), nullptr);
-    QVERIFY(lib.namConvertCloData(device.handle, wav, wav, path, buffer, &size) != 0);
+    // The conversion starts, finds no files and writes nothing.
+    QCOMPARE(lib.namConvertCloData(device.handle, wav, wav, path, buffer, &size), 0);
+    QCOMPARE(size, uint64_t(0));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(buffer), sizeof buffer),
+             QByteArray(sizeof buffer, '\0'));
+    QCOMPARE(lib.namConvertCloData(device.handle, nullptr, nullptr, nullptr, buffer, &size), 0);
     QVERIFY(lib.namConvertCloData(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != 0);
     lib.disConnectDevice(device.handle);
 }

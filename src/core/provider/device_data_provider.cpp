@@ -697,9 +697,27 @@ QCoro::Task<bool> DeviceDataProvider::waitImportIr()
 
 QCoro::Task<bool> DeviceDataProvider::waitImportTc()
 {
-    const bool done = co_await pollUntil(
-        this, [this] { return _tcImportSuccessCount > 0; }, importTcTickLimit);
-    if (done)
+    const QString tag = u"DeviceDataProvider.waitImportTc"_s;
+    ImportFileLogger::info(tag, u"start wait, targetLength=1"_s);
+    int seconds = 0;
+    // Named: GCC 12 may destroy temporaries of a co_await expression twice.
+    const std::function<bool()> received = [this] {
+        return _tcImportSuccessCount > 0;
+    };
+    const std::function<void(int)> countTicks = [&seconds](int tick) {
+        seconds = tick;
+    };
+    QCoro::Task<bool> waiting = pollUntil(this, received, importTcTickLimit, countTicks);
+    const bool done = co_await waiting;
+    // Without success the count is 0 (or the provider is gone): this is not read then.
+    const QString facts = u"targetLength=1, successCount="_s
+        + QString::number(done ? _tcImportSuccessCount : 0) + u", seconds="_s
+        + QString::number(seconds);
+    if (done) {
+        ImportFileLogger::info(tag, u"success, "_s + facts);
         Q_EMIT changed();
+    } else {
+        ImportFileLogger::warning(tag, u"timeout, "_s + facts);
+    }
     co_return done;
 }

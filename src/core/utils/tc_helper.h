@@ -1,0 +1,113 @@
+#pragma once
+
+#include "controller/global_event_bus.h"
+#include "model/catch_file.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ProgressDialog;
+template<typename T> class QPromise;
+struct ZkMessageProcessEvent;
+
+// The outcome of a tone-capture import, for the screen that started it.
+struct ImportTcResult
+{
+    QStringList invalidFiles;
+    bool success = true;
+    QString message; // translated
+};
+
+// Imports a tone model (.nam) into a sound-clone slot: the library converts the
+// model into a tone-capture record while a progress dialog follows its reports;
+// the record goes to the working clone file, is checked, shrunk to the small
+// form the device takes when it is larger, and sent to the slot. Every step goes
+// to the import log. One import at a time.
+class TcHelper final : public QObject
+{
+    Q_OBJECT
+public:
+    static TcHelper &instance();
+
+    // Once at start-up: the conversion's working WAV files, and the progress
+    // reports for the rest of the run.
+    static void init();
+
+    // Asks for a .nam file, then imports it (importFile).
+    static QCoro::Task<ImportTcResult> importSingleTc(int fxid, int index);
+    // Imports the given .nam file into the clone slot `index` (module id fxid).
+    static QCoro::Task<ImportTcResult> importFile(int fxid, int index, QString namPath);
+
+    // The part of an import after the conversion: checks the record read back from
+    // the clone file, shrinks it when needed and sends it to the slot. name is the
+    // model's file name without ".nam".
+    static QCoro::Task<ImportTcResult> sendRecord(int fxid, int index, QString name,
+                                                  ZkByteList record);
+
+    // Logs what the check of a received record found; true when it is valid.
+    static bool checkTcFile(const ZkByteList &bytes);
+    // The small form of a record; none when the record cannot be shrunk (a type
+    // or version the device does not know, or not a record at all).
+    static std::optional<ToneCatchFile> converTcFile(const ZkByteList &bytes);
+    // The slot name for a file name: without ".nam", file-name characters only,
+    // at most 10 of them.
+    static QString getToneName(const QString &fileName);
+
+    // Whole percent of a conversion fraction, clamped to 0..100.
+    static int progressPercent(double fraction);
+    // The progress log keeps one line per 10 points, and always the one at 100.
+    static bool shouldLogProgress(int percent, int lastLoggedPercent);
+
+    // Conversion progress, 0.0 to 1.0.
+    double nowProgress() const { return _nowProgress; }
+    // True from the start of a conversion until it completes or times out.
+    bool isConverting() const { return _converting; }
+
+    static constexpr int conversionBufferSize = 50000;
+    static constexpr int convertedRecordLength = 8840; // what is read of the buffer
+    static constexpr int maxToneNameLength = 10;
+
+Q_SIGNALS:
+    void nowProgressChanged(double fraction);
+    void convertingChanged(bool converting);
+
+private:
+    TcHelper();
+    ~TcHelper() override;
+
+    class ImportScope;
+    static QCoro::Task<bool> _begin(int fxid, int index);
+    static ImportTcResult _refuseSecondImport();
+    static QCoro::Task<ImportTcResult> _import(int fxid, int index, QString namPath);
+    void _onProcess(const ZkMessageProcessEvent &event);
+    void _setProgress(double fraction);
+    void _setConverting(bool converting);
+    void _checkTimeOut();
+    void _onTimeOutTick();
+    void checkCloWriteIsComplete();
+    void _completeConversion(bool completed);
+    bool _conversionComplete() const;
+
+    double _nowProgress = 0;
+    int _lastLoggedProgressPercent = -1;
+    bool _converting = false;
+    std::shared_ptr<QPromise<bool>> _namConvertCloCompleter;
+    int _tickCount = 0;
+    QTimer _timeOutTimer;
+    std::unique_ptr<ProgressDialog> _progressDialog;
+    QString _namInputWavPath;
+    QString _namOutputWavPath;
+    // Buffers of conversions that timed out: the library may still write into
+    // them, so they live as long as the program.
+    std::vector<std::shared_ptr<void>> _abandonedBuffers;
+    bool _importing = false;
+    GlobalEventBus::Subscription _processEvents;
+};
