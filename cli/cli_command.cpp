@@ -192,7 +192,7 @@ Options:
 
 Exit status: 0 done, 1 the device is missing or did not do it (export and
 import: any outcome but "Export success" / "Import success"; import-ir: any
-outcome but "Import success"), 2 usage error (unknown command or label, name
+outcome but "Import success"; import-clone likewise), 2 usage error (unknown command or label, name
 outside the rules, file or folder refused).
 
 Environment (test aid): BREVANE_FAST_TIMERS=1 shortens the scan, the

@@ -2,10 +2,8 @@
 // exception or a bad argument escape to the program.
 #include "zk_usb_api.h"
 
-#include "sim_wav.h"
-}
-
 #include "sim_nam.h"
+#include "sim_wav.h"
 #include "simulator.h"
 
 #include <algorithm>
@@ -103,12 +101,7 @@ ZK_USB_EXPORT void disConnectDevice(void *dev)
     guarded([&] { Simulator::instance().disconnect(dev); });
 }
 
-// Firmware checks and transfer and tone-model conversion are not simulated yet:
-// they answer failure.
-}
-
-// Firmware checks and transfer and WAV normalisation are not simulated yet: they
-// answer failure.
+// Firmware checks and transfer are not simulated yet: they answer failure.
 ZK_USB_EXPORT int32_t isRealFirmware(void * /*dev*/, char * /*path*/)
 {
     return -1;

@@ -14,6 +14,7 @@
 #include "scripted_ui_host.h"
 #include "style/app_style.h"
 #include "utils/preset_utils.h"
+#include "wav_builder.h"
 #include "widget/root_navigator.h"
 #include "widget/st_button.h"
 #include "widget/st_check_box_list_tile.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -613,6 +615,33 @@ private Q_SLOTS:
 
         const int kind = tab == FileManageEnum::irManage ? kindIrs : kindClones;
         QVERIFY(waitUntil([&] { return _sim.storedSlot(cinderDeck, kind, 2).first; }));
+    }
+
+    void irImportFillsTheChosenSlot()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // 24-bit mono at 44.1 kHz: read as it is, no normalising needed.
+        QList<int> samples;
+        for (int i = 0; i < 100; ++i)
+            samples.append((i % 7 - 3) * 1000);
+        const QString path = folder.filePath(u"MyCab.wav"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(WavBuilder::riff({WavBuilder::fmtChunk(WavBuilder::formatPcm, 1, 44100, 24),
+                                     WavBuilder::chunk("data",
+                                                       WavBuilder::pcm(WavBuilder::widened(samples), 3))}));
+        file.close();
+
+        openOn(FileManageEnum::irManage);
+        clickRow(1); // the empty slot
+        _host->fileAnswers.enqueue({path});
+        QVERIFY(clickButton(Action::import));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
+        QCOMPARE(_host->routes, 0); // the busy overlay has closed
+        QCOMPARE(row(1)->name(), u"MyCab.wav"_s);
+        QVERIFY(waitUntil([&] { return !_sim.storedSlot(cinderDeck, kindIrs, 1).first; }));
     }
 
     void deleteCancelledKeepsTheSlot()

@@ -409,7 +409,12 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
 
     self._checkTimeOut();
     QFuture<bool> finished = self._namConvertCloCompleter->future();
-    const bool converted = co_await finished;
+    bool converted = false;
+    {
+        // The conversion reports through progress messages: pump the device fast.
+        const ZkDevice::FastPumpHold fastPump;
+        converted = co_await finished;
+    }
     const QString nativeSize = QString::number(buffers->size);
     ImportFileLogger::info(importTag,
                            u"convert finished, success="_s + text(converted)

@@ -5,7 +5,9 @@
 #include "provider/device_data_provider.h"
 #include "resource/localizations.h"
 #include "utils/debug_log.h"
+#include "utils/import_ir_helper.h"
 #include "utils/preset_utils.h"
+#include "utils/tc_helper.h"
 #include "utils/ui_facade.h"
 #include "widget/root_navigator.h"
 
@@ -58,20 +60,26 @@ QCoro::Task<> exportPresets(QList<int> positions)
     showOutcome(ZkLocalizations::tr(outcome.textKey), outcome.success);
 }
 
-// The tone-model import (TcHelper) and the IR import (ImportIRHelper) are not
-// on main yet: these two are their single call sites.
+// The helpers pick the file themselves and may show their own progress dialog
+// above the busy overlay; the overlay closes after them.
 QCoro::Task<> importClone(int fxid, int position)
 {
-    debugErrorLog(u"clone import into slot "_s + QString::number(position) + u" (module "_s
-                  + QString::number(fxid) + u"): TcHelper not available in this build"_s);
-    co_return;
+    LoadingUtils::showLoading();
+    QCoro::Task<ImportTcResult> importing = TcHelper::importSingleTc(fxid, position);
+    const ImportTcResult result = co_await importing;
+    DialogHelper::pop();
+    if (!result.message.isEmpty())
+        showOutcome(result.message, result.success);
 }
 
 QCoro::Task<> importIr(int fxid, int position)
 {
-    debugErrorLog(u"IR import into slot "_s + QString::number(position) + u" (module "_s
-                  + QString::number(fxid) + u"): ImportIRHelper not available in this build"_s);
-    co_return;
+    LoadingUtils::showLoading();
+    QCoro::Task<ImportIrResult> importing = ImportIRHelper::importSingleIr(fxid, position);
+    const ImportIrResult result = co_await importing;
+    DialogHelper::pop();
+    if (!result.message.isEmpty())
+        showOutcome(result.message, result.success);
 }
 
 } // namespace FileManageActions
