@@ -241,6 +241,22 @@ bool slotsFromJson(const nlohmann::json &list, std::array<ItemSlot, kItemSlots> 
     return true;
 }
 
+bool firmwareFromJson(const nlohmann::json &list, std::optional<FirmwareVersion> &firmware)
+{
+    if (!list.is_array() || list.size() != 4 || !list[3].is_boolean())
+        return false;
+    FirmwareVersion version;
+    int *numbers[] = {&version.major, &version.minor, &version.patch};
+    for (size_t i = 0; i < 3; ++i) {
+        if (!list[i].is_number_integer() || list[i].get<int>() < 0 || list[i].get<int>() > 255)
+            return false;
+        *numbers[i] = list[i].get<int>();
+    }
+    version.release = list[3].get<bool>();
+    firmware = version;
+    return true;
+}
+
 void setSlot(ItemSlot &slot, bool empty, std::string_view name)
 {
     slot.empty = empty;
@@ -336,6 +352,9 @@ bool loadStorage(const std::string &path, int model, Storage &storage)
             return false;
         if (!json.contains("cloneSlots") || !slotsFromJson(json["cloneSlots"], loaded.cloneSlots))
             return false;
+        // Files from before the first firmware transfer have no version.
+        if (json.contains("firmware") && !firmwareFromJson(json["firmware"], loaded.firmware))
+            return false;
         storage = std::move(loaded);
         return true;
     } catch (...) {
@@ -355,6 +374,9 @@ bool saveStorage(const std::string &path, int model, const Storage &storage)
         json["presets"] = std::move(presets);
         json["irSlots"] = slotsToJson(storage.irSlots);
         json["cloneSlots"] = slotsToJson(storage.cloneSlots);
+        if (const auto &firmware = storage.firmware)
+            json["firmware"] = {firmware->major, firmware->minor, firmware->patch,
+                                firmware->release};
         const std::string text = json.dump(1);
 
         namespace fs = std::filesystem;

@@ -4,6 +4,7 @@
 #include "sim_models.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace sim {
@@ -14,12 +15,14 @@ struct ItemSlot
     std::array<uint8_t, kNameField> name {}; // zero-padded bytes
 };
 
-// What one model keeps across power cycles: its presets, IR slots and clone slots.
+// What one model keeps across power cycles: its presets, IR slots, clone slots and
+// the firmware last installed.
 struct Storage
 {
     std::vector<Bytes> presets; // whole preset payloads, by position
     std::array<ItemSlot, kItemSlots> irSlots;
     std::array<ItemSlot, kItemSlots> cloneSlots;
+    std::optional<FirmwareVersion> firmware; // installed by a transfer; none: the factory's
 
     bool operator==(const Storage &) const = default;
 };

@@ -96,22 +96,22 @@ ZK_USB_EXPORT void disConnectDevice(void *dev)
     guarded([&] { Simulator::instance().disconnect(dev); });
 }
 
-// Firmware checks and transfer, WAV normalisation and tone-model conversion are not
-// simulated yet: they answer failure.
-ZK_USB_EXPORT int32_t isRealFirmware(void * /*dev*/, char * /*path*/)
+ZK_USB_EXPORT int32_t isRealFirmware(void *dev, char *path)
 {
-    return -1;
+    return guarded<int32_t>(-1, [&] { return Simulator::instance().isRealFirmware(dev, path); });
 }
 
-ZK_USB_EXPORT int32_t checkCrc(char * /*path*/)
+ZK_USB_EXPORT int32_t checkCrc(char *path)
 {
-    return -1;
+    return guarded<int32_t>(-1, [&] { return Simulator::instance().checkCrc(path); });
 }
 
-ZK_USB_EXPORT int32_t deviceStartUpdate(void * /*dev*/, char * /*path*/)
+ZK_USB_EXPORT int32_t deviceStartUpdate(void *dev, char *path)
 {
-    return -1;
+    return guarded<int32_t>(-1, [&] { return Simulator::instance().startUpdate(dev, path); });
 }
+
+// WAV normalisation and tone-model conversion are not simulated yet: they answer failure.
 
 ZK_USB_EXPORT char *getNormalWav(char * /*path*/)
 {
@@ -271,6 +271,31 @@ ZK_USB_EXPORT int32_t simOpenDeviceCount(void)
     return guarded<int32_t>(0, [&] { return Simulator::instance().openDeviceCount(); });
 }
 
+// ---- firmware simulation control -------------------------------------------------
+
+ZK_USB_EXPORT void simSetFirmwareTimings(int32_t restartMs, int32_t transferMs)
+{
+    guarded([&] { Simulator::instance().setFirmwareTimings(restartMs, transferMs); });
+}
+
+ZK_USB_EXPORT void simSetFirmwareObjection(const char *portName, int32_t on)
+{
+    guarded([&] { Simulator::instance().setFirmwareObjection(portName, on != 0); });
+}
+
+ZK_USB_EXPORT int32_t simFirmwareVersion(const char *portName, int32_t *major, int32_t *minor,
+                                         int32_t *patch)
+{
+    return guarded<int32_t>(
+        -1, [&] { return Simulator::instance().firmwareVersion(portName, major, minor, patch); });
+}
+
+ZK_USB_EXPORT int32_t simFirmwareTransferCount(const char *portName)
+{
+    return guarded<int32_t>(-1,
+                            [&] { return Simulator::instance().firmwareTransferCount(portName); });
+}
+
 } // extern "C"
 
 // Every entry keeps exactly the signature the header declares.
@@ -318,3 +343,7 @@ ZK_SAME_SIGNATURE(simSlotState);
 ZK_SAME_SIGNATURE(simLastConnection);
 ZK_SAME_SIGNATURE(simNoFilterArray);
 ZK_SAME_SIGNATURE(simOpenDeviceCount);
+ZK_SAME_SIGNATURE(simSetFirmwareTimings);
+ZK_SAME_SIGNATURE(simSetFirmwareObjection);
+ZK_SAME_SIGNATURE(simFirmwareVersion);
+ZK_SAME_SIGNATURE(simFirmwareTransferCount);

@@ -175,8 +175,9 @@ struct CatalogueIds
 inline CatalogueIds catalogueIds(const QString &portName)
 {
     CatalogueIds ids;
-    const QString path =
-        QFINDTESTDATA(u"../../assets/data/%1_module_data.json"_s.arg(fileCode(portName)));
+    // From the source tree: QFINDTESTDATA misses it when the compiler saw a relative path.
+    const QString path = QStringLiteral(BREVANE_SOURCE_DIR "/assets/data/%1_module_data.json")
+                             .arg(fileCode(portName));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ids;
@@ -372,6 +373,10 @@ struct NativeLib
     SIM_ENTRY(simLastConnection)
     SIM_ENTRY(simNoFilterArray)
     SIM_ENTRY(simOpenDeviceCount)
+    SIM_ENTRY(simSetFirmwareTimings)
+    SIM_ENTRY(simSetFirmwareObjection)
+    SIM_ENTRY(simFirmwareVersion)
+    SIM_ENTRY(simFirmwareTransferCount)
 #undef SIM_ENTRY
 
     QStringList missing;
@@ -430,6 +435,10 @@ struct NativeLib
         SIM_RESOLVE(simLastConnection)
         SIM_RESOLVE(simNoFilterArray)
         SIM_RESOLVE(simOpenDeviceCount)
+        SIM_RESOLVE(simSetFirmwareTimings)
+        SIM_RESOLVE(simSetFirmwareObjection)
+        SIM_RESOLVE(simFirmwareVersion)
+        SIM_RESOLVE(simFirmwareTransferCount)
 #undef SIM_RESOLVE
         return missing.isEmpty() && InitHostApiDL(&host) == 0;
     }

@@ -39,7 +39,11 @@
     X(slotState, simSlotState)                                                                     \
     X(lastConnection, simLastConnection)                                                           \
     X(noFilterArray, simNoFilterArray)                                                             \
-    X(openDeviceCount, simOpenDeviceCount)
+    X(openDeviceCount, simOpenDeviceCount)                                                         \
+    X(setFirmwareTimings, simSetFirmwareTimings)                                                   \
+    X(setFirmwareObjection, simSetFirmwareObjection)                                               \
+    X(firmwareVersion, simFirmwareVersion)                                                         \
+    X(firmwareTransferCount, simFirmwareTransferCount)
 
 struct SimControl
 {
