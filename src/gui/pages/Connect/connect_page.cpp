@@ -5,6 +5,7 @@
 #include "firmwareUpdateWidget.h"
 #include "firmware_up_widget.h"
 #include "not_connected_widget.h"
+#include "pages/update_helper/update_helper.h"
 #include "product_picture.h"
 #include "resource/localizations.h"
 #include "usb_tools/ZkDeviceManager.h"
@@ -260,9 +261,15 @@ void ConnectPage::_rebuild()
     }
     QWidget *screen = nullptr;
     switch (wanted) {
-    case Screen::notConnected:
-        screen = new NotConnectedWidget(this);
+    case Screen::notConnected: {
+        auto *notConnected = new NotConnectedWidget(this);
+        connect(notConnected, &NotConnectedWidget::updateHelperRequested, this, [] {
+            if (RootNavigator *navigator = RootNavigator::current())
+                UpdateHelper::show(navigator);
+        });
+        screen = notConnected;
         break;
+    }
     case Screen::firmwareUp:
         screen = new FirmwareUpWidget(device, this);
         break;
