@@ -293,7 +293,8 @@ private Q_SLOTS:
     {
         const int before = GlobalEventBus::instance().subscriberCount<ZkMessageNoticeEvent>();
         openPage();
-        QCOMPARE(GlobalEventBus::instance().subscriberCount<ZkMessageNoticeEvent>(), before + 1);
+        // The connection step and its firmware controller.
+        QCOMPARE(GlobalEventBus::instance().subscriberCount<ZkMessageNoticeEvent>(), before + 2);
         delete _page;
         _page = nullptr;
         QCOMPARE(GlobalEventBus::instance().subscriberCount<ZkMessageNoticeEvent>(), before);

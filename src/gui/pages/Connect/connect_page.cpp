@@ -1,18 +1,16 @@
 #include "connect_page.h"
 
 #include "controller/connection_status_controller.h"
-#include "extension/ex_string.h"
 #include "firmwareUpdateWidget.h"
+#include "firmware_loading.h"
 #include "firmware_up_widget.h"
 #include "not_connected_widget.h"
 #include "pages/update_helper/update_helper.h"
 #include "product_picture.h"
-#include "resource/localizations.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
 #include "utils/debug_log.h"
 #include "utils/durations.h"
-#include "widget/loading.h"
 #include "widget/root_navigator.h"
 
 #include <QTimer>
@@ -31,33 +29,11 @@ QString listText(const QList<int> &values)
     return u"["_s + parts.join(u", "_s) + u"]"_s;
 }
 
-bool isFamilyDevice(const QString &name)
-{
-    return ZkDeviceManager::supportedPortNames().contains(name);
-}
-
-// The firmware loading panel sits in the topmost route while it is open. Only
-// such a route is closed on the page's behalf: a dialog that someone else
-// opened stays.
-bool closeTopLoadingRoute()
-{
-    RootNavigator *navigator = RootNavigator::current();
-    if (!navigator)
-        return false;
-    NavigatorRoute *top = navigator->topRoute();
-    if (!top || !top->content())
-        return false;
-    const bool isLoadingPanel = qobject_cast<LoadingDialog *>(top->content())
-        || top->content()->findChild<LoadingDialog *>();
-    if (!isLoadingPanel)
-        return false;
-    return navigator->removeRoute(top);
-}
-
 } // namespace
 
 ConnectPage::ConnectPage(QWidget *parent)
     : QWidget(parent)
+    , _firmware(new FirmwareUpdateController(this))
 {
     setObjectName(u"connectPage"_s);
     _layout = new QVBoxLayout(this);
@@ -68,6 +44,28 @@ ConnectPage::ConnectPage(QWidget *parent)
     if (!_controller)
         _controller = new ConnectionStatusController(this);
     connect(_controller, &ConnectionStatusController::statusChanged, this, &ConnectPage::_rebuild);
+
+    connect(_firmware, &FirmwareUpdateController::progressChanged, this,
+            [this](double progress, double total) {
+                Q_EMIT progressChanged(progress, total);
+                _rebuild();
+            });
+    connect(_firmware, &FirmwareUpdateController::jumpReceived, this, [this] {
+        // The loading panel of "Update Now" is now the firmware loading dialog.
+        _isLoadingShown = true;
+        _rebuild();
+    });
+    connect(_firmware, &FirmwareUpdateController::showLoadingRequested, this,
+            &ConnectPage::_showFirmwareLoadingDialog);
+    connect(_firmware, &FirmwareUpdateController::dismissLoadingRequested, this,
+            &ConnectPage::_dismissFirmwareLoadingDialog);
+    connect(_firmware, &FirmwareUpdateController::transferReported, this, [this] {
+        if (!isVisible())
+            return;
+        // The first report of a transfer replaces the loading panel.
+        closeTopLoadingRoute();
+        _isLoadingShown = false;
+    });
 
     ZkDeviceManager::instance().startScanTimer();
     listenEvent();
@@ -85,16 +83,10 @@ void ConnectPage::listenEvent()
 {
     _subscriptions.clear();
     auto &bus = GlobalEventBus::instance();
-    _subscriptions.push_back(bus.on<ZkJumpFirmwareEvent>(
-        this, [this](const ZkJumpFirmwareEvent &e) { _onJumpFirmware(e); }));
     _subscriptions.push_back(bus.on<ZkDeviceStateChangeEvent>(
         this, [this](const ZkDeviceStateChangeEvent &e) { _onStateChange(e); }));
     _subscriptions.push_back(bus.on<ZkMessageNoticeEvent>(
         this, [this](const ZkMessageNoticeEvent &e) { _onNotice(e); }));
-    _subscriptions.push_back(bus.on<ZkMessageSendOverEvent>(
-        this, [this](const ZkMessageSendOverEvent &e) { _onSendOver(e); }));
-    _subscriptions.push_back(bus.on<ZkMessageProcessEvent>(
-        this, [this](const ZkMessageProcessEvent &e) { _onProcess(e); }));
 }
 
 void ConnectPage::goConnected()
@@ -108,7 +100,7 @@ void ConnectPage::goConnected()
 
 void ConnectPage::goConnecting()
 {
-    _setProgress(0, _total);
+    // The firmware controller puts the progress back to 0 on the same event.
     requestSoftState();
 }
 
@@ -120,43 +112,32 @@ void ConnectPage::requestSoftState()
     });
 }
 
-void ConnectPage::_onJumpFirmware(const ZkJumpFirmwareEvent &event)
+void ConnectPage::updateFirmware()
 {
-    // The loading panel of "Update Now" is now the firmware loading dialog.
-    _firmwarePath = event.path;
-    _isLoadingShown = true;
-    _rebuild();
+    // Runs on by itself; the page keeps the controller alive as long as it lives.
+    [](QPointer<FirmwareUpdateController> firmware) -> QCoro::Task<> {
+        if (firmware)
+            co_await firmware->updateFirmware();
+    }(_firmware);
 }
 
 void ConnectPage::_onStateChange(const ZkDeviceStateChangeEvent &event)
 {
     if (_controller)
         _controller->setStatus(event.status);
-    switch (event.status) {
-    case ConnectionStatus::connecting:
+    if (event.status == ConnectionStatus::connecting)
         goConnecting();
-        break;
-    case ConnectionStatus::notConnected:
-        _setProgress(0, _total);
-        break;
-    case ConnectionStatus::connected:
-    case ConnectionStatus::connectedFirmware:
-        break;
-    }
     _rebuild();
 }
 
 void ConnectPage::_onNotice(const ZkMessageNoticeEvent &event)
 {
-    if (event.command == DeviceCommand::firmwareVersion) {
-        _isContinue = false; // the device objects to the offered version
-        return;
-    }
     if (event.command != DeviceCommand::runningMode)
         return;
 
+    const auto path = _firmware->firmwarePath();
     debugInfoLog(u"### 0x30 notice data="_s + listText(event.data) + u" firmwarePath="_s
-                 + _firmwarePath.value_or(u"null"_s));
+                 + path.value_or(u"null"_s));
     if (event.data.size() < 2) {
         // Without the mode byte nothing can be decided; the device stays "connecting".
         debugErrorLog(u"running mode answer too short: "_s + listText(event.data));
@@ -168,61 +149,23 @@ void ConnectPage::_onNotice(const ZkMessageNoticeEvent &event)
     }
     if (_controller)
         _controller->setStatus(ConnectionStatus::connectedFirmware);
-    if (!_firmwarePath || !isFamilyDevice(currentDeviceName()))
-        _dismissFirmwareLoadingDialog(true);
+    _firmware->onUpdaterMode();
 }
 
-void ConnectPage::_onSendOver(const ZkMessageSendOverEvent &event)
+void ConnectPage::_showFirmwareLoadingDialog()
 {
-    if (event.command != DeviceCommand::firmwareVersion)
+    if (_isLoadingShown || !isVisible())
         return;
-    if (event.status == 3) {
-        _isContinue = true;
+    NavigatorRoute *route = showFirmwareLoadingPanel(false);
+    if (!route)
         return;
-    }
-    _isContinue = false;
-    _dismissFirmwareLoadingDialog();
-    if (currentDeviceName() == QStringView(ZkDeviceManager::tonekiln))
-        ExString::showWarningToast(
-            ZkLocalizations::tr(u"The firmware file is not compatible with your device. "));
-    else
-        ExString::showWarningToast(ZkLocalizations::tr(
-            u"This firmware version is lower than the current version and cannot be updated."));
-    _setProgress(0, _total);
-    if (ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice())
-        device->startJuceCallbackTimer(2, true);
-}
-
-void ConnectPage::_onProcess(const ZkMessageProcessEvent &event)
-{
-    // The first report of a transfer replaces the loading panel.
-    closeTopLoadingRoute();
-    _isLoadingShown = false;
-    ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
-    if (event.state == 1) {
-        if (event.total != 0)
-            _setProgress(event.process, event.total);
-        return;
-    }
-    if (event.state != 0)
-        _setProgress(0, _total);
-    if (device)
-        device->startJuceCallbackTimer(2, true);
-}
-
-void ConnectPage::_setProgress(double progress, double total)
-{
-    if (progress == _progress && total == _total)
-        return;
-    _progress = progress;
-    _total = total;
-    Q_EMIT progressChanged(_progress, _total);
-    _rebuild();
+    _isLoadingShown = true;
+    connect(route, &NavigatorRoute::popped, this, [this] { _isLoadingShown = false; });
 }
 
 void ConnectPage::_dismissFirmwareLoadingDialog(bool force)
 {
-    if (!_isLoadingShown && !force)
+    if ((!_isLoadingShown && !force) || !isVisible())
         return;
     closeTopLoadingRoute();
     _isLoadingShown = false;
@@ -250,7 +193,7 @@ void ConnectPage::_rebuild()
     if (_screen && _screenKind == wanted
         && (wanted == Screen::notConnected || _screenDevice == device)) {
         if (auto *update = qobject_cast<FirmwareUpdateWidget *>(_screen.data()))
-            update->setProgress(_progress, _total);
+            update->setProgress(progress(), total());
         return;
     }
 
@@ -273,9 +216,13 @@ void ConnectPage::_rebuild()
     case Screen::firmwareUp:
         screen = new FirmwareUpWidget(device, this);
         break;
-    case Screen::update:
-        screen = new FirmwareUpdateWidget(device, _progress, _total, this);
+    case Screen::update: {
+        auto *update = new FirmwareUpdateWidget(device, progress(), total(), this);
+        connect(update, &FirmwareUpdateWidget::firmwareUpdateRequested, this,
+                &ConnectPage::updateFirmware);
+        screen = update;
         break;
+    }
     }
     _screen = screen;
     _screenKind = wanted;
