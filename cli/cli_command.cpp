@@ -108,6 +108,11 @@ CliParseResult parseCliCommand(const QStringList &words)
         if (args.isEmpty())
             return usage(u"reset: which presets? Give one or more labels such as P03"_s);
         command.labels = args;
+    } else if (verb == u"firmware"_s) {
+        command.kind = CliCommand::Kind::firmware;
+        if (args.size() != 1)
+            return usage(u"firmware: give one firmware file (.bin)"_s);
+        command.path = args.first();
     } else {
         return usage(u"unknown command \""_s + verb + u"\""_s);
     }
@@ -143,6 +148,11 @@ Commands:
   rename LABEL NAME       rename a preset, clone or IR; quote a NAME with spaces
   delete SLOT             empty a clone or IR slot
   reset LABEL [LABEL...]  return presets to their factory content
+  firmware FILE.bin       update the firmware: the device restarts into its
+                          updater, is offered the file's version and, unless it
+                          refuses, takes the file (progress on stderr); prints
+                          the version the device runs afterwards. A device found
+                          in its updater takes the file directly.
 
 Labels:
   presets                 as "list presets" shows them: P01..P50 and F01..F50,
@@ -157,10 +167,12 @@ Options:
   --native-lib PATH       load this USB-MIDI library instead of assets/7342USB
   -h, --help              show this text
 
-Exit status: 0 done, 1 the device is missing or did not do it, 2 usage error
+Exit status: 0 done (firmware: the device came back with the file's version),
+1 the device is missing or did not do it, 2 usage error
 (unknown command or label, name outside the rules).
 
 Environment (test aid): BREVANE_FAST_TIMERS=1 shortens the scan, the
-running-mode delay and the acknowledgement waits so that scripted tests run fast.
+running-mode delay, the acknowledgement waits and the firmware gate so that
+scripted tests run fast.
 )HELP"_s;
 }

@@ -8,13 +8,14 @@
 // What the user asked for on the command line.
 struct CliCommand
 {
-    enum class Kind { status, list, rename, remove, reset };
+    enum class Kind { status, list, rename, remove, reset, firmware };
     enum class ItemKind { preset, clone, ir };
 
     Kind kind = Kind::status;
     ItemKind listKind = ItemKind::preset; // for list
     QStringList labels; // rename and delete: one; reset: one or more
     QString name; // rename
+    QString path; // firmware: the .bin file
 };
 
 // One item as the user names it: a preset label ("P03", "F01", "A01"), or a

@@ -1,5 +1,7 @@
 #include "cli_session.h"
 
+#include "cli_firmware.h"
+
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
@@ -108,7 +110,7 @@ QCoro::Task<bool> CliSession::_waitUntil(std::function<bool()> condition,
     co_return true;
 }
 
-QCoro::Task<int> CliSession::_bringUp()
+QCoro::Task<int> CliSession::_bringUp(bool acceptUpdater)
 {
     const bool found =
         co_await _waitUntil([this] { return _connected || _updater; }, _timeouts.connect);
@@ -120,6 +122,8 @@ QCoro::Task<int> CliSession::_bringUp()
                                 + library.loadError() + u")"_s);
         co_return _fail(deviceFailure, u"no device connected"_s);
     }
+    if (_updater && acceptUpdater)
+        co_return done;
     if (_updater)
         co_return _fail(
             deviceFailure,
@@ -160,7 +164,7 @@ QCoro::Task<bool> CliSession::_waitForAck(int command, int countBefore)
 
 QCoro::Task<int> CliSession::run(CliCommand command)
 {
-    const int up = co_await _bringUp();
+    const int up = co_await _bringUp(command.kind == CliCommand::Kind::firmware);
     if (up != done)
         co_return up;
 
@@ -192,6 +196,11 @@ QCoro::Task<int> CliSession::run(CliCommand command)
     case CliCommand::Kind::reset:
         result = co_await _reset(labels);
         break;
+    case CliCommand::Kind::firmware: {
+        CliFirmware firmware(_timeouts, _connector, _data, _out, _err);
+        result = co_await firmware.run(command.path, _updater);
+        break;
+    }
     }
     co_return result;
 }

@@ -177,7 +177,8 @@ typedef int32_t (*simOpenDeviceCount_fn)(void);
 
 /* How long a restarting model stays gone from the scan (after 0x6F and after a
  * transfer; 2000 ms at first) and how long a transfer reports progress (3000 ms
- * at first); a negative value restores the default. */
+ * at first); a negative value restores the default. simReset restores both, or
+ * takes them from BREVANE_SIM_FIRMWARE_TIMINGS="restartMs,transferMs". */
 typedef void (*simSetFirmwareTimings_fn)(int32_t restartMs, int32_t transferMs);
 /* 1: the model's updater takes every offered version (0x69) and then objects to it
  * with a 0x69 notice. */

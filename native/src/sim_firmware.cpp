@@ -7,6 +7,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace sim {
@@ -118,6 +120,21 @@ std::optional<int64_t> offeredVersionNumber(const Bytes &payload)
         number = number * 10 + (*it - '0');
     }
     return number;
+}
+
+FirmwareControl FirmwareControl::fromEnvironment()
+{
+    FirmwareControl control;
+    const char *env = std::getenv("BREVANE_SIM_FIRMWARE_TIMINGS");
+    if (!env)
+        return control;
+    int restart = -1;
+    int transfer = -1;
+    if (std::sscanf(env, "%d,%d", &restart, &transfer) == 2 && restart >= 0 && transfer >= 0) {
+        control.restart = Ms(restart);
+        control.transfer = Ms(transfer);
+    }
+    return control;
 }
 
 // ---- the simulator's firmware side ---------------------------------------------

@@ -60,6 +60,10 @@ struct FirmwareControl
     std::array<Clock::time_point, ModelCount> offUntil {}; // restarting until then
     std::array<int32_t, ModelCount> transfers {}; // transfers started since simReset
 
+    // The defaults, or BREVANE_SIM_FIRMWARE_TIMINGS="restartMs,transferMs" (demos and
+    // tests of programs that cannot reach the control entries).
+    static FirmwareControl fromEnvironment();
+
     bool isRestarting(int model, Clock::time_point now) const
     {
         return now < offUntil[static_cast<size_t>(model)];

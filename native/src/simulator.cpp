@@ -169,7 +169,7 @@ void Simulator::_resetControlsLocked()
         _firmware[m].reset();
         _updater[m] = false;
     }
-    _firmwareControl = FirmwareControl {};
+    _firmwareControl = FirmwareControl::fromEnvironment();
     _refuseNext = false;
     _deferInputScan = false;
     _answerDelayMs = 0;

@@ -10,6 +10,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QString firmwareExample(const QString &name)
+{
+    return QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware/") + name;
+}
+
 struct Run
 {
     int exitCode = -1;
@@ -33,6 +38,7 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"BREVANE_FAST_TIMERS"_s, u"1"_s);
         environment.insert(u"BREVANE_SIM_STATE"_s, _state->path());
+        environment.insert(u"BREVANE_SIM_FIRMWARE_TIMINGS"_s, u"50,150"_s);
         if (devices)
             environment.insert(u"BREVANE_SIM_DEVICES"_s, QString::fromUtf8(devices));
         else
@@ -184,6 +190,8 @@ private Q_SLOTS:
             << QStringList {u"delete"_s, u"P01"_s} << QByteArray() << 2 << u"use reset"_s;
         QTest::newRow("reset a slot")
             << QStringList {u"reset"_s, u"clone:01"_s} << QByteArray() << 2 << u"only presets"_s;
+        QTest::newRow("firmware without a file")
+            << QStringList {u"firmware"_s} << QByteArray() << 2 << u"one firmware file"_s;
         QTest::newRow("unknown option")
             << QStringList {u"--frobnicate"_s, u"status"_s} << QByteArray() << 2 << u"frobnicate"_s;
     }
@@ -198,6 +206,55 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
         QVERIFY(run.lines.isEmpty());
+    }
+
+    void firmwareUpdateAcrossTheRestart()
+    {
+        const Run run =
+            cli({u"firmware"_s, firmwareExample(u"ktr7-V1.3.0-newer.bin"_s)}, "Cinder Deck");
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines, QStringList {u"firmware: V1.3.0"_s});
+        QVERIFY2(run.errors.contains(u"restarting the device into its updater"_s),
+                 qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(u"progress: 4096 / 4096"_s), qPrintable(run.errors));
+        // The device keeps it.
+        QCOMPARE(cli({u"status"_s}, "Cinder Deck").lines.value(1), u"firmware: V1.3.0"_s);
+    }
+
+    void firmwareRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("devices");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        const QString lower =
+            u"This firmware version is lower than the current version and cannot be updated."_s;
+        const QString notCompatible = u"The firmware file is not compatible with your device."_s;
+        QTest::newRow("older") << QByteArray("Cinder Deck")
+                               << firmwareExample(u"ktr7-V1.1.9-older.bin"_s) << lower;
+        QTest::newRow("TONEKILN, older")
+            << QByteArray("TONEKILN") << firmwareExample(u"kcb4-V1.1.3-older.bin"_s)
+            << notCompatible;
+        QTest::newRow("damaged") << QByteArray("Cinder Deck")
+                                 << firmwareExample(u"ktr7-V1.3.0-damaged.bin"_s) << notCompatible;
+        QTest::newRow("another model's")
+            << QByteArray("Cinder Deck") << firmwareExample(u"kro9-V1.1.0-newer.bin"_s)
+            << notCompatible;
+        QTest::newRow("missing")
+            << QByteArray("Cinder Deck") << u"/nowhere/firmware.bin"_s
+            << u"Please check the file path you want to update and try again."_s;
+    }
+
+    void firmwareRefusals()
+    {
+        QFETCH(QByteArray, devices);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        const QString before = cli({u"status"_s}, devices.constData()).lines.value(1);
+        const Run run = cli({u"firmware"_s, file}, devices.constData());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+        QVERIFY(run.lines.isEmpty());
+        QCOMPARE(cli({u"status"_s}, devices.constData()).lines.value(1), before);
     }
 
     void help()
