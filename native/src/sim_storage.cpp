@@ -12,9 +12,9 @@ namespace sim {
 namespace {
 
 // Made-up preset names; none is longer than the 12-byte name area.
-const char *const kFactoryNames[] = {
+constexpr const char *kFactoryNames[] = {
     "Clean Glass",   "Warm Crunch",  "Blue Drive",  "Velvet Lead",  "Night Swell", "Surf Spring",
-    "Bright Jangle", "Thick Rhythm", "Desert Fuzz", "Slow Chorus",  "Tape Echo",   "Shimmer Pad",
+    "Jangle Pop",    "Thick Rhythm", "Desert Fuzz", "Slow Chorus",  "Tape Echo",   "Shimmer Pad",
     "Funk Snap",     "Metal Chug",   "Low Tide",    "Twang Road",   "Jazz Box",    "Blues Bar",
     "Indie Wash",    "Octave Rush",  "Arena Solo",  "Acoustic Sim", "Phase Ride",  "Wah Funk",
     "Crystal Arp",   "Dark Ambient", "Grit Garage", "Soft Comp",    "Big Room",    "Dotted Echo",
@@ -23,14 +23,29 @@ const char *const kFactoryNames[] = {
     "Grunge Wall",   "Rotary Drift", "Slap Back",   "Rain Verb",    "Twin Lead",   "Heavy Djent",
     "Sunset Pad",    "Last Call",
 };
-const char *const kKro9Names[] = {
+constexpr const char *kKro9Names[] = {
     "Reef Clean",  "Coral Drive",  "Lagoon Pad",  "Tidal Lead",  "Kelp Fuzz",
     "Salt Chorus", "Current Echo", "Deep Verb",   "Sandbar",     "Otter Crunch",
     "Shoal Tone",  "Wave Rider",   "Harbor Lite", "Storm Surge", "Moon Tide",
 };
 // The user presets a device leaves the factory with are copies of the factory ones,
 // except the first three, which carry a user's edits.
-const char *const kUserNames[] = {"My Clean", "My Crunch", "My Lead"};
+constexpr const char *kUserNames[] = {"My Clean", "My Crunch", "My Lead"};
+
+template<size_t N> constexpr bool allFitTheNameArea(const char *const (&names)[N])
+{
+    for (const char *name : names) {
+        size_t length = 0;
+        while (name[length] != '\0')
+            ++length;
+        if (length > kPresetNameBytes)
+            return false;
+    }
+    return true;
+}
+static_assert(allFitTheNameArea(kFactoryNames) && allFitTheNameArea(kKro9Names)
+                      && allFitTheNameArea(kUserNames),
+              "a seeded preset name is longer than the name area");
 constexpr int kUserEdited = 3;
 
 // Each model rotates the shared name list so the models do not look alike.

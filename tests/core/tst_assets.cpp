@@ -42,14 +42,12 @@ private Q_SLOTS:
     void inputWavIsAFreshCopyOfThePackagedAsset()
     {
         const QString asset = resPath(QString::fromUtf16(Assets::namInputWavAsset));
+        // The program ships the input WAV (scripts/make-input-wav.py makes it).
+        QVERIFY2(QFile::exists(asset), "the packaged input WAV is missing");
         const QString path = Assets::getNamInputWavPath();
-        if (!QFile::exists(asset)) {
-            QVERIFY(path.isEmpty()); // reported, not thrown
-            return;
-        }
         QCOMPARE(path, Assets::basePath() + u"/wavs/nam_input_wav.wav"_s);
         const QByteArray packaged = readAll(asset);
-        QVERIFY(!packaged.isEmpty());
+        QVERIFY(packaged.startsWith("RIFF") && packaged.mid(8, 4) == "WAVE");
         QCOMPARE(readAll(path), packaged);
 
         QVERIFY(writeFile(path, "left over from an earlier run"));

@@ -91,8 +91,7 @@ private Q_SLOTS:
             << field(2, "charArray", QVariantList {7, qint64(8)}) << bytes("07 08");
         QTest::newRow("charArray holding text") << field(2, "charArray", u"ab"_s) << ZkByteList {};
 
-        // Integer arrays: ceil(length / size) elements, each masked to its width;
-        // a shorter list gives only the elements it has.
+        // Integer arrays: ceil(length / size) elements, each masked to its width.
         QTest::newRow("int8Array")
             << ZkMapDataEle::int8Array(3, {1, -1, 256, 9}) << bytes("01 FF 00");
         QTest::newRow("int16Array rounds up")
@@ -103,8 +102,6 @@ private Q_SLOTS:
             << ZkMapDataEle::intArray(4, {1, 2}) << bytes("01 00 00 00");
         QTest::newRow("intArray rounds up")
             << ZkMapDataEle::intArray(5, {1, 2}) << bytes("01 00 00 00 02 00 00 00");
-        QTest::newRow("intArray short list")
-            << ZkMapDataEle::intArray(12, {7}) << bytes("07 00 00 00");
         QTest::newRow("intArray 64-bit elements")
             << field(4, "intArray", QVariant::fromValue(QList<qint64> {0x100000001LL}))
             << bytes("01 00 00 00");
@@ -123,8 +120,6 @@ private Q_SLOTS:
             << field(4, "floatArray", QVariant::fromValue(QList<int> {1})) << bytes("00 00 80 3F");
         QTest::newRow("floatArray too large is infinity")
             << ZkMapDataEle::floatArray(8, {1e39, -1e39}) << bytes("00 00 80 7F 00 00 80 FF");
-        QTest::newRow("floatArray short list")
-            << ZkMapDataEle::floatArray(32, {1.0}) << bytes("00 00 80 3F");
         QTest::newRow("float ignores length")
             << field(0, "float", QVariant(1.0)) << bytes("00 00 80 3F");
         QTest::newRow("float holding text") << field(4, "float", u"1"_s) << ZkByteList {};
@@ -139,7 +134,29 @@ private Q_SLOTS:
         QFETCH(ZkByteList, expected);
         ZkFieldMap fields;
         fields.insert(u"f"_s, field);
-        QCOMPARE(ZkMessageManager::instance().makeDataList(fields), expected);
+        const auto payload = ZkMessageManager::instance().makeDataList(fields);
+        QVERIFY(payload);
+        QCOMPARE(*payload, expected);
+    }
+
+    void refusesArraysShorterThanTheirLength_data()
+    {
+        QTest::addColumn<ZkMapDataEle>("field");
+        QTest::newRow("intArray") << ZkMapDataEle::intArray(12, {7});
+        QTest::newRow("intArray rounds up") << ZkMapDataEle::intArray(5, {1});
+        QTest::newRow("int16Array") << ZkMapDataEle::int16Array(4, {1});
+        QTest::newRow("int8Array empty") << ZkMapDataEle::int8Array(1, {});
+        QTest::newRow("floatArray") << ZkMapDataEle::floatArray(32, {1.0});
+    }
+
+    void refusesArraysShorterThanTheirLength()
+    {
+        QFETCH(ZkMapDataEle, field);
+        // The field after the short one would land at the wrong offset.
+        const ZkFieldMap fields {{u"values"_s, field}, {u"name"_s, ZkMapDataEle::stringField(4, u"A"_s)}};
+        QString error;
+        QVERIFY(!ZkMessageManager::instance().makeDataList(fields, &error));
+        QVERIFY(error.contains(u"values"_s));
     }
 
     void encodesFieldsInInsertionOrder()
@@ -153,8 +170,9 @@ private Q_SLOTS:
         QVERIFY(fields.contains(u"bad"_s));
         QCOMPARE(fields.value(u"fxid"_s).value.toLongLong(), 3);
 
-        const ZkByteList payload = ZkMessageManager::instance().makeDataList(fields);
-        QCOMPARE(payload, bytes("03 00 00 00 41") + repeated(0, 15));
+        const auto payload = ZkMessageManager::instance().makeDataList(fields);
+        QVERIFY(payload);
+        QCOMPARE(*payload, bytes("03 00 00 00 41") + repeated(0, 15));
     }
 
     void describesFields()

@@ -371,6 +371,20 @@ private Q_SLOTS:
         QVERIFY(_events->sendOvers.contains(std::pair(0x30, 0)));
     }
 
+    void misFramedRequestIsNotSent()
+    {
+        _sim.plug("Cinder Deck");
+        ZkDevice *device = waitForDevice();
+        QVERIFY(device);
+        // Two of the three elements: the name would start 4 bytes early.
+        const ZkFieldMap fields {{u"ids"_s, ZkMapDataEle::intArray(12, {1, 2})},
+                                 {u"name"_s, ZkMapDataEle::stringField(16, u"A"_s)}};
+        const ZkMIDIMessage sent = device->sendMessage(0x22, fields);
+        QCOMPARE(sent.result, 0);
+        QVERIFY(device->messageQueue.isEmpty());
+        QCOMPARE(_sim.requestCount(0x22), 0);
+    }
+
     void sendReportRemovesTheMatchingMessage_data()
     {
         QTest::addColumn<int>("command");

@@ -7,6 +7,7 @@
 #include "widget/app_ui_host.h"
 #include "widget/input_dialog.h"
 #include "widget/loading.h"
+#include "widget/progress_panel.h"
 #include "widget/prompt_dialog.h"
 #include "widget/root_navigator.h"
 #include "widget/spinners.h"
@@ -82,6 +83,10 @@ private Q_SLOTS:
 
     void filePickerKeepsEventLoopRunning();
     void folderPickerCancelled();
+
+    void askCancelAnswersTheButton_data();
+    void askCancelAnswersTheButton();
+    void progressDialogFollowsItsOwner();
 
 private:
     template<typename T> T *topDialog() const
@@ -430,28 +435,36 @@ void TstOverlays::inputFilter()
 void TstOverlays::inputPaste_data()
 {
     QTest::addColumn<QString>("initial");
+    QTest::addColumn<bool>("selectAll");
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("good paste") << u"IR "_s << u"Room (2)"_s << u"IR Room (2)"_s;
-    QTest::newRow("one bad char refuses all") << u"IR "_s << u"Room?2"_s << u"IR "_s;
-    QTest::newRow("bad char past the cut") << u""_s << u"a"_s.repeated(25) + u"?"_s << u""_s;
+    QTest::newRow("good paste") << u"IR "_s << false << u"Room (2)"_s << u"IR Room (2)"_s;
+    QTest::newRow("one bad char refuses all") << u"IR "_s << false << u"Room?2"_s << u"IR "_s;
+    QTest::newRow("bad char past the cut") << u""_s << false << u"a"_s.repeated(25) + u"?"_s << u""_s;
     QTest::newRow("long paste cut at 20")
-        << u"ab"_s << u"c"_s.repeated(30) << u"ab"_s + u"c"_s.repeated(18);
+        << u"ab"_s << false << u"c"_s.repeated(30) << u"ab"_s + u"c"_s.repeated(18);
     QTest::newRow("paste into a full field")
-        << u"z"_s.repeated(20) << u"q"_s << u"z"_s.repeated(20);
-    QTest::newRow("chinese") << u"Clone"_s << u"音色"_s << u"Clone"_s;
+        << u"z"_s.repeated(20) << false << u"q"_s << u"z"_s.repeated(20);
+    QTest::newRow("paste over a full field's selection, cut at 20")
+        << u"z"_s.repeated(20) << true << u"0123456789"_s.repeated(2) + u"abcde"_s
+        << u"0123456789"_s.repeated(2);
+    QTest::newRow("chinese") << u"Clone"_s << false << u"音色"_s << u"Clone"_s;
 }
 
 void TstOverlays::inputPaste()
 {
     QFETCH(QString, initial);
+    QFETCH(bool, selectAll);
     QFETCH(QString, pasted);
     QFETCH(QString, expected);
 
     auto task = DialogHelper::inputDialog(u"Rename"_s, initial, {}, {});
     ItemNameField *field = topDialog<InputDialog>()->field();
-    field->end(false);
+    if (selectAll)
+        QTest::keySequence(field, QKeySequence::SelectAll);
+    else
+        field->end(false);
     QApplication::clipboard()->setText(pasted);
     QTest::keySequence(field, QKeySequence::Paste);
     QCOMPARE(field->text(), expected);
@@ -525,6 +538,58 @@ void TstOverlays::busyOverlayRefusesEverythingButItsWorkflow()
     QCOMPARE(_host->routeCount(), 0);
     QTRY_VERIFY(task.isReady());
     QVERIFY(!DialogHelper::pop());
+}
+
+void TstOverlays::askCancelAnswersTheButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("OK") << u"okButton"_s << false;
+    QTest::newRow("Cancel") << u"cancelButton"_s << true;
+}
+
+void TstOverlays::askCancelAnswersTheButton()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, cancelled);
+    auto task = DialogHelper::askCancel(u"Warning"_s, u"Contains clones"_s, !cancelled);
+    auto *prompt = topDialog<PromptDialog>();
+    QVERIFY(prompt);
+    // The warning is not dismissed by a tap beside it.
+    clickOutsidePanel();
+    QCOMPARE(_host->routeCount(), 1);
+    QTest::mouseClick(prompt->findChild<StButton *>(button), Qt::LeftButton);
+    QCOMPARE(QCoro::waitFor(task), cancelled);
+    QCOMPARE(_host->routeCount(), 0);
+}
+
+void TstOverlays::progressDialogFollowsItsOwner()
+{
+    auto dialog = std::make_unique<ProgressDialog>(
+            ProgressInfo {u"Loading"_s, u"Loading, please do not disconnect the device"_s, 0, u"0%"_s});
+    auto *panel = topDialog<ProgressPanel>();
+    QVERIFY(panel);
+    QCOMPARE(panel->title()->text(), u"Loading"_s);
+    QCOMPARE(panel->countText()->text(), u"0%"_s);
+
+    // Neither a tap beside it nor Escape closes it.
+    clickOutsidePanel();
+    QTest::keyClick(_host->navigator()->topRoute(), Qt::Key_Escape);
+    QCOMPARE(_host->routeCount(), 1);
+
+    dialog->update({u"Loading"_s, u"Loading, please do not disconnect the device"_s, 0.5, u"50%"_s});
+    QCOMPARE(panel->fraction(), 0.5);
+    QCOMPARE(panel->countText()->text(), u"50%"_s);
+
+    // Its owner closes its own route even when another one lies above it.
+    LoadingUtils::showLoading();
+    QCOMPARE(_host->routeCount(), 2);
+    dialog->close();
+    QCOMPARE(_host->routeCount(), 1);
+    QVERIFY(qobject_cast<Loading *>(_host->navigator()->topRoute()->content()));
+    dialog.reset(); // a second close changes nothing
+    QCOMPARE(_host->routeCount(), 1);
+    QVERIFY(DialogHelper::pop());
 }
 
 void TstOverlays::showLoadingReturnsAtOnce()

@@ -24,7 +24,7 @@ QCoro::Task<> ScriptedUiHost::promptDialog(QString title, QString content,
 {
     prompts.append({title, content, barrierDismissible});
     const PromptAnswer answer =
-            promptAnswers.isEmpty() ? PromptAnswer::cancel : promptAnswers.dequeue();
+        promptAnswers.isEmpty() ? PromptAnswer::cancel : promptAnswers.dequeue();
     // Like the real dialog: the action runs after the dialog has gone.
     if (answer == PromptAnswer::confirm && confirm)
         QTimer::singleShot(0, this, confirm);
@@ -39,7 +39,7 @@ QCoro::Task<> ScriptedUiHost::inputDialog(QString title, QString,
 {
     inputTitles.append(title);
     const std::optional<QString> answer =
-            inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
+        inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
     if (answer && confirm)
         QTimer::singleShot(0, this, [confirm, text = *answer] { confirm(text); });
     else if (!answer && cancel)
@@ -84,4 +84,35 @@ bool ScriptedUiHost::openUrl(QUrl url)
 {
     openedUrls.append(url);
     return true;
+}
+
+// A progress dialog is a route too: it counts in `routes` while it is open.
+int ScriptedUiHost::openProgress(ProgressInfo info)
+{
+    progressUpdates.append(info);
+    ++progressOpen;
+    ++routes;
+    const int token = _nextProgressToken++;
+    _openProgressTokens.append(token);
+    Q_EMIT progressChanged();
+    return token;
+}
+
+void ScriptedUiHost::updateProgress(int token, ProgressInfo info)
+{
+    if (!_openProgressTokens.contains(token))
+        return;
+    progressUpdates.append(info);
+    Q_EMIT progressChanged();
+}
+
+void ScriptedUiHost::closeProgress(int token)
+{
+    if (!_openProgressTokens.removeOne(token))
+        return;
+    --progressOpen;
+    ++progressClosed;
+    if (routes > 0)
+        --routes;
+    Q_EMIT progressChanged();
 }

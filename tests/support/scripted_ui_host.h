@@ -40,6 +40,11 @@ public:
     QList<QUrl> openedUrls;
     int busyOverlaysShown = 0; // showCustomDialog and showLoading
     int routes = 0; // routes open now
+    // Progress dialogs: every state shown (opening included), and how many are
+    // open now and were closed.
+    QList<ProgressInfo> progressUpdates;
+    int progressOpen = 0;
+    int progressClosed = 0;
 
     QString lastToast() const { return toasts.isEmpty() ? QString() : toasts.last().first; }
 
@@ -57,7 +62,15 @@ public:
                                        bool allowMultiple) override;
     QCoro::Task<QString> pickFolder(QString title) override;
     bool openUrl(QUrl url) override;
+    int openProgress(ProgressInfo info) override;
+    void updateProgress(int token, ProgressInfo info) override;
+    void closeProgress(int token) override;
 
 Q_SIGNALS:
     void routePopped();
+    void progressChanged();
+
+private:
+    QList<int> _openProgressTokens;
+    int _nextProgressToken = 1;
 };

@@ -59,6 +59,14 @@ ZkMIDIMessage ZkDevice::sendMIDIMessage(int command, const ZkFieldMap &fields, i
         debugErrorLog(u"request 0x%1 not sent: the device is closed"_s.arg(command, 0, 16));
         return ZkMIDIMessage {command, operation, 0};
     }
+    QString error;
+    const std::optional<ZkByteList> payload =
+            ZkMessageManager::instance().makeDataList(fields, &error);
+    if (!payload) {
+        // A mis-framed request would write the wrong bytes into the device.
+        debugErrorLog(u"request 0x%1 not sent: %2"_s.arg(command, 0, 16).arg(error));
+        return ZkMIDIMessage {command, operation, 0};
+    }
     if (!messageQueue.isEmpty()) {
         // The library already has the earlier request; only its record goes.
         if (isNeedRemovePrev(command, operation))
@@ -67,14 +75,13 @@ ZkMIDIMessage ZkDevice::sendMIDIMessage(int command, const ZkFieldMap &fields, i
         startJuceCallbackTimer(0, false);
     }
 
-    const ZkByteList payload = ZkMessageManager::instance().makeDataList(fields);
     ZkMIDIMessage message {command, operation, 0};
     DeviceManager &manager = DeviceManager::instance();
-    quint8 *buffer = manager.newNativeBuffer(payload);
+    quint8 *buffer = manager.newNativeBuffer(*payload);
     debugInfoLog(QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s)
                  + u"-上位机发送的请求命令地址："_s + QString::number(command, 16));
     message.result =
-        manager.sendMidiMessage(nativeHandle, command, buffer, int(payload.size()), operation);
+        manager.sendMidiMessage(nativeHandle, command, buffer, int(payload->size()), operation);
     messageQueue.append(message);
     return message;
 }

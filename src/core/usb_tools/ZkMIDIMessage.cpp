@@ -283,11 +283,16 @@ ZkMessageManager &ZkMessageManager::instance()
     return manager;
 }
 
-ZkByteList ZkMessageManager::makeDataList(const ZkFieldMap &fields) const
+std::optional<ZkByteList> ZkMessageManager::makeDataList(const ZkFieldMap &fields,
+                                                         QString *error) const
 {
     ZkByteList out;
+    const auto refuse = [error](const QString &name, qsizetype given, qsizetype needed) {
+        if (error)
+            *error = u"field %1 has %2 of its %3 elements"_s.arg(name).arg(given).arg(needed);
+        return std::nullopt;
+    };
     for (const auto &[name, field] : fields) {
-        Q_UNUSED(name); // names only document the request
         const QString &type = field.type;
         const int length = field.length;
 
@@ -307,16 +312,18 @@ ZkByteList ZkMessageManager::makeDataList(const ZkFieldMap &fields) const
         } else if (type == u"int8Array" || type == u"int16Array" || type == u"intArray") {
             const int size = type == u"int8Array" ? 1 : type == u"int16Array" ? 2 : 4;
             // The element count is the byte length rounded up to whole elements.
-            // A shorter list gives only the elements it has: reading past it
-            // would invent data the caller never supplied.
             if (const auto list = integerListOf(field.value)) {
-                const qsizetype n = qMin<qsizetype>(elementCount(length, size), list->size());
+                const qsizetype n = elementCount(length, size);
+                if (list->size() < n)
+                    return refuse(name, list->size(), n);
                 for (qsizetype i = 0; i < n; ++i)
                     appendLittleEndian(out, list->at(i), size);
             }
         } else if (type == u"floatArray") {
             if (const auto list = realListOf(field.value)) {
-                const qsizetype n = qMin<qsizetype>(elementCount(length, 4), list->size());
+                const qsizetype n = elementCount(length, 4);
+                if (list->size() < n)
+                    return refuse(name, list->size(), n);
                 for (qsizetype i = 0; i < n; ++i)
                     appendLittleEndian(out, floatBits(list->at(i)), 4);
             }

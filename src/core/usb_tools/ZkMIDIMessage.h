@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -97,7 +99,10 @@ class ZkMessageManager
 public:
     static ZkMessageManager &instance();
 
-    ZkByteList makeDataList(const ZkFieldMap &fields) const;
+    // The payload of a request, fields in their order. An array field given fewer
+    // elements than its length holds would shift every later field: such a
+    // request is refused (no value, the reason in `error`).
+    std::optional<ZkByteList> makeDataList(const ZkFieldMap &fields, QString *error = nullptr) const;
     static ZkByteList coverIntToList(qint64 value, int count);
 
 private:

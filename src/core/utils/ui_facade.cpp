@@ -1,5 +1,11 @@
 #include "ui_facade.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <coroutine>
+#include <memory>
+
 namespace {
 
 // Shows nothing; every dialog is closed as soon as it opens.
@@ -7,13 +13,12 @@ class SilentUiHost final : public UiHost
 {
 public:
     void showToast(QString, ToastMessageType) override { }
-    QCoro::Task<> promptDialog(QString, QString, std::function<void()>,
-                               std::function<void()>, bool) override
+    QCoro::Task<> promptDialog(QString, QString, std::function<void()>, std::function<void()>,
+                               bool) override
     {
         co_return;
     }
-    QCoro::Task<> inputDialog(QString, QString,
-                              std::function<void(const QString &)>,
+    QCoro::Task<> inputDialog(QString, QString, std::function<void(const QString &)>,
                               std::function<void()>) override
     {
         co_return;
@@ -28,10 +33,26 @@ public:
     }
     QCoro::Task<QString> pickFolder(QString) override { co_return QString(); }
     bool openUrl(QUrl) override { return false; }
+    int openProgress(ProgressInfo) override { return -1; }
+    void updateProgress(int, ProgressInfo) override { }
+    void closeProgress(int) override { }
 };
 
 SilentUiHost silentHost;
 UiHost *installed = nullptr;
+ProgressDialog::Sink fallbackSink;
+
+// Resumes the awaiting coroutine on a later turn of the event loop, after the
+// work that was posted before it.
+struct NextEventLoopTurn
+{
+    bool await_ready() const noexcept { return QCoreApplication::instance() == nullptr; }
+    void await_suspend(std::coroutine_handle<> handle) const
+    {
+        QTimer::singleShot(0, QCoreApplication::instance(), [handle] { handle.resume(); });
+    }
+    void await_resume() const noexcept { }
+};
 
 } // namespace
 
@@ -43,6 +64,11 @@ void UiHostRegistry::install(UiHost *host)
 UiHost &UiHostRegistry::current()
 {
     return installed ? *installed : silentHost;
+}
+
+bool UiHostRegistry::isInstalled()
+{
+    return installed != nullptr;
 }
 
 void Toast::showToast(QString message, ToastMessageType type)
@@ -66,6 +92,27 @@ QCoro::Task<> DialogHelper::inputDialog(QString title, QString initialText,
                                                    std::move(cancel));
 }
 
+QCoro::Task<bool> DialogHelper::askCancel(QString title, QString content, bool answerWithoutHost)
+{
+    if (!UiHostRegistry::isInstalled())
+        co_return answerWithoutHost;
+    auto cancelled = std::make_shared<bool>(true);
+    // Named objects only: GCC 12 may destroy temporaries of a co_await expression twice.
+    std::function<void()> onOk = [cancelled] {
+        *cancelled = false;
+    };
+    std::function<void()> onCancel = [cancelled] {
+        *cancelled = true;
+    };
+    QCoro::Task<> prompt = UiHostRegistry::current().promptDialog(title, content, std::move(onOk),
+                                                                  std::move(onCancel), false);
+    co_await prompt;
+    // The dialog runs its action on the event loop after it has closed.
+    const NextEventLoopTurn nextTurn;
+    co_await nextTurn;
+    co_return *cancelled;
+}
+
 QCoro::Task<> DialogHelper::showCustomDialog()
 {
     co_await UiHostRegistry::current().showCustomDialog();
@@ -81,8 +128,8 @@ void LoadingUtils::showLoading()
     UiHostRegistry::current().showLoading();
 }
 
-QCoro::Task<QStringList> FilePicker::pickFiles(QString title,
-                                               QStringList extensions, bool allowMultiple)
+QCoro::Task<QStringList> FilePicker::pickFiles(QString title, QStringList extensions,
+                                               bool allowMultiple)
 {
     co_return co_await UiHostRegistry::current().pickFiles(title, extensions, allowMultiple);
 }
@@ -95,4 +142,52 @@ QCoro::Task<QString> FilePicker::pickFolder(QString title)
 bool UrlOpener::openUrl(QUrl url)
 {
     return UiHostRegistry::current().openUrl(url);
+}
+
+ProgressDialog::ProgressDialog(ProgressInfo info)
+    : _info(std::move(info))
+{
+    if (UiHostRegistry::isInstalled()) {
+        _host = &UiHostRegistry::current();
+        _token = _host->openProgress(_info);
+    } else if (fallbackSink) {
+        fallbackSink(_info, false);
+    }
+}
+
+ProgressDialog::~ProgressDialog()
+{
+    close();
+}
+
+void ProgressDialog::update(ProgressInfo info)
+{
+    if (!_open)
+        return;
+    _info = std::move(info);
+    if (_host) {
+        // A host that has gone (the window closed) is not called any more.
+        if (&UiHostRegistry::current() == _host)
+            _host->updateProgress(_token, _info);
+    } else if (fallbackSink) {
+        fallbackSink(_info, false);
+    }
+}
+
+void ProgressDialog::close()
+{
+    if (!_open)
+        return;
+    _open = false;
+    if (_host) {
+        if (&UiHostRegistry::current() == _host)
+            _host->closeProgress(_token);
+    } else if (fallbackSink) {
+        fallbackSink(_info, true);
+    }
+}
+
+void ProgressDialog::setFallbackSink(Sink sink)
+{
+    fallbackSink = std::move(sink);
 }

@@ -15,6 +15,16 @@
 
 enum class ToastMessageType { success, warning };
 
+// What a progress dialog shows: a header, a message, a bar at `fraction` (0..1;
+// below 0 shows no bar) and a short text beside it ("50%", "3/12").
+struct ProgressInfo
+{
+    QString title;
+    QString message;
+    double fraction = -1;
+    QString countText;
+};
+
 class UiHost
 {
 public:
@@ -25,8 +35,8 @@ public:
     // The dialogs complete when their route has been removed. Confirm and cancel
     // actions run after the dialog has closed.
     virtual QCoro::Task<> promptDialog(QString title, QString content,
-                                       std::function<void()> confirm,
-                                       std::function<void()> cancel, bool barrierDismissible) = 0;
+                                       std::function<void()> confirm, std::function<void()> cancel,
+                                       bool barrierDismissible) = 0;
     virtual QCoro::Task<> inputDialog(QString title, QString initialText,
                                       std::function<void(const QString &)> confirm,
                                       std::function<void()> cancel) = 0;
@@ -39,18 +49,25 @@ public:
     virtual int routeCount() const = 0;
 
     // Empty result: the user cancelled. extensions without dots ("prst", "wav").
-    virtual QCoro::Task<QStringList> pickFiles(QString title,
-                                               QStringList extensions,
+    virtual QCoro::Task<QStringList> pickFiles(QString title, QStringList extensions,
                                                bool allowMultiple) = 0;
     virtual QCoro::Task<QString> pickFolder(QString title) = 0;
 
     virtual bool openUrl(QUrl url) = 0;
+
+    // Progress dialogs: not dismissible, closed only by their owner. openProgress
+    // answers a token for the later calls; closing a closed token does nothing.
+    virtual int openProgress(ProgressInfo info) = 0;
+    virtual void updateProgress(int token, ProgressInfo info) = 0;
+    virtual void closeProgress(int token) = 0;
 };
 
 namespace UiHostRegistry {
 // The host stays owned by the caller; nullptr restores the silent default.
 void install(UiHost *host);
 UiHost &current();
+// False while the silent default serves (the command-line front end).
+bool isInstalled();
 } // namespace UiHostRegistry
 
 struct Toast
@@ -60,15 +77,47 @@ struct Toast
 
 struct DialogHelper
 {
-    static QCoro::Task<> promptDialog(QString title, QString content,
-                                      std::function<void()> confirm, std::function<void()> cancel,
-                                      bool barrierDismissible = true);
+    static QCoro::Task<> promptDialog(QString title, QString content, std::function<void()> confirm,
+                                      std::function<void()> cancel, bool barrierDismissible = true);
     static QCoro::Task<> inputDialog(QString title, QString initialText,
                                      std::function<void(const QString &)> confirm,
                                      std::function<void()> cancel);
+    // A "Cancel"/"OK" warning awaited by a workflow: true when the user pressed
+    // "Cancel" (a dialog closed without an answer counts as "Cancel"). It cannot be
+    // dismissed by a barrier tap. Without a host nothing is shown and it answers
+    // `answerWithoutHost`.
+    static QCoro::Task<bool> askCancel(QString title, QString content, bool answerWithoutHost);
     static QCoro::Task<> showCustomDialog();
     // Closes the topmost dialog (a back navigation of the root navigator).
     static bool pop();
+};
+
+// A progress dialog owned by a workflow: open from construction until close() or
+// destruction (closing twice is harmless). Without a host, its states go to the
+// sink set with setFallbackSink (the command-line front end prints them), else
+// nowhere.
+class ProgressDialog
+{
+public:
+    using Sink = std::function<void(const ProgressInfo &info, bool closed)>;
+
+    explicit ProgressDialog(ProgressInfo info);
+    ~ProgressDialog();
+    ProgressDialog(const ProgressDialog &) = delete;
+    ProgressDialog &operator=(const ProgressDialog &) = delete;
+
+    void update(ProgressInfo info);
+    void close();
+    bool isOpen() const { return _open; }
+    const ProgressInfo &info() const { return _info; }
+
+    static void setFallbackSink(Sink sink);
+
+private:
+    ProgressInfo _info;
+    UiHost *_host = nullptr; // null: the fallback sink
+    int _token = -1;
+    bool _open = true;
 };
 
 struct LoadingUtils

@@ -2,6 +2,7 @@
 
 #include "input_dialog.h"
 #include "loading.h"
+#include "progress_panel.h"
 #include "prompt_dialog.h"
 #include "root_navigator.h"
 #include "toast.h"
@@ -135,4 +136,33 @@ QCoro::Task<QString> AppUiHost::pickFolder(QString title)
 bool AppUiHost::openUrl(QUrl url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+int AppUiHost::openProgress(ProgressInfo info)
+{
+    auto *panel = new ProgressPanel(info);
+    NavigatorRoute *route = _navigator->push(panel, DialogFrame::routeOptions(false));
+    const int token = _nextProgressToken++;
+    _progress.insert(token, {route, panel});
+    return token;
+}
+
+void AppUiHost::updateProgress(int token, ProgressInfo info)
+{
+    if (ProgressPanel *panel = progressPanel(token))
+        panel->setInfo(info);
+}
+
+void AppUiHost::closeProgress(int token)
+{
+    // Closes the dialog's own route, wherever it is in the stack.
+    const OpenProgress open = _progress.take(token);
+    if (open.route && !open.route->isPopped())
+        open.route->popSelf();
+}
+
+ProgressPanel *AppUiHost::progressPanel(int token) const
+{
+    const auto found = _progress.constFind(token);
+    return found == _progress.constEnd() ? nullptr : found->panel.data();
 }

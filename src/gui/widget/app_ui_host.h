@@ -2,11 +2,15 @@
 
 #include "utils/ui_facade.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 
 class RootNavigator;
 class ToastOverlay;
 class QWidget;
+class NavigatorRoute;
+class ProgressPanel;
 
 // The real UiHost: toasts, dialogs and the busy overlay over the main window
 // through its root navigator, file pickers that keep the event loop running,
@@ -39,9 +43,23 @@ public:
                                        bool allowMultiple) override;
     QCoro::Task<QString> pickFolder(QString title) override;
     bool openUrl(QUrl url) override;
+    int openProgress(ProgressInfo info) override;
+    void updateProgress(int token, ProgressInfo info) override;
+    void closeProgress(int token) override;
+
+    // The panel of an open progress dialog; null when it is closed.
+    ProgressPanel *progressPanel(int token) const;
 
 private:
     void _uninstall();
+
+    struct OpenProgress
+    {
+        QPointer<NavigatorRoute> route;
+        QPointer<ProgressPanel> panel;
+    };
+    QHash<int, OpenProgress> _progress;
+    int _nextProgressToken = 1;
 
     RootNavigator *_navigator;
     ToastOverlay *_toasts;

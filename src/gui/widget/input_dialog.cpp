@@ -44,9 +44,24 @@ QString ItemNameField::filterEdit(const QString &before, const QString &after)
     }
     if (!std::all_of(after.begin(), after.end(), Reg::isDataFileNameChar))
         return before;
-    if (after.size() > maxLength)
-        return before.size() >= maxLength ? before : after.left(maxLength);
+    if (after.size() > maxLength) {
+        // Typing or pasting at the cursor of a full field changes nothing; an
+        // edit that replaced a selection (a paste over the whole name) is cut.
+        if (before.size() >= maxLength && isInsertion(before, after))
+            return before;
+        return after.left(maxLength);
+    }
     return after;
+}
+
+bool ItemNameField::isInsertion(const QString &before, const QString &after)
+{
+    if (after.size() < before.size())
+        return false;
+    qsizetype head = 0;
+    while (head < before.size() && after.at(head) == before.at(head))
+        ++head;
+    return after.endsWith(QStringView(before).mid(head));
 }
 
 void ItemNameField::_onEdited(const QString &text)

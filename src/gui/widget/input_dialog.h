@@ -24,6 +24,8 @@ public:
 
     // What an edit turning `before` into `after` leaves in the field.
     static QString filterEdit(const QString &before, const QString &after);
+    // True when `after` is `before` with one stretch added at one place.
+    static bool isInsertion(const QString &before, const QString &after);
 
     // Draws the underline in the error colour while the error line shows.
     void setErrorShown(bool shown);

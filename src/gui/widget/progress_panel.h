@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dialog_frame.h"
+#include "utils/ui_facade.h"
+
+class StText;
+class LinearProgressBar;
+
+// The panel of the progress dialogs of the long transfers: a header strip with
+// the title, the message, a 12-pixel bar with round ends and an orange count or
+// percentage text. It offers no way to close it; its owner closes its route.
+class ProgressPanel : public DialogFrame
+{
+    Q_OBJECT
+public:
+    static constexpr int panelWidth = 550;
+
+    explicit ProgressPanel(const ProgressInfo &info, QWidget *parent = nullptr);
+
+    void setInfo(const ProgressInfo &info);
+
+    StText *title() const { return _title; }
+    StText *message() const { return _message; }
+    StText *countText() const { return _count; }
+    double fraction() const;
+
+private:
+    StText *_title;
+    StText *_message;
+    LinearProgressBar *_bar;
+    StText *_count;
+};
+
+// A thin horizontal bar with round ends, filled from the left to `fraction`.
+class LinearProgressBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LinearProgressBar(QWidget *parent = nullptr);
+
+    double fraction() const { return _fraction; }
+    void setFraction(double fraction);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double _fraction = 0;
+};
