@@ -1,12 +1,12 @@
 #include "cli_firmware.h"
 
+#include "controller/connect_controller.h"
 #include "provider/device_data_provider.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
 #include "utils/durations.h"
-#include "utils/headless_connector.h"
 
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds pollInterval(10);
 
 } // namespace
 
-CliFirmware::CliFirmware(CliTimeouts::Table timeouts, HeadlessConnector &connector,
+CliFirmware::CliFirmware(CliTimeouts::Table timeouts, ConnectController &connectStep,
                          const DeviceDataProvider &data, QTextStream &out, QTextStream &err,
                          QObject *parent)
     : QObject(parent)
@@ -29,31 +29,31 @@ CliFirmware::CliFirmware(CliTimeouts::Table timeouts, HeadlessConnector &connect
     , _data(data)
     , _out(out)
     , _err(err)
+    , _firmware(connectStep)
 {
-    connect(&connector, &HeadlessConnector::updaterMode, &_firmware,
-            &FirmwareUpdateController::onUpdaterMode);
-    connect(&_firmware, &FirmwareUpdateController::offerRefused, this, [this](const QString &m) {
-        _stage = Stage::failed;
-        _failure = m.trimmed();
-    });
-    connect(&_firmware, &FirmwareUpdateController::gateFired, this, [this](bool proceeding) {
+    QObject::connect(&_firmware, &ConnectController::firmwareRefused, this,
+                     [this](const QString &m) {
+                         _stage = Stage::failed;
+                         _failure = m.trimmed();
+                     });
+    QObject::connect(&_firmware, &ConnectController::gateFired, this, [this](bool proceeding) {
         if (proceeding || _stage == Stage::failed)
             return;
         _stage = Stage::failed;
         _failure = u"the device objected to this firmware version; nothing was transferred"_s;
     });
-    connect(&_firmware, &FirmwareUpdateController::transferStarted, this, [this] {
+    QObject::connect(&_firmware, &ConnectController::transferStarted, this, [this] {
         _stage = Stage::transferring;
         _err << u"transferring..."_s << Qt::endl;
     });
-    connect(&_firmware, &FirmwareUpdateController::progressChanged, this,
-            [this](double progress, double total) {
-                ++_reports;
-                if (progress > 0)
-                    _err << u"progress: "_s << qint64(progress) << u" / "_s << qint64(total)
-                         << Qt::endl;
-            });
-    connect(&_firmware, &FirmwareUpdateController::transferEnded, this, [this](int state) {
+    QObject::connect(&_firmware, &ConnectController::progressChanged, this,
+                     [this](double progress, double total) {
+                         ++_reports;
+                         if (progress > 0)
+                             _err << u"progress: "_s << qint64(progress) << u" / "_s
+                                  << qint64(total) << Qt::endl;
+                     });
+    QObject::connect(&_firmware, &ConnectController::transferEnded, this, [this](int state) {
         if (state == 0) {
             _stage = Stage::returning;
             _err << u"transfer done; waiting for the device to restart"_s << Qt::endl;
@@ -114,8 +114,8 @@ QCoro::Task<int> CliFirmware::run(QString path, bool inUpdater)
 {
     const QString version = DeviceManager::getVersionString(path);
     // The checks of "Update Now", or of "Firmware Update" on a device in its updater.
-    const FirmwareFileCheck check = inUpdater ? FirmwareUpdateController::checkPickedFile(path)
-                                              : FirmwareUpdateController::checkTypedPath(path);
+    const FirmwareFileCheck check = inUpdater ? ConnectController::checkPickedFile(path)
+                                              : ConnectController::checkTypedPath(path);
     if (!check.ok)
         co_return _fail(check.message.trimmed());
 
@@ -123,7 +123,7 @@ QCoro::Task<int> CliFirmware::run(QString path, bool inUpdater)
         _firmware.updateFirmwareWithFile(path);
     } else {
         _err << u"restarting the device into its updater"_s << Qt::endl;
-        FirmwareUpdateController::updateNow(path);
+        ConnectController::updateNow(path);
     }
 
     // The restart, the offer and the gate.
@@ -151,7 +151,7 @@ QCoro::Task<int> CliFirmware::run(QString path, bool inUpdater)
         co_return _fail(_failure);
     if (!back)
         co_return _fail(u"the device did not come back in its normal firmware"_s);
-    const QString running = _data.globalModel.firmWareVersion;
+    const QString running = _data.globalModel().firmWareVersion;
     _out << u"firmware: "_s << running << Qt::endl;
     if (running != version)
         co_return _fail(u"the device runs "_s + running + u", not "_s + version);

@@ -2,7 +2,6 @@
 
 #include "cli_timeouts.h"
 
-#include "controller/firmware_update_controller.h"
 #include "controller/global_event_bus.h"
 
 #include <QObject>
@@ -10,12 +9,12 @@
 
 #include <qcoro/qcorotask.h>
 
+class ConnectController;
 class DeviceDataProvider;
-class HeadlessConnector;
 
 // brevane-cli firmware FILE.bin: the checks and the gates of "Update Now" (or of
-// "Firmware Update" for a device already in its updater) through the same core
-// controller, the transfer with its progress on stderr, and the device's return
+// "Firmware Update" for a device already in its updater) through the session's
+// connection step, the transfer with its progress on stderr, and the device's return
 // in its normal firmware. Done only when the device came back with the file's
 // version.
 class CliFirmware final : public QObject
@@ -25,7 +24,7 @@ public:
     // How long the transfer may go without a progress report before it is given up.
     static constexpr std::chrono::milliseconds transferIdleLimit {30000};
 
-    CliFirmware(CliTimeouts::Table timeouts, HeadlessConnector &connector,
+    CliFirmware(CliTimeouts::Table timeouts, ConnectController &connectStep,
                 const DeviceDataProvider &data, QTextStream &out, QTextStream &err,
                 QObject *parent = nullptr);
 
@@ -43,7 +42,7 @@ private:
     const DeviceDataProvider &_data;
     QTextStream &_out;
     QTextStream &_err;
-    FirmwareUpdateController _firmware;
+    ConnectController &_firmware;
 
     Stage _stage = Stage::offering;
     QString _failure;

@@ -2,10 +2,12 @@
 
 #include "cli_firmware.h"
 
+#include "extension/ex_int.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
+#include "usb_tools/device_models.h"
 #include "utils/preset_utils.h"
 
 #include <QDeadlineTimer>
@@ -32,17 +34,8 @@ constexpr int slotNameBytes = 16;
 
 QString modelCode(const QString &portName)
 {
-    if (portName == QStringView(ZkDeviceManager::emberScout))
-        return u"KTR3"_s;
-    if (portName == QStringView(ZkDeviceManager::cinderDeck))
-        return u"KTR7"_s;
-    if (portName == QStringView(ZkDeviceManager::tonekiln))
-        return u"KCB4"_s;
-    if (portName == QStringView(ZkDeviceManager::veloran4))
-        return u"KVL8"_s;
-    if (portName == QStringView(ZkDeviceManager::reefOtter))
-        return u"KRO9"_s;
-    return u"unknown model"_s;
+    const DeviceModel *model = DeviceModels::byPortName(portName);
+    return model ? model->code : u"unknown model"_s;
 }
 
 QString slotLabel(CliCommand::ItemKind kind, int slot)
@@ -86,7 +79,7 @@ CliSession::CliSession(CliTimeouts::Table timeouts, QTextStream &out, QTextStrea
         _catalogueDone = true;
         _catalogueOk = ok;
     });
-    connect(&_connector, &HeadlessConnector::updaterMode, this, [this] { _updater = true; });
+    connect(&_connector, &ConnectController::updaterFound, this, [this] { _updater = true; });
 }
 
 int CliSession::_fail(ExitCode code, const QString &message)
@@ -211,8 +204,8 @@ int CliSession::_status()
     const QString portName = device ? device->name : QString();
     _out << u"model: "_s << modelCode(portName) << u" ("_s << portName << u")"_s << Qt::endl;
     _out << u"firmware: "_s
-         << (_data.globalModel.firmWareVersion.isEmpty() ? u"unknown"_s
-                                                         : _data.globalModel.firmWareVersion)
+         << (_data.globalModel().firmWareVersion.isEmpty() ? u"unknown"_s
+                                                           : _data.globalModel().firmWareVersion)
          << Qt::endl;
     _out << u"file management: "_s << (_fileManage ? u"yes"_s : u"no"_s) << Qt::endl;
     return done;
@@ -222,22 +215,19 @@ int CliSession::_list(CliCommand::ItemKind kind)
 {
     switch (kind) {
     case CliCommand::ItemKind::preset: {
-        const bool isKro9 =
-            ZkDeviceManager::instance().getCurrentDevice() && ZkDeviceManager::instance().isKRO9();
-        for (int p = 0; p < _data.presetList.size(); ++p)
-            _out << PresetUtils::getPresetPrefix(isKro9, p) << u' ' << _data.presetList[p].name
-                 << Qt::endl;
+        for (int p = 0; p < _data.presetList().size(); ++p)
+            _out << ExInt::getPresetPrefix(p) << u' ' << _data.presetList()[p].name << Qt::endl;
         break;
     }
     case CliCommand::ItemKind::clone:
-        for (const SoundClone &clone : std::as_const(_data.soundCloneList))
+        for (const SoundClone &clone : std::as_const(_data.soundCloneList()))
             _out << QString::number(clone.index + 1).rightJustified(2, u'0') << u' '
                  << (clone.isEmpty ? u"(empty)"_s : clone.scName) << Qt::endl;
         break;
     case CliCommand::ItemKind::ir:
-        for (int slot = 0; slot < _data.irList.size(); ++slot)
+        for (int slot = 0; slot < _data.irList().size(); ++slot)
             _out << QString::number(slot + 1).rightJustified(2, u'0') << u' '
-                 << (_data.irList[slot].isEmpty ? u"(empty)"_s : _data.irList[slot].irName)
+                 << (_data.irList()[slot].isEmpty ? u"(empty)"_s : _data.irList()[slot].irName)
                  << Qt::endl;
         break;
     }
@@ -246,10 +236,8 @@ int CliSession::_list(CliCommand::ItemKind kind)
 
 int CliSession::_presetPosition(const QString &label) const
 {
-    const bool isKro9 =
-        ZkDeviceManager::instance().getCurrentDevice() && ZkDeviceManager::instance().isKRO9();
-    for (int p = 0; p < _data.presetList.size(); ++p)
-        if (PresetUtils::getPresetPrefix(isKro9, p) == label)
+    for (int p = 0; p < _data.presetList().size(); ++p)
+        if (ExInt::getPresetPrefix(p) == label)
             return p;
     return -1;
 }
@@ -262,11 +250,11 @@ QString CliSession::_slotProblem(const CliItemLabel &label, const QList<int> &fx
     if (label.slot >= fxids.size())
         return u"this device has no "_s + name;
     const bool isClone = label.kind == CliCommand::ItemKind::clone;
-    const qsizetype size = isClone ? _data.soundCloneList.size() : _data.irList.size();
+    const qsizetype size = isClone ? _data.soundCloneList().size() : _data.irList().size();
     if (label.slot >= size)
         return u"this device has no "_s + name;
     const bool empty =
-        isClone ? _data.soundCloneList[label.slot].isEmpty : _data.irList[label.slot].isEmpty;
+        isClone ? _data.soundCloneList()[label.slot].isEmpty : _data.irList()[label.slot].isEmpty;
     if (empty)
         return name + u" is empty"_s;
     return {};

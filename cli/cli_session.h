@@ -3,11 +3,11 @@
 #include "cli_command.h"
 #include "cli_timeouts.h"
 
+#include "controller/connect_controller.h"
 #include "controller/global_event_bus.h"
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"
 #include "provider/page_provider.h"
-#include "utils/headless_connector.h"
 
 #include <QHash>
 #include <QObject>
@@ -56,7 +56,7 @@ private:
     DeviceDataProvider _data;
     ModuleProvider _modules;
     PageProvider _pages;
-    HeadlessConnector _connector;
+    ConnectController _connector {nullptr}; // the connection step, as in the window
 
     bool _connected = false;
     bool _updater = false;

@@ -87,6 +87,26 @@ typedef char *(*getNormalWav_fn)(char *path);
 typedef int32_t (*namConvertCloData_fn)(void *dev, char *inWav, char *outWav, char *nam, uint8_t *out,
                                         uint64_t *outSize);
 
+/* Every entry above by name, for code that resolves or checks them all: X(name),
+ * whose pointer type is name##_fn. */
+#define ZK_USB_ENTRIES(X)                                                                          \
+    X(InitHostApiDL)                                                                               \
+    X(scanInDevice)                                                                                \
+    X(scanOutDevice)                                                                               \
+    X(connectDevice)                                                                               \
+    X(registerSendPort)                                                                            \
+    X(deviceProcessCallback)                                                                       \
+    X(sendMidiMessage)                                                                             \
+    X(timerCallback)                                                                               \
+    X(setNoFilterArray)                                                                            \
+    X(checkDeviceConnecting)                                                                       \
+    X(disConnectDevice)                                                                            \
+    X(isRealFirmware)                                                                              \
+    X(checkCrc)                                                                                    \
+    X(deviceStartUpdate)                                                                           \
+    X(getNormalWav)                                                                                \
+    X(namConvertCloData)
+
 /* ---- simulation control (our stand-in only; the program never calls these) */
 
 /* Everything back to the start: the models named by BREVANE_SIM_DEVICES (one
@@ -190,6 +210,44 @@ typedef int32_t (*simFirmwareVersion_fn)(const char *portName, int32_t *major, i
 /* Firmware transfers the model's updater started since simReset; -1 for an
  * unknown name. */
 typedef int32_t (*simFirmwareTransferCount_fn)(const char *portName);
+
+/* ---- the list of the control entries ------------------------------------- */
+
+/* Every simulation control entry: X(name, shortName), whose pointer type is
+ * name##_fn; shortName is what the tests call it (tests/support/sim_control.h).
+ * A new control entry: its typedef in its area's block above, and a line here. */
+#define ZK_SIM_ENTRIES(X)                                                                          \
+    X(simReset, reset)                                                                             \
+    X(simPlug, plug)                                                                               \
+    X(simUnplug, unplug)                                                                           \
+    X(simSetExtraPortIndex, setExtraPortIndex)                                                     \
+    X(simRefuseNextConnection, refuseNextConnection)                                               \
+    X(simSetDeferInputScan, setDeferInputScan)                                                     \
+    X(simSetAnswerDelay, setAnswerDelay)                                                           \
+    X(simDropSendReport, dropSendReport)                                                           \
+    X(simDropAnswer, dropAnswer)                                                                   \
+    X(simSetFaultyAnswer, setFaultyAnswer)                                                         \
+    X(simStartFactoryReset, startFactoryReset)                                                     \
+    X(simEndFactoryReset, endFactoryReset)                                                         \
+    X(simRenamePresetOnDevice, renamePresetOnDevice)                                               \
+    X(simSetFirmwareVersion, setFirmwareVersion)                                                   \
+    X(simSetUpdaterMode, setUpdaterMode)                                                           \
+    X(simResetStorage, resetStorage)                                                               \
+    X(simSetStateDir, setStateDir)                                                                 \
+    X(simRequestCount, requestCount)                                                               \
+    X(simLastRequest, lastRequest)                                                                 \
+    X(simDisconnectCount, disconnectCount)                                                         \
+    X(simPresetCount, presetCount)                                                                 \
+    X(simPresetName, presetName)                                                                   \
+    X(simPresetPayload, presetPayload)                                                             \
+    X(simSlotState, slotState)                                                                     \
+    X(simLastConnection, lastConnection)                                                           \
+    X(simNoFilterArray, noFilterArray)                                                             \
+    X(simOpenDeviceCount, openDeviceCount)                                                         \
+    X(simSetFirmwareTimings, setFirmwareTimings)                                                   \
+    X(simSetFirmwareObjection, setFirmwareObjection)                                               \
+    X(simFirmwareVersion, firmwareVersion)                                                         \
+    X(simFirmwareTransferCount, firmwareTransferCount)
 
 #ifdef __cplusplus
 }

@@ -299,51 +299,8 @@ ZK_USB_EXPORT int32_t simFirmwareTransferCount(const char *portName)
 } // extern "C"
 
 // Every entry keeps exactly the signature the header declares.
-#define ZK_SAME_SIGNATURE(name) static_assert(std::is_same_v<decltype(&name), name##_fn>, #name)
-ZK_SAME_SIGNATURE(InitHostApiDL);
-ZK_SAME_SIGNATURE(scanInDevice);
-ZK_SAME_SIGNATURE(scanOutDevice);
-ZK_SAME_SIGNATURE(connectDevice);
-ZK_SAME_SIGNATURE(registerSendPort);
-ZK_SAME_SIGNATURE(deviceProcessCallback);
-ZK_SAME_SIGNATURE(sendMidiMessage);
-ZK_SAME_SIGNATURE(timerCallback);
-ZK_SAME_SIGNATURE(setNoFilterArray);
-ZK_SAME_SIGNATURE(checkDeviceConnecting);
-ZK_SAME_SIGNATURE(disConnectDevice);
-ZK_SAME_SIGNATURE(isRealFirmware);
-ZK_SAME_SIGNATURE(checkCrc);
-ZK_SAME_SIGNATURE(deviceStartUpdate);
-ZK_SAME_SIGNATURE(getNormalWav);
-ZK_SAME_SIGNATURE(namConvertCloData);
-ZK_SAME_SIGNATURE(simReset);
-ZK_SAME_SIGNATURE(simPlug);
-ZK_SAME_SIGNATURE(simUnplug);
-ZK_SAME_SIGNATURE(simSetExtraPortIndex);
-ZK_SAME_SIGNATURE(simRefuseNextConnection);
-ZK_SAME_SIGNATURE(simSetDeferInputScan);
-ZK_SAME_SIGNATURE(simSetAnswerDelay);
-ZK_SAME_SIGNATURE(simDropSendReport);
-ZK_SAME_SIGNATURE(simDropAnswer);
-ZK_SAME_SIGNATURE(simSetFaultyAnswer);
-ZK_SAME_SIGNATURE(simStartFactoryReset);
-ZK_SAME_SIGNATURE(simEndFactoryReset);
-ZK_SAME_SIGNATURE(simRenamePresetOnDevice);
-ZK_SAME_SIGNATURE(simSetFirmwareVersion);
-ZK_SAME_SIGNATURE(simSetUpdaterMode);
-ZK_SAME_SIGNATURE(simResetStorage);
-ZK_SAME_SIGNATURE(simSetStateDir);
-ZK_SAME_SIGNATURE(simRequestCount);
-ZK_SAME_SIGNATURE(simLastRequest);
-ZK_SAME_SIGNATURE(simDisconnectCount);
-ZK_SAME_SIGNATURE(simPresetCount);
-ZK_SAME_SIGNATURE(simPresetName);
-ZK_SAME_SIGNATURE(simPresetPayload);
-ZK_SAME_SIGNATURE(simSlotState);
-ZK_SAME_SIGNATURE(simLastConnection);
-ZK_SAME_SIGNATURE(simNoFilterArray);
-ZK_SAME_SIGNATURE(simOpenDeviceCount);
-ZK_SAME_SIGNATURE(simSetFirmwareTimings);
-ZK_SAME_SIGNATURE(simSetFirmwareObjection);
-ZK_SAME_SIGNATURE(simFirmwareVersion);
-ZK_SAME_SIGNATURE(simFirmwareTransferCount);
+#define ZK_SAME_SIGNATURE(name, ...)                                                               \
+    static_assert(std::is_same_v<decltype(&name), name##_fn>, #name);
+ZK_USB_ENTRIES(ZK_SAME_SIGNATURE)
+ZK_SIM_ENTRIES(ZK_SAME_SIGNATURE)
+#undef ZK_SAME_SIGNATURE

@@ -2,6 +2,7 @@
 // the providers brought up against a simulated device on a real event loop.
 #pragma once
 
+#include "controller/connect_controller.h"
 #include "controller/global_event_bus.h"
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"
@@ -10,11 +11,11 @@
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
 #include "utils/durations.h"
-#include "utils/headless_connector.h"
 #include "zk_usb_api.h"
 
 #include "bus_wait.h"
 #include "sim_control.h"
+#include "sim_test_fixture.h"
 
 #include <QLibrary>
 #include <QTest>
@@ -55,16 +56,23 @@ inline QList<int> le32(qint64 value)
     return ZkMIDIMessage::coverIntToList4(value);
 }
 
-// Short durations for every test: nothing waits for real seconds.
-inline void shortenDurations()
+// A device name field: the Latin-1 bytes, zero-padded to the width.
+inline QList<int> text(const QString &name, int width)
 {
-    auto &d = Durations::current();
-    d.scanTick = Durations::ms(10);
-    d.inputConnectDelay = Durations::ms(5);
-    d.softStateDelay = Durations::ms(5);
-    d.globalPump = Durations::ms(5);
-    d.devicePump = Durations::ms(1);
-    d.waitTick = Durations::ms(3);
+    QList<int> bytes;
+    for (const char c : name.toLatin1())
+        bytes << int(uchar(c));
+    bytes.resize(width, 0);
+    return bytes;
+}
+
+// A preset-list answer with the given numbers and names.
+inline QList<int> presetListPayload(const QList<std::pair<int, QString>> &presets)
+{
+    QList<int> bytes;
+    for (const auto &[number, name] : presets)
+        bytes << le32(number) << text(name, 15) << 0;
+    return bytes;
 }
 
 // The providers as the frame creates them, plus the connect step, and a record
@@ -75,7 +83,7 @@ public:
     std::unique_ptr<DeviceDataProvider> data;
     std::unique_ptr<ModuleProvider> modules;
     std::unique_ptr<PageProvider> pages;
-    std::unique_ptr<HeadlessConnector> connector;
+    std::unique_ptr<ConnectController> connector;
     QList<int> answers; // commands of the device's answers, in arrival order
 
     Rig()
@@ -83,7 +91,7 @@ public:
         data = std::make_unique<DeviceDataProvider>();
         modules = std::make_unique<ModuleProvider>();
         pages = std::make_unique<PageProvider>(data.get(), modules.get());
-        connector = std::make_unique<HeadlessConnector>();
+        connector = std::make_unique<ConnectController>(nullptr);
         _answers = GlobalEventBus::instance().on<ZkMessageNoticeEvent>(
             &_context, [this](const ZkMessageNoticeEvent &e) { answers << e.command; });
     }
@@ -103,7 +111,7 @@ public:
         sim.resetStorage(port);
         if (sim.plug(port) != 0)
             return false;
-        if (!waitUntil([this] { return !data->globalModel.firmWareVersion.isEmpty(); }))
+        if (!waitUntil([this] { return !data->globalModel().firmWareVersion.isEmpty(); }))
             return false;
         return flushBus();
     }

@@ -257,7 +257,7 @@ private Q_SLOTS:
     void noDeviceNoCatalogue()
     {
         Durations::Override durations;
-        shortenDurations();
+        TestDurations::shorten();
         ModuleProvider provider;
         QVERIFY(ModuleProvider::catalogueAssetPath().isEmpty());
         QVERIFY(!await(provider.init()));
@@ -289,7 +289,7 @@ private Q_SLOTS:
         Sim sim;
         QVERIFY(sim.resolve(library));
         Durations::Override durations;
-        shortenDurations();
+        TestDurations::shorten();
         sim.reset();
         {
             Rig rig;

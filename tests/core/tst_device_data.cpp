@@ -8,11 +8,12 @@
 #include "model/global_model.h"
 #include "utils/poll_wait.h"
 #include "utils/preset_utils.h"
+#include "utils/ui_facade.h"
 
 #include "scripted_ui_host.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -29,24 +30,6 @@ QList<int> record(int address, const QList<int> &data)
 {
     QList<int> bytes = ZkMIDIMessage::coverIntToList2(address);
     bytes << ZkMIDIMessage::coverIntToList2(data.size()) << data;
-    return bytes;
-}
-
-QList<int> text(const QString &name, int width)
-{
-    QList<int> bytes;
-    for (const char c : name.toLatin1())
-        bytes << int(uchar(c));
-    bytes.resize(width, 0);
-    return bytes;
-}
-
-// A preset-list answer with the given numbers and names.
-QList<int> presetListPayload(const QList<std::pair<int, QString>> &presets)
-{
-    QList<int> bytes;
-    for (const auto &[number, name] : presets)
-        bytes << le32(number) << text(name, 15) << 0;
     return bytes;
 }
 
@@ -70,9 +53,8 @@ class TestDeviceData : public QObject
     Q_OBJECT
 
 private:
-    QLibrary _library;
-    Sim _sim;
-    std::optional<Durations::Override> _durations;
+    SimTestFixture _fixture;
+    Sim &_sim = _fixture.sim;
     std::unique_ptr<Rig> _rig;
 
     DeviceDataProvider &data() { return *_rig->data; }
@@ -85,23 +67,15 @@ private:
             presets.append({i, u"Preset %1"_s.arg(i)});
         fireNotice(0x40, presetListPayload(presets));
         QVERIFY(flushBus());
-        QCOMPARE(data().presetList.size(), count);
+        QCOMPARE(data().presetList().size(), count);
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("BREVANE_SIM_DEVICES", ""); // every test plugs its own model
-        _library.setFileName(DeviceManager::libraryPath());
-        QVERIFY2(_library.load(), qPrintable(_library.errorString()));
-        QVERIFY(_sim.resolve(_library));
-    }
+    void initTestCase() { QVERIFY2(_fixture.load(), qPrintable(_fixture.error())); }
 
     void init()
     {
-        _durations.emplace();
-        shortenDurations();
-        _sim.reset();
+        _fixture.init();
         _rig = std::make_unique<Rig>();
         QVERIFY(flushBus());
     }
@@ -109,9 +83,7 @@ private Q_SLOTS:
     void cleanup()
     {
         _rig.reset();
-        _sim.reset();
-        QVERIFY(flushBus());
-        _durations.reset();
+        QVERIFY(_fixture.cleanup());
     }
 
     // ---- global data -------------------------------------------------------
@@ -188,7 +160,7 @@ private Q_SLOTS:
                                     firmware[3]);
         QVERIFY(_rig->connect(_sim, portName.constData()));
         if (!version.isEmpty())
-            QCOMPARE(data().globalModel.firmWareVersion, version);
+            QCOMPARE(data().globalModel().firmWareVersion, version);
 
         PageProvider &pages = *_rig->pages;
         QCOMPARE(pages.pages.contains(HomeContentEnum::fileManage), offered);
@@ -203,7 +175,7 @@ private Q_SLOTS:
         fireNotice(0x10, record(0x0200, {1, 0}));
         QVERIFY(flushBus());
         QVERIFY(flushBus());
-        QVERIFY(data().globalModel.firmWareVersion.isEmpty());
+        QVERIFY(data().globalModel().firmWareVersion.isEmpty());
         QCOMPARE(_rig->pages->pages, QList<HomeContentEnum> {HomeContentEnum::fmUpgrade});
     }
 
@@ -232,11 +204,11 @@ private Q_SLOTS:
         QVERIFY(_rig->fetch(0x24));
         QVERIFY(_rig->fetch(0x20));
 
-        QCOMPARE(data().presetList.size(), count);
+        QCOMPARE(data().presetList().size(), count);
         QCOMPARE(_sim.presetCount(portName.constData()), count);
         for (int p = 0; p < count; ++p) {
-            QCOMPARE(data().presetList[p].index, p);
-            QCOMPARE(data().presetList[p].name, _sim.storedPresetName(portName.constData(), p));
+            QCOMPARE(data().presetList()[p].index, p);
+            QCOMPARE(data().presetList()[p].name, _sim.storedPresetName(portName.constData(), p));
         }
         QCOMPARE(ExInt::getPresetPrefix(0), labels.first());
         QCOMPARE(ExInt::getPresetPrefix(count - 1), labels.last());
@@ -245,17 +217,17 @@ private Q_SLOTS:
         else if (labels.size() > 2)
             QCOMPARE(ExInt::getPresetPrefix(49), labels[1]);
 
-        QCOMPARE(data().soundCloneList.size(), 5);
-        QCOMPARE(data().irList.size(), 5);
+        QCOMPARE(data().soundCloneList().size(), 5);
+        QCOMPARE(data().irList().size(), 5);
         for (int slot = 0; slot < 5; ++slot) {
             const auto [cloneEmpty, cloneName] =
                 _sim.storedSlot(portName.constData(), kindClones, slot);
-            QCOMPARE(data().soundCloneList[slot].index, slot);
-            QCOMPARE(data().soundCloneList[slot].isEmpty, cloneEmpty);
-            QCOMPARE(data().soundCloneList[slot].scName, cloneName);
+            QCOMPARE(data().soundCloneList()[slot].index, slot);
+            QCOMPARE(data().soundCloneList()[slot].isEmpty, cloneEmpty);
+            QCOMPARE(data().soundCloneList()[slot].scName, cloneName);
             const auto [irEmpty, irName] = _sim.storedSlot(portName.constData(), kindIrs, slot);
-            QCOMPARE(data().irList[slot].isEmpty, irEmpty);
-            QCOMPARE(data().irList[slot].irName,
+            QCOMPARE(data().irList()[slot].isEmpty, irEmpty);
+            QCOMPARE(data().irList()[slot].irName,
                      irName.isEmpty() ? u"User IR %1"_s.arg(slot + 1) : irName);
         }
     }
@@ -281,7 +253,7 @@ private Q_SLOTS:
         fireNotice(0x40, payload);
         QVERIFY(flushBus());
         QStringList got;
-        for (const auto &item : std::as_const(data().presetList))
+        for (const auto &item : std::as_const(data().presetList()))
             got << item.name;
         QCOMPARE(got, names);
     }
@@ -325,10 +297,10 @@ private Q_SLOTS:
         QList<bool> gotEmpty;
         QStringList gotNames;
         if (command == 0x20) {
-            for (const auto &ir : std::as_const(data().irList))
+            for (const auto &ir : std::as_const(data().irList()))
                 gotEmpty << ir.isEmpty, gotNames << ir.irName;
         } else {
-            for (const auto &clone : std::as_const(data().soundCloneList))
+            for (const auto &clone : std::as_const(data().soundCloneList()))
                 gotEmpty << clone.isEmpty, gotNames << clone.scName;
         }
         QCOMPARE(gotEmpty, empty);
@@ -357,7 +329,8 @@ private Q_SLOTS:
         QFETCH(int, fetched);
         QVERIFY(_rig->connect(_sim, cinderDeck));
         QVERIFY(_rig->fetch(0x40));
-        data().selectSet = {2, 1};
+        data().onCheck(FileManageEnum::presetManage, true, 2, false, -1);
+        data().onCheck(FileManageEnum::presetManage, true, 1, false, -1);
         const QList<int> lists {0x40, 0x24, 0x20};
         QList<int> before;
         for (int command : lists)
@@ -368,10 +341,10 @@ private Q_SLOTS:
         fireNotice(0x1b, payload);
         QVERIFY(flushBus());
         if (fetched == 0) {
-            QCOMPARE(data().selectSet, (QList<int> {2, 1}));
+            QCOMPARE(data().selectSet(), (QList<int> {2, 1}));
         } else {
             DATA_TRY_VERIFY(_rig->answers.contains(fetched));
-            QVERIFY(data().selectSet.isEmpty());
+            QVERIFY(data().selectSet().isEmpty());
         }
         QVERIFY(flushBus());
         // Every answer announces a change, the kind-1 notice excepted.
@@ -385,10 +358,10 @@ private Q_SLOTS:
         ScriptedUiHost host;
         QVERIFY(_rig->connect(_sim, cinderDeck));
         QVERIFY(_rig->fetch(0x40));
-        data().selectSet = {4};
+        data().onCheck(FileManageEnum::presetManage, true, 4, false, -1);
 
         _sim.startFactoryReset(cinderDeck);
-        DATA_TRY_VERIFY(data().factoryResetting);
+        DATA_TRY_VERIFY(data().factoryResetting());
         QCOMPARE(host.busyOverlaysShown, 1);
         QCOMPARE(host.routes, 1);
 
@@ -397,16 +370,52 @@ private Q_SLOTS:
         fireNotice(0x1b, le32(2));
         QVERIFY(flushBus());
         QCOMPARE(_sim.requestCount(0x40), presetRequests);
-        QCOMPARE(data().selectSet, QList<int> {4});
+        QCOMPARE(data().selectSet(), QList<int> {4});
 
         _rig->answers.clear();
         _sim.endFactoryReset(cinderDeck);
-        DATA_TRY_VERIFY(!data().factoryResetting);
+        DATA_TRY_VERIFY(!data().factoryResetting());
         QCOMPARE(host.routes, 0);
-        QVERIFY(data().selectSet.isEmpty());
+        QVERIFY(data().selectSet().isEmpty());
         DATA_TRY_COMPARE(_rig->answers.size(), 4); // 0x32, then the three lists
         QCOMPARE(_rig->answers, (QList<int> {0x32, 0x40, 0x24, 0x20}));
         QCOMPARE(host.busyOverlaysShown, 1);
+    }
+
+    // A device that goes away in the middle of its factory reset never sends the
+    // notice that ends it: the reset ends with the device, and its overlay goes
+    // (never a dialog that someone opened above it).
+    void factoryResetEndsWhenTheDeviceGoes_data()
+    {
+        QTest::addColumn<bool>("dialogAbove");
+        QTest::newRow("overlay on top") << false;
+        QTest::newRow("another dialog above it") << true;
+    }
+
+    void factoryResetEndsWhenTheDeviceGoes()
+    {
+        QFETCH(bool, dialogAbove);
+        ScriptedUiHost host;
+        QVERIFY(_rig->connect(_sim, cinderDeck));
+        QSignalSpy resetting(_rig->data.get(), &DeviceDataProvider::factoryResettingChanged);
+        _sim.startFactoryReset(cinderDeck);
+        DATA_TRY_VERIFY(data().factoryResetting());
+        QCOMPARE(host.routes, 1);
+        if (dialogAbove)
+            LoadingUtils::showLoading();
+
+        _sim.unplug(cinderDeck);
+        DATA_TRY_VERIFY(!data().factoryResetting());
+        QCOMPARE(host.routes, dialogAbove ? 2 : 0);
+        QCOMPARE(resetting.count(), 2);
+
+        // Found again, its change notices are followed again.
+        _sim.plug(cinderDeck);
+        DATA_TRY_COMPARE(_rig->connector->status(), ConnectionStatus::connected);
+        QVERIFY(flushBus());
+        const int presetRequests = _sim.requestCount(0x40);
+        fireNotice(0x1b, le32(2));
+        DATA_TRY_COMPARE(_sim.requestCount(0x40), presetRequests + 1);
     }
 
     void factoryResetStateWhileIdle()
@@ -416,7 +425,7 @@ private Q_SLOTS:
         fireNotice(0x32, le32(0));
         fireNotice(0x32, {1}); // cut short
         QVERIFY(flushBus());
-        QVERIFY(!data().factoryResetting);
+        QVERIFY(!data().factoryResetting());
         QCOMPARE(host.busyOverlaysShown, 0);
         QCOMPARE(changed.count(), 2);
 
@@ -426,7 +435,7 @@ private Q_SLOTS:
         QCOMPARE(host.routes, 1);
         fireNotice(0x32, le32(1));
         QVERIFY(flushBus());
-        QVERIFY(!data().factoryResetting);
+        QVERIFY(!data().factoryResetting());
         QCOMPARE(host.routes, 0);
     }
 
@@ -434,19 +443,19 @@ private Q_SLOTS:
     {
         QVERIFY(_rig->connect(_sim, cinderDeck));
         QVERIFY(_rig->fetch(0x40));
-        const auto before = data().presetList;
+        const auto before = data().presetList();
         _sim.renamePresetOnDevice(cinderDeck, 4, "Fuzz Wall");
-        DATA_TRY_COMPARE(data().presetList[4].name, u"Fuzz Wall"_s);
+        DATA_TRY_COMPARE(data().presetList()[4].name, u"Fuzz Wall"_s);
         auto expected = before;
         expected[4].name = u"Fuzz Wall"_s;
-        QCOMPARE(data().presetList, expected);
+        QCOMPARE(data().presetList(), expected);
 
         // Notices that name no entry change nothing.
         fireNotice(0x4a, le32(500) + text(u"Nowhere"_s, 15));
         fireNotice(0x4a, le32(-1) + text(u"Nowhere"_s, 15));
         fireNotice(0x4a, {4, 0});
         QVERIFY(flushBus());
-        QCOMPARE(data().presetList, expected);
+        QCOMPARE(data().presetList(), expected);
     }
 
     void disconnectClearsTheLists()
@@ -455,17 +464,17 @@ private Q_SLOTS:
         QVERIFY(_rig->fetch(0x40));
         QVERIFY(_rig->fetch(0x20));
         data().allCheck();
-        QVERIFY(!data().selectSet.isEmpty());
-        const QString version = data().globalModel.firmWareVersion;
+        QVERIFY(!data().selectSet().isEmpty());
+        const QString version = data().globalModel().firmWareVersion;
 
         _sim.unplug(cinderDeck);
         DATA_TRY_VERIFY(ZkDeviceManager::instance().getCurrentDevice() == nullptr);
         QVERIFY(flushBus());
-        QVERIFY(data().presetList.isEmpty());
-        QVERIFY(data().irList.isEmpty());
-        QVERIFY(data().selectSet.isEmpty());
-        QVERIFY(!data().allChecked);
-        QCOMPARE(data().globalModel.firmWareVersion, version);
+        QVERIFY(data().presetList().isEmpty());
+        QVERIFY(data().irList().isEmpty());
+        QVERIFY(data().selectSet().isEmpty());
+        QVERIFY(!data().allChecked());
+        QCOMPARE(data().globalModel().firmWareVersion, version);
         QCOMPARE(_rig->pages->pages, QList<HomeContentEnum> {HomeContentEnum::fmUpgrade});
     }
 
@@ -478,25 +487,25 @@ private Q_SLOTS:
         QSignalSpy changed(&d, &DeviceDataProvider::changed);
 
         d.onCheck(FileManageEnum::presetManage, true, 7, true, 3);
-        QCOMPARE(d.selectSet, (QList<int> {3, 4, 5, 6, 7}));
+        QCOMPARE(d.selectSet(), (QList<int> {3, 4, 5, 6, 7}));
         d.onCheck(FileManageEnum::presetManage, false, 2, true, 5);
-        QCOMPARE(d.selectSet, (QList<int> {6, 7}));
+        QCOMPARE(d.selectSet(), (QList<int> {6, 7}));
         d.onCheck(FileManageEnum::presetManage, true, 4, false, -1);
         d.onCheck(FileManageEnum::presetManage, true, 6, false, -1); // keeps its place
-        QCOMPARE(d.selectSet, (QList<int> {6, 7, 4}));
+        QCOMPARE(d.selectSet(), (QList<int> {6, 7, 4}));
         d.onCheck(FileManageEnum::presetManage, true, 40, true, 8); // only rows that exist
-        QCOMPARE(d.selectSet, (QList<int> {6, 7, 4, 8, 9}));
+        QCOMPARE(d.selectSet(), (QList<int> {6, 7, 4, 8, 9}));
 
         d.clearSelectList();
         d.onCheck(FileManageEnum::presetManage, true, 4, false, -1);
         d.onCheck(FileManageEnum::presetManage, true, 1, false, -1);
-        QCOMPARE(d.selectSet, (QList<int> {4, 1}));
+        QCOMPARE(d.selectSet(), (QList<int> {4, 1}));
 
         d.onCheck(FileManageEnum::irManage, true, 3, false, -1);
         d.onCheck(FileManageEnum::irManage, true, 1, true, 3); // no ranges on IRs
-        QCOMPARE(d.selectSet, QList<int> {1});
+        QCOMPARE(d.selectSet(), QList<int> {1});
         d.onCheck(FileManageEnum::irManage, false, 1, false, -1);
-        QVERIFY(d.selectSet.isEmpty());
+        QVERIFY(d.selectSet().isEmpty());
         QCOMPARE(changed.count(), 10);
     }
 
@@ -504,18 +513,18 @@ private Q_SLOTS:
     {
         loadPresets(5);
         DeviceDataProvider &d = data();
-        d.selectSet = {3};
+        d.onCheck(FileManageEnum::presetManage, true, 3, false, -1);
         d.allCheck();
-        QVERIFY(d.allChecked);
-        QCOMPARE(d.selectSet, (QList<int> {3, 0, 1, 2, 4}));
+        QVERIFY(d.allChecked());
+        QCOMPARE(d.selectSet(), (QList<int> {3, 0, 1, 2, 4}));
         d.allCheck();
-        QVERIFY(d.selectSet.isEmpty());
+        QVERIFY(d.selectSet().isEmpty());
 
         // Numbers that name no row are not selected.
         fireNotice(0x40, presetListPayload({{0, u"A"_s}, {7, u"B"_s}, {-3, u"C"_s}, {1, u"D"_s}}));
         QVERIFY(flushBus());
         d.allCheck();
-        QCOMPARE(d.selectSet, (QList<int> {0, 1}));
+        QCOMPARE(d.selectSet(), (QList<int> {0, 1}));
     }
 
     // ---- rename, delete, reset ---------------------------------------------
@@ -554,32 +563,32 @@ private Q_SLOTS:
         QVERIFY(_rig->fetch(0x24));
         QVERIFY(_rig->fetch(0x20));
         DeviceDataProvider &d = data();
-        const auto presets = d.presetList;
+        const auto presets = d.presetList();
         const int before = _sim.requestCount(command);
 
         if (operation == u"renameIR"_s) {
             d.renameIR(10003, 2, u"Room"_s);
-            QCOMPARE(d.irList[2].irName, u"Room"_s);
+            QCOMPARE(d.irList()[2].irName, u"Room"_s);
         } else if (operation == u"renameSoundclone"_s) {
             d.renameSoundclone(1, 11002, u"Tweed"_s);
-            QCOMPARE(d.soundCloneList[1].scName, u"Tweed"_s);
+            QCOMPARE(d.soundCloneList()[1].scName, u"Tweed"_s);
         } else if (operation == u"renamePreset"_s) {
             d.renamePreset(2, u"Clean Tone X"_s);
-            QCOMPARE(d.presetList[2].name, u"Clean Tone X"_s); // all of it, until read again
+            QCOMPARE(d.presetList()[2].name, u"Clean Tone X"_s); // all of it, until read again
         } else if (operation == u"deleteIR"_s) {
             d.deleteIR({10003}, {2});
-            QCOMPARE(d.irList[2].irName, u"User IR 3"_s);
-            QVERIFY(d.irList[2].isEmpty);
+            QCOMPARE(d.irList()[2].irName, u"User IR 3"_s);
+            QVERIFY(d.irList()[2].isEmpty);
         } else if (operation == u"deleteSC"_s) {
             d.deleteSC({11001}, {0});
-            QCOMPARE(d.soundCloneList[0].scName, u"Empty"_s);
-            QVERIFY(d.soundCloneList[0].isEmpty);
+            QCOMPARE(d.soundCloneList()[0].scName, u"Empty"_s);
+            QVERIFY(d.soundCloneList()[0].isEmpty);
         } else if (operation == u"reset"_s) {
             const int position = payload == le32(3) ? 3 : 4;
             d.singlePresetReset(position);
             // KTR7 takes the name of its factory preset; KRO9 keeps it.
             const int source = port == u"Reef Otter"_s ? position : position + 50;
-            QCOMPARE(d.presetList[position].name, presets[source].name);
+            QCOMPARE(d.presetList()[position].name, presets[source].name);
         }
         DATA_TRY_COMPARE(_sim.requestCount(command), before + 1);
         int op = 0;
@@ -592,7 +601,7 @@ private Q_SLOTS:
         QVERIFY(_rig->connect(_sim, cinderDeck));
         QVERIFY(_rig->fetch(0x40));
         DeviceDataProvider &d = data();
-        const auto presets = d.presetList;
+        const auto presets = d.presetList();
         // The lists of clones and IRs have not been read: nothing to change locally.
         d.renameIR(10001, 0, u"Room"_s);
         d.renameSoundclone(7, 11001, u"Tone"_s);
@@ -600,9 +609,9 @@ private Q_SLOTS:
         d.deleteSC({11001}, {9});
         d.renamePreset(100, u"Far"_s);
         d.singlePresetReset(60); // its factory source would lie past the list
-        QCOMPARE(d.presetList, presets);
-        QVERIFY(d.irList.isEmpty());
-        QVERIFY(d.soundCloneList.isEmpty());
+        QCOMPARE(d.presetList(), presets);
+        QVERIFY(d.irList().isEmpty());
+        QVERIFY(d.soundCloneList().isEmpty());
         // The requests still go out: the device knows its slots.
         DATA_TRY_COMPARE(_sim.requestCount(0x1f), 1);
         QCOMPARE(_sim.requestCount(0x22), 1);
@@ -612,19 +621,19 @@ private Q_SLOTS:
     {
         loadPresets(40); // no factory presets in the list
         data().singlePresetReset(3);
-        QCOMPARE(data().presetList[3].name, u"Preset 3"_s);
+        QCOMPARE(data().presetList()[3].name, u"Preset 3"_s);
     }
 
     void resetPresetAcknowledged()
     {
         QVERIFY(_rig->connect(_sim, emberScout));
         QVERIFY(_rig->fetch(0x40));
-        const QString name53 = data().presetList[53].name;
-        const QString name57 = data().presetList[57].name;
+        const QString name53 = data().presetList()[53].name;
+        const QString name57 = data().presetList()[57].name;
         QVERIFY(await(PresetUtils::resetPreset({3, 7})));
-        QCOMPARE(data().resetSuccessCount, 2);
-        QCOMPARE(data().presetList[3].name, name53);
-        QCOMPARE(data().presetList[7].name, name57);
+        QCOMPARE(data().resetSuccessCount(), 2);
+        QCOMPARE(data().presetList()[3].name, name53);
+        QCOMPARE(data().presetList()[7].name, name57);
         QCOMPARE(_sim.requestCount(0x1f), 2);
         QCOMPARE(_sim.storedPresetName(emberScout, 3), name53);
     }
@@ -633,9 +642,9 @@ private Q_SLOTS:
     {
         QVERIFY(_rig->connect(_sim, reefOtter));
         QVERIFY(_rig->fetch(0x40));
-        const QString name = data().presetList[4].name;
+        const QString name = data().presetList()[4].name;
         QVERIFY(await(PresetUtils::resetPreset({4})));
-        QCOMPARE(data().presetList[4].name, name);
+        QCOMPARE(data().presetList()[4].name, name);
         QCOMPARE(_sim.requestCount(0x43), 1);
     }
 
@@ -644,20 +653,69 @@ private Q_SLOTS:
         QVERIFY(_rig->connect(_sim, cinderDeck));
         QVERIFY(_rig->fetch(0x40));
         _sim.dropSendReport(0x1f, -1);
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(!await(PresetUtils::resetPreset({3})));
-        // Failure comes at the 91st tick, not before.
-        const qint64 tick = Durations::current().waitTick.count();
-        QVERIFY2(clock.elapsed() >= 85 * tick, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(_sim.requestCount(0x1f), 1);
+    }
+
+    void resetPresetTakesALateAcknowledgement()
+    {
+        QVERIFY(_rig->connect(_sim, cinderDeck));
+        QVERIFY(_rig->fetch(0x40));
+        _sim.dropSendReport(0x1f, -1);
+        // A timer with the wait's own tick: the acknowledgement comes with its
+        // 80th tick, well into the wait and still within its 90.
+        int ticks = 0;
+        QTimer alongside;
+        QObject::connect(&alongside, &QTimer::timeout, [&ticks] {
+            if (++ticks == 80)
+                GlobalEventBus::instance().fire(ZkMessageSendOverEvent {0x1f, 0});
+        });
+        alongside.start(Durations::current().waitTick);
+        QVERIFY(await(PresetUtils::resetPreset({3})));
+        QVERIFY(ticks >= 80);
+    }
+
+    // Each import request starts its wait afresh: the acknowledgement of an
+    // earlier import does not make a later one succeed.
+    void eachImportWaitsForItsOwnAcknowledgement_data()
+    {
+        QTest::addColumn<bool>("clone");
+        QTest::newRow("user IR") << false;
+        QTest::newRow("tone capture") << true;
+    }
+
+    void eachImportWaitsForItsOwnAcknowledgement()
+    {
+        QFETCH(bool, clone);
+        QVERIFY(_rig->connect(_sim, cinderDeck));
+        const int command = clone ? 0x25 : 0x21;
+        const int fxid = clone ? 11002 : 10002; // slot 1, empty in the seed
+        auto import = [&](const QString &name) {
+            if (clone)
+                data().importTC(fxid, name, QList<int>(136, 7));
+            else
+                data().importIR(fxid, name, QList<int>(2048, 1));
+        };
+        auto wait = [&] {
+            return clone ? data().waitImportTc() : data().waitImportIr();
+        };
+
+        import(u"First"_s);
+        QVERIFY(await(wait()));
+        QCOMPARE(_sim.storedSlot(cinderDeck, clone ? kindClones : kindIrs, 1),
+                 std::pair(false, u"First"_s));
+
+        _sim.dropSendReport(command, -1);
+        import(u"Second"_s);
+        QVERIFY(!await(wait()));
+        QCOMPARE(_sim.requestCount(command), 2);
     }
 
     void resetPresetWithoutDevice()
     {
         loadPresets(100);
         QVERIFY(!await(PresetUtils::resetPreset({2})));
-        QCOMPARE(data().presetList[2].name, u"Preset 52"_s);
+        QCOMPARE(data().presetList()[2].name, u"Preset 52"_s);
     }
 
     // ---- waits and acknowledgements ----------------------------------------
@@ -726,8 +784,11 @@ private Q_SLOTS:
         const QList<ZkByteList> exported = await(d.waitExportPreset(1));
         QCOMPARE(exported.size(), 1);
 
-        ObservableCount &count = DeviceDataProvider::importPresetSuccessCount();
-        count.setValue(7);
+        // A count left over from before: the import request starts it afresh.
+        const ObservableCount &count = DeviceDataProvider::importPresetSuccessCount();
+        GlobalEventBus::instance().fire(ZkMessageSendOverEvent {0x4f, 0});
+        QVERIFY(flushBus());
+        QVERIFY(count.value() > 0);
         QSignalSpy told(&count, &ObservableCount::valueChanged);
         d.importPreset(exported.first());
         QCOMPARE(count.value(), 0);
@@ -751,16 +812,22 @@ private Q_SLOTS:
         bus.fire(ZkMessageSendOverEvent {0x1f, 0});
         bus.fire(ZkMessageSendOverEvent {0x22, 0});
         QVERIFY(flushBus());
-        QCOMPARE(d.irImportSuccessCount, 1);
-        QCOMPARE(d.tcImportSuccessCount, 2);
-        QCOMPARE(d.resetSuccessCount, 1);
+        QCOMPARE(d.irImportSuccessCount(), 1);
+        QCOMPARE(d.tcImportSuccessCount(), 2);
+        QCOMPARE(d.resetSuccessCount(), 1);
         QCOMPARE(changed.count(), 0);
 
         QVERIFY(await(d.waitImportIr()));
         QVERIFY(await(d.waitImportTc()));
         QCOMPARE(changed.count(), 2);
-        d.irImportSuccessCount = 0;
+        // Each import request starts its count afresh (here without a device:
+        // nothing is sent and the wait runs to its limit).
+        d.importIR(10001, u"Room"_s, QList<int>(2048, 0));
+        d.importTC(11001, u"Tone"_s, QList<int>(136, 0));
+        QCOMPARE(d.irImportSuccessCount(), 0);
+        QCOMPARE(d.tcImportSuccessCount(), 0);
         QVERIFY(!await(d.waitImportIr()));
+        QCOMPARE(_sim.requestCount(-1), 0);
     }
 
     void requestsWithoutDevice()

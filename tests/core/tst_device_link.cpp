@@ -10,8 +10,8 @@
 #include "zk_usb_api.h"
 
 #include "sim_control.h"
+#include "sim_test_fixture.h"
 
-#include <QElapsedTimer>
 #include <QLibrary>
 #include <QLibraryInfo>
 #include <QPointer>
@@ -136,9 +136,8 @@ class TestDeviceLink : public QObject
     Q_OBJECT
 
 private:
-    QLibrary _library;
-    Sim _sim;
-    std::optional<Durations::Override> _durations;
+    SimTestFixture _fixture;
+    Sim &_sim = _fixture.sim;
     std::unique_ptr<Recorder> _events;
 
     ZkDeviceManager &manager() { return ZkDeviceManager::instance(); }
@@ -158,22 +157,11 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("BREVANE_SIM_DEVICES", ""); // every test plugs its own models
-        _library.setFileName(DeviceManager::libraryPath());
-        QVERIFY2(_library.load(), qPrintable(_library.errorString()));
-        QVERIFY(_sim.resolve(_library));
-    }
+    void initTestCase() { QVERIFY2(_fixture.load(), qPrintable(_fixture.error())); }
 
     void init()
     {
-        _durations.emplace();
-        Durations::current().scanTick = Durations::ms(20);
-        Durations::current().inputConnectDelay = Durations::ms(150);
-        Durations::current().globalPump = Durations::ms(5);
-        Durations::current().devicePump = Durations::ms(1);
-        _sim.reset();
+        _fixture.init();
         _events = std::make_unique<Recorder>();
         QVERIFY(_events->flush()); // nothing of the previous test is left in flight
         _events->states.clear();
@@ -187,9 +175,8 @@ private Q_SLOTS:
         ZkDeviceManager::resetForTests();
         DeviceManager::setLibraryPath(QString());
         DeviceManager::resetForTests();
-        _sim.reset();
         _events.reset();
-        _durations.reset();
+        QVERIFY(_fixture.cleanup());
     }
 
     void plugConnectsTheModel_data()
@@ -277,18 +264,20 @@ private Q_SLOTS:
         QFETCH(QString, portName);
         _sim.plug(portName.toUtf8().constData());
         _sim.setDeferInputScan(deferInput ? 1 : 0);
+        // A delay that outlives the test: a connection that does not wait for it shows.
+        Durations::current().inputConnectDelay = std::chrono::hours(1);
 
         QSignalSpy ticks(manager().scanTimer, &QTimer::timeout);
         QVERIFY(ticks.wait(5000));
-        QElapsedTimer sinceScan;
-        sinceScan.start();
         if (!deferInput) {
             QVERIFY(manager().getCurrentDevice()); // within the scan call itself
         } else {
+            // The input report came during a later pump: the connect waits.
+            QVERIFY(waitTicks(3));
             QCOMPARE(manager().getCurrentDevice(), nullptr);
-            ZkDevice *device = waitForDevice();
-            QVERIFY(device);
-            QVERIFY(sinceScan.elapsed() >= Durations::current().inputConnectDelay.count() - 25);
+            // With a short delay the next scan's connect goes through.
+            Durations::current().inputConnectDelay = std::chrono::milliseconds(5);
+            QVERIFY(waitForDevice());
         }
         QCOMPARE(manager().getCurrentDevice()->name, portName);
         QVERIFY(_events->flush());

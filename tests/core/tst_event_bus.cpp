@@ -1,5 +1,7 @@
 #include "controller/global_event_bus.h"
 
+#include "bus_wait.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -33,13 +35,13 @@ private Q_SLOTS:
         auto second = bus.on<Ping>(&owner, [&](const Ping &p) { seen << u"b%1"_s.arg(p.n); });
         auto other = bus.on<Pong>(&owner, [&](const Pong &p) { seen << p.text; });
 
-        bus.fire(Ping{1});
-        bus.fire(Pong{u"pong"_s});
-        bus.fire(Ping{2});
+        bus.fire(Ping {1});
+        bus.fire(Pong {u"pong"_s});
+        bus.fire(Ping {2});
         QVERIFY(seen.isEmpty()); // nothing is delivered inside fire()
 
         QTRY_COMPARE(seen.size(), 5);
-        QCOMPARE(seen, (QStringList{u"a1"_s, u"b1"_s, u"pong"_s, u"a2"_s, u"b2"_s}));
+        QCOMPARE(seen, (QStringList {u"a1"_s, u"b1"_s, u"pong"_s, u"a2"_s, u"b2"_s}));
     }
 
     void subscriptionEndsWithHandleOrContext()
@@ -51,13 +53,13 @@ private Q_SLOTS:
         {
             auto handle = bus.on<Ping>(nullptr, [&](const Ping &) { ++byHandle; });
             auto kept = bus.on<Ping>(context.get(), [&](const Ping &) { ++byContext; });
-            bus.fire(Ping{1});
+            bus.fire(Ping {1});
             QTRY_COMPARE(byHandle, 1);
             handle.cancel();
             context.reset(); // the context dies while its handle still exists
             QCOMPARE(bus.subscriberCount<Ping>(), 0);
-            bus.fire(Ping{2});
-            QTest::qWait(20);
+            bus.fire(Ping {2});
+            QVERIFY(BusWait::flushBus());
         }
         QCOMPARE(byHandle, 1);
         QCOMPARE(byContext, 1);
@@ -69,7 +71,7 @@ private Q_SLOTS:
         QObject owner;
         QThread *seenOn = nullptr;
         auto sub = bus.on<Ping>(&owner, [&](const Ping &) { seenOn = QThread::currentThread(); });
-        std::thread worker([&] { bus.fire(Ping{7}); });
+        std::thread worker([&] { bus.fire(Ping {7}); });
         worker.join();
         QTRY_VERIFY(seenOn != nullptr);
         QCOMPARE(seenOn, QThread::currentThread());
@@ -85,9 +87,9 @@ private Q_SLOTS:
             ++calls;
             self.cancel();
         });
-        bus.fire(Ping{1});
-        bus.fire(Ping{2});
-        QTest::qWait(20);
+        bus.fire(Ping {1});
+        bus.fire(Ping {2});
+        QVERIFY(BusWait::flushBus());
         QCOMPARE(calls, 1);
     }
 };

@@ -1,9 +1,10 @@
 // The firmware update through the stand-in on a real event loop: the checks of a
 // file, "Update Now" across the restart into the updater, the gates and the
 // updater's answers, the transfer and the device's return with the new version.
-#include "controller/firmware_update_controller.h"
+#include "controller/connect_controller.h"
 #include "data_fixture.h"
 #include "scripted_ui_host.h"
+#include "sim_test_fixture.h"
 #include "usb_tools/device_commands.h"
 
 #include <QDir>
@@ -35,13 +36,13 @@ class TestFirmware : public QObject
     Q_OBJECT
 
 private:
-    QLibrary _library;
-    Sim _sim;
-    std::optional<Durations::Override> _durations;
+    SimTestFixture _fixture;
+    SimControl &_sim = _fixture.sim;
     std::unique_ptr<Rig> _rig;
     std::unique_ptr<ScriptedUiHost> _ui;
-    std::unique_ptr<FirmwareUpdateController> _firmware;
+    ConnectController *_firmware = nullptr; // the rig's connection step
     QTemporaryDir _dir;
+    QStringList _refusals; // the warnings the connection step handed on
 
     // What the controller reported, in order.
     QStringList _events;
@@ -91,29 +92,26 @@ private:
     // "Update Now" with a file that passes the checks.
     bool updateNow(const QString &path)
     {
-        const FirmwareFileCheck check = FirmwareUpdateController::checkTypedPath(path);
+        const FirmwareFileCheck check = ConnectController::checkTypedPath(path);
         if (!check.ok) {
             qWarning() << "refused:" << check.message;
             return false;
         }
-        return FirmwareUpdateController::updateNow(path);
+        return ConnectController::updateNow(path);
     }
 
     bool backConnectedWith(const QString &version)
     {
         return waitUntil([&] {
             return _states.contains(ConnectionStatus::connected)
-                && _rig->data->globalModel.firmWareVersion == version;
+                && _rig->data->globalModel().firmWareVersion == version;
         });
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("BREVANE_SIM_DEVICES", ""); // every test plugs its own model
-        _library.setFileName(DeviceManager::libraryPath());
-        QVERIFY2(_library.load(), qPrintable(_library.errorString()));
-        QVERIFY(_sim.resolve(_library));
+        QVERIFY2(_fixture.load(), qPrintable(_fixture.error()));
         QVERIFY(_dir.isValid());
         QVERIFY2(QFile::exists(example(u"ktr7-V1.3.0-newer.bin"_s)), "sample files missing");
         _stateEvents = GlobalEventBus::instance().on<ZkDeviceStateChangeEvent>(
@@ -122,44 +120,40 @@ private Q_SLOTS:
 
     void init()
     {
-        _durations.emplace();
-        shortenDurations();
+        _fixture.init();
         Durations::current().firmwareGate = Durations::ms(80);
-        _sim.reset();
         _sim.setFirmwareTimings(60, 120);
         _rig = std::make_unique<Rig>();
         _ui = std::make_unique<ScriptedUiHost>();
-        _firmware = std::make_unique<FirmwareUpdateController>();
-        // The connection step hands over a device found in its updater.
-        connect(_rig->connector.get(), &HeadlessConnector::updaterMode, _firmware.get(),
-                &FirmwareUpdateController::onUpdaterMode);
+        _firmware = _rig->connector.get();
         _events.clear();
-        connect(_firmware.get(), &FirmwareUpdateController::gateFired, &_context,
+        _refusals.clear();
+        connect(_firmware, &ConnectController::gateFired, &_context,
                 [this](bool on) { _events << (on ? u"gate open"_s : u"gate closed"_s); });
-        connect(_firmware.get(), &FirmwareUpdateController::transferStarted, &_context,
+        connect(_firmware, &ConnectController::transferStarted, &_context,
                 [this] { _events << u"transfer"_s; });
-        connect(_firmware.get(), &FirmwareUpdateController::offerRefused, &_context,
-                [this] { _events << u"refused"_s; });
-        connect(_firmware.get(), &FirmwareUpdateController::transferEnded, &_context,
+        connect(_firmware, &ConnectController::firmwareRefused, &_context,
+                [this](const QString &message) {
+                    _events << u"refused"_s;
+                    _refusals << message;
+                });
+        connect(_firmware, &ConnectController::transferEnded, &_context,
                 [this](int state) { _events << u"ended %1"_s.arg(state); });
         QVERIFY(flushBus());
     }
 
     void cleanup()
     {
-        _firmware.reset();
         _ui.reset();
         _rig.reset();
-        _sim.reset();
         _sim.resetStorage(nullptr);
-        QVERIFY(flushBus());
-        _durations.reset();
+        QVERIFY(_fixture.cleanup());
     }
 
     void aNewerFileGoesThroughBothStages()
     {
         QVERIFY(connectModel(cinderDeck));
-        QCOMPARE(_rig->data->globalModel.firmWareVersion, u"V1.2.0"_s);
+        QCOMPARE(_rig->data->globalModel().firmWareVersion, u"V1.2.0"_s);
         QVERIFY(updateNow(example(u"ktr7-V1.3.0-newer.bin"_s)));
         QVERIFY(flushBus()); // the path travels on the bus
         QCOMPARE(_firmware->firmwarePath(), example(u"ktr7-V1.3.0-newer.bin"_s));
@@ -206,9 +200,7 @@ private Q_SLOTS:
         QVERIFY(connectModel(name.constData()));
         QVERIFY(updateNow(example(file)));
         QVERIFY(waitForEvent(u"refused"_s));
-        QCOMPARE(_ui->toasts.size(), 1);
-        QCOMPARE(_ui->lastToast(), message);
-        QCOMPARE(_ui->toasts.first().second, ToastMessageType::warning);
+        QCOMPARE(_refusals, QStringList {message});
         QVERIFY(waitForEvent(u"gate closed"_s));
         QVERIFY(!_events.contains(u"transfer"_s));
         QCOMPARE(_sim.firmwareTransferCount(name.constData()), 0);
@@ -223,6 +215,7 @@ private Q_SLOTS:
         QVERIFY(updateNow(example(u"ktr7-V1.3.0-newer.bin"_s)));
         QVERIFY(waitForEvent(u"gate closed"_s));
         QVERIFY(flushBus());
+        QVERIFY(_refusals.isEmpty());
         QVERIFY(_ui->toasts.isEmpty());
         QVERIFY(!_firmware->isContinue());
         QCOMPARE(_sim.firmwareTransferCount(cinderDeck), 0);
@@ -259,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(updateNow(example(u"ktr7-V1.3.0-newer.bin"_s)));
         QVERIFY(waitForEvent(u"transfer"_s));
         QVERIFY(backConnectedWith(u"V1.3.0"_s));
-        QCOMPARE(_ui->toasts.size(), 1); // the first refusal only
+        QCOMPARE(_refusals.size(), 1); // the first refusal only
     }
 
     void theChecksRefuseAFile_data()
@@ -292,10 +285,10 @@ private Q_SLOTS:
         QFETCH(QString, typedMessage);
         QFETCH(QString, pickedMessage);
         QVERIFY(connectModel(cinderDeck));
-        const FirmwareFileCheck typed = FirmwareUpdateController::checkTypedPath(file);
+        const FirmwareFileCheck typed = ConnectController::checkTypedPath(file);
         QCOMPARE(typed.ok, typedMessage.isEmpty());
         QCOMPARE(typed.message, typedMessage);
-        const FirmwareFileCheck picked = FirmwareUpdateController::checkPickedFile(file);
+        const FirmwareFileCheck picked = ConnectController::checkPickedFile(file);
         QCOMPARE(picked.ok, pickedMessage.isEmpty());
         QCOMPARE(picked.message, pickedMessage);
         // Nothing was sent to the device.
@@ -314,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(_firmware->progress(), 0.0);
         QCOMPARE(installed(cinderDeck), u"V1.2.0"_s);
         // Plugged in again it still runs its updater; the path is gone with the transfer.
-        QSignalSpy updater(_rig->connector.get(), &HeadlessConnector::updaterMode);
+        QSignalSpy updater(_rig->connector.get(), &ConnectController::updaterFound);
         _sim.plug(cinderDeck);
         QVERIFY(waitUntil([&] { return updater.size() == 1; }));
         QVERIFY(!_firmware->firmwarePath());
@@ -324,7 +317,7 @@ private Q_SLOTS:
     void theManualGateOnTheUpdateScreen()
     {
         _sim.setUpdaterMode(tonekiln, 1);
-        QSignalSpy updater(_rig->connector.get(), &HeadlessConnector::updaterMode);
+        QSignalSpy updater(_rig->connector.get(), &ConnectController::updaterFound);
         _sim.resetStorage(tonekiln);
         _sim.plug(tonekiln);
         QVERIFY(waitUntil([&] { return updater.size() == 1; }));
@@ -332,7 +325,7 @@ private Q_SLOTS:
         QVERIFY(_events.isEmpty());
 
         // Cancelled file dialog: nothing else happens.
-        QSignalSpy dismissed(_firmware.get(), &FirmwareUpdateController::dismissLoadingRequested);
+        QSignalSpy dismissed(_firmware, &ConnectController::dismissLoadingRequested);
         QVERIFY(QCoro::waitFor(_firmware->updateFirmware()));
         QCOMPARE(dismissed.size(), 1);
         QCOMPARE(_sim.requestCount(DeviceCommand::firmwareVersion), 0);

@@ -14,9 +14,8 @@ class TestPageProvider : public QObject
     Q_OBJECT
 
 private:
-    QLibrary _library;
-    Sim _sim;
-    std::optional<Durations::Override> _durations;
+    SimTestFixture _fixture;
+    Sim &_sim = _fixture.sim;
     std::unique_ptr<Rig> _rig;
 
     PageProvider &pages() { return *_rig->pages; }
@@ -32,19 +31,11 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("BREVANE_SIM_DEVICES", "");
-        _library.setFileName(DeviceManager::libraryPath());
-        QVERIFY2(_library.load(), qPrintable(_library.errorString()));
-        QVERIFY(_sim.resolve(_library));
-    }
+    void initTestCase() { QVERIFY2(_fixture.load(), qPrintable(_fixture.error())); }
 
     void init()
     {
-        _durations.emplace();
-        shortenDurations();
-        _sim.reset();
+        _fixture.init();
         _rig = std::make_unique<Rig>();
         QVERIFY(flushBus());
     }
@@ -52,9 +43,7 @@ private Q_SLOTS:
     void cleanup()
     {
         _rig.reset();
-        _sim.reset();
-        QVERIFY(flushBus());
-        _durations.reset();
+        QVERIFY(_fixture.cleanup());
     }
 
     void startsWithTheFirmwarePage()
@@ -92,7 +81,9 @@ private Q_SLOTS:
         GlobalEventBus::instance().fire(QString::fromUtf16(enableFileManageEvent));
         QVERIFY(flushBus());
         pages().changeCurrentIndex(1);
-        _rig->data->presetList = {{0, u"A"_s}};
+        fireNotice(0x40, presetListPayload({{0, u"A"_s}}));
+        QVERIFY(flushBus());
+        QCOMPARE(_rig->data->presetList().size(), 1);
 
         QSignalSpy changed(&pages(), &PageProvider::changed);
         fireState(ConnectionStatus::notConnected);
@@ -101,18 +92,21 @@ private Q_SLOTS:
         QCOMPARE(pages().pages, QList<HomeContentEnum> {HomeContentEnum::fmUpgrade});
         QCOMPARE(pages().currentPageKey, HomeContentEnum::fmUpgrade);
         QCOMPARE(pages().currentIndex, 0);
-        QVERIFY(_rig->data->presetList.isEmpty());
+        QVERIFY(_rig->data->presetList().isEmpty());
         QCOMPARE(changed.count(), 1);
     }
 
     void disconnectWithFirmwarePageOnly()
     {
         pages().changeCurrentIndex(2);
-        _rig->data->selectSet = {1};
+        fireNotice(0x40, presetListPayload({{0, u"A"_s}, {1, u"B"_s}}));
+        QVERIFY(flushBus());
+        _rig->data->onCheck(FileManageEnum::presetManage, true, 1, false, -1);
+        QCOMPARE(_rig->data->selectSet(), QList<int> {1});
         fireState(ConnectionStatus::notConnected);
         QVERIFY(flushBus());
         QCOMPARE(pages().currentIndex, 0);
-        QVERIFY(_rig->data->selectSet.isEmpty());
+        QVERIFY(_rig->data->selectSet().isEmpty());
         QCOMPARE(pages().pages, QList<HomeContentEnum> {HomeContentEnum::fmUpgrade});
     }
 
@@ -146,10 +140,12 @@ private Q_SLOTS:
     void plainConstructorUsesTheLiveProviders()
     {
         PageProvider plain;
-        _rig->data->presetList = {{0, u"A"_s}};
+        fireNotice(0x40, presetListPayload({{0, u"A"_s}}));
+        QVERIFY(flushBus());
+        QCOMPARE(_rig->data->presetList().size(), 1);
         fireState(ConnectionStatus::notConnected);
         QVERIFY(flushBus());
-        QVERIFY(_rig->data->presetList.isEmpty());
+        QVERIFY(_rig->data->presetList().isEmpty());
         QCOMPARE(DeviceDataProvider::current(), _rig->data.get());
         QCOMPARE(ModuleProvider::current(), _rig->modules.get());
     }

@@ -14,6 +14,7 @@
 
 #include "bus_wait.h"
 #include "sim_control.h"
+#include "test_durations.h"
 
 #include <QLibrary>
 #include <QTest>
@@ -42,29 +43,13 @@ struct Sim : SimControl
     }
 };
 
-// Device discovery, the running-mode request and the resize debounce in a few
-// tens of milliseconds instead of seconds.
-inline void shortenDurations()
-{
-    using namespace std::chrono_literals;
-    auto &d = Durations::current();
-    d.scanTick = 20ms;
-    d.inputConnectDelay = 5ms;
-    d.softStateDelay = 10ms;
-    d.waitTick = 20ms;
-    d.firmwareGate = 50ms;
-    d.toast = 200ms;
-    d.toastAnimation = 50ms;
-    d.resizeDebounce = 150ms;
-}
-
 using BusWait::flushBus;
 
 // The start of every application test: short durations, the application's identity
 // and preferences, and the stand-in's control entries.
 inline bool startUp(Sim &sim)
 {
-    shortenDurations();
+    TestDurations::shorten();
     setApplicationIdentity();
     PreferenceUtils::init();
     return sim.load();

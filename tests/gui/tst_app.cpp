@@ -40,7 +40,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        AppTestSupport::shortenDurations();
+        TestDurations::shorten();
         setApplicationIdentity();
         PreferenceUtils::init();
     }

@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QTest>
@@ -309,24 +308,24 @@ private Q_SLOTS:
 
     void aResizeBurstStoresOneSizeAfterTheLastEvent()
     {
-        // Long against the 30 ms steps, so that a busy machine cannot split the burst.
+        // While the burst lasts the debounce outlives the test: nothing may be
+        // stored, however slow the machine.
         Durations::Override durations;
-        durations->resizeDebounce = std::chrono::milliseconds(400);
+        durations->resizeDebounce = std::chrono::hours(1);
         startFrame();
-        // Let the start-up's own resize settle, then watch a fresh burst.
-        QTest::qWait(int(Durations::current().resizeDebounce.count()) * 2);
         PreferenceUtils::store().remove(u"window_width"_s);
         PreferenceUtils::store().remove(u"window_height"_s);
 
-        QElapsedTimer sinceLast;
-        for (int step = 1; step <= 5; ++step) {
+        for (int step = 1; step <= 4; ++step) {
             _frame->resize(950 + 20 * step, 740 + 10 * step);
-            sinceLast.start();
-            QTest::qWait(30);
+            QTRY_COMPARE(_frame->width(), 950 + 20 * step);
+            QVERIFY(flushBus());
             QVERIFY(!PreferenceUtils::store().contains(u"window_width"_s));
         }
+        // The last resize restarts the wait, now short: its size is stored once.
+        durations->resizeDebounce = std::chrono::milliseconds(20);
+        _frame->resize(1050, 790);
         QTRY_VERIFY_WITH_TIMEOUT(PreferenceUtils::store().contains(u"window_width"_s), 3000);
-        QVERIFY(sinceLast.elapsed() >= Durations::current().resizeDebounce.count());
         QCOMPARE(PreferenceUtils::store().value(u"window_width"_s).toDouble(), 1050.0);
         QCOMPARE(PreferenceUtils::store().value(u"window_height"_s).toDouble(), 790.0);
 

@@ -16,9 +16,10 @@
 #include "widget/svg_icon.h"
 #include "widget/toast.h"
 
+#include "bus_wait.h"
+
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -150,31 +151,27 @@ void TstOverlays::clickOutsidePanel()
 
 void TstOverlays::secondToastReplacesFirstAtOnce()
 {
-    Durations::current().toast = std::chrono::milliseconds(400);
-    Durations::current().toastAnimation = std::chrono::milliseconds(100);
+    // A short first toast and a second one that outlives the test.
+    Durations::current().toast = std::chrono::milliseconds(100);
+    Durations::current().toastAnimation = std::chrono::milliseconds(50);
     QSignalSpy removed(_host->toasts(), &ToastOverlay::toastRemoved);
 
     Toast::showToast(u"first"_s, ToastMessageType::success);
-    QTest::qWait(50);
     QPointer<ToastWidget> first = _host->toasts()->currentToast();
     QVERIFY(first);
 
-    QElapsedTimer clock;
-    clock.start();
+    Durations::current().toast = std::chrono::hours(1);
     Toast::showToast(u"second"_s, ToastMessageType::warning);
     // Gone without its hide animation, and no queue behind it.
     QVERIFY(!first);
     QCOMPARE(visibleToasts().size(), 1);
     QCOMPARE(visibleToasts().first()->textElement()->text(), u"second"_s);
 
-    // The first toast's timer does not cut the second one short.
-    QTest::qWait(300);
-    QCOMPARE(removed.size(), 0);
+    // The first toast's timer does not cut the second one short: well past
+    // the first one's time the second is still there.
+    QVERIFY(!removed.wait(400));
     QCOMPARE(visibleToasts().size(), 1);
-    QVERIFY(removed.wait(1000));
-    QVERIFY2(clock.elapsed() >= 390, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(removed.size(), 1);
-    QVERIFY(visibleToasts().isEmpty());
+    QCOMPARE(visibleToasts().first()->textElement()->text(), u"second"_s);
 }
 
 void TstOverlays::toastSlidesUpThenBack()
@@ -341,7 +338,7 @@ void TstOverlays::promptButtonsCloseThenRun()
     QCOMPARE(confirmed, confirms);
     QCOMPARE(cancelled, cancels);
     QCOMPARE(routesWhenRun, 0);
-    QTest::qWait(20);
+    QVERIFY(BusWait::flushBus()); // every action already posted has run
     QCOMPARE(confirmed + cancelled, 1);
 }
 
@@ -380,7 +377,7 @@ void TstOverlays::promptBarrier()
         QVERIFY(DialogHelper::pop());
     }
     QTRY_VERIFY(task.isReady());
-    QTest::qWait(20);
+    QVERIFY(BusWait::flushBus()); // every action already posted has run
     QCOMPARE(actions, 0);
 }
 
@@ -489,7 +486,7 @@ void TstOverlays::inputEmptyNameRefusedSpacesAccepted()
     QVERIFY(dialog->errorText()->isVisible());
     QCOMPARE(dialog->errorText()->text(), u"Cannot enter empty characters"_s);
     QCOMPARE(_host->routeCount(), 1);
-    QTest::qWait(20);
+    QVERIFY(BusWait::flushBus()); // every action already posted has run
     QVERIFY(confirmed.isEmpty());
 
     // Spaces only: taken as they are, no trimming.
@@ -531,7 +528,7 @@ void TstOverlays::busyOverlayRefusesEverythingButItsWorkflow()
     QTest::keyClick(route, Qt::Key_Escape);
     QVERIFY(!_host->navigator()->maybePop());
     QCOMPARE(_host->routeCount(), 1);
-    QTest::qWait(20);
+    QVERIFY(BusWait::flushBus()); // every action already posted has run
     QVERIFY(!task.isReady());
 
     QVERIFY(DialogHelper::pop());

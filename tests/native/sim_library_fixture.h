@@ -175,9 +175,9 @@ struct CatalogueIds
 inline CatalogueIds catalogueIds(const QString &portName)
 {
     CatalogueIds ids;
-    // From the source tree: QFINDTESTDATA misses it when the compiler saw a relative path.
-    const QString path = QStringLiteral(BREVANE_SOURCE_DIR "/assets/data/%1_module_data.json")
-                             .arg(fileCode(portName));
+    // From the source tree, wherever the test runs and however it was compiled.
+    const QString path = QStringLiteral(BREVANE_SOURCE_DIR)
+        + u"/assets/data/%1_module_data.json"_s.arg(fileCode(portName));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ids;
@@ -329,54 +329,10 @@ struct NativeLib
 {
     QLibrary library;
 
-#define SIM_ENTRY(name) name##_fn name = nullptr;
-    SIM_ENTRY(InitHostApiDL)
-    SIM_ENTRY(scanInDevice)
-    SIM_ENTRY(scanOutDevice)
-    SIM_ENTRY(connectDevice)
-    SIM_ENTRY(registerSendPort)
-    SIM_ENTRY(deviceProcessCallback)
-    SIM_ENTRY(sendMidiMessage)
-    SIM_ENTRY(timerCallback)
-    SIM_ENTRY(setNoFilterArray)
-    SIM_ENTRY(checkDeviceConnecting)
-    SIM_ENTRY(disConnectDevice)
-    SIM_ENTRY(isRealFirmware)
-    SIM_ENTRY(checkCrc)
-    SIM_ENTRY(deviceStartUpdate)
-    SIM_ENTRY(getNormalWav)
-    SIM_ENTRY(namConvertCloData)
-    SIM_ENTRY(simReset)
-    SIM_ENTRY(simPlug)
-    SIM_ENTRY(simUnplug)
-    SIM_ENTRY(simSetExtraPortIndex)
-    SIM_ENTRY(simRefuseNextConnection)
-    SIM_ENTRY(simSetDeferInputScan)
-    SIM_ENTRY(simSetAnswerDelay)
-    SIM_ENTRY(simDropSendReport)
-    SIM_ENTRY(simDropAnswer)
-    SIM_ENTRY(simSetFaultyAnswer)
-    SIM_ENTRY(simStartFactoryReset)
-    SIM_ENTRY(simEndFactoryReset)
-    SIM_ENTRY(simRenamePresetOnDevice)
-    SIM_ENTRY(simSetFirmwareVersion)
-    SIM_ENTRY(simSetUpdaterMode)
-    SIM_ENTRY(simResetStorage)
-    SIM_ENTRY(simSetStateDir)
-    SIM_ENTRY(simRequestCount)
-    SIM_ENTRY(simLastRequest)
-    SIM_ENTRY(simDisconnectCount)
-    SIM_ENTRY(simPresetCount)
-    SIM_ENTRY(simPresetName)
-    SIM_ENTRY(simPresetPayload)
-    SIM_ENTRY(simSlotState)
-    SIM_ENTRY(simLastConnection)
-    SIM_ENTRY(simNoFilterArray)
-    SIM_ENTRY(simOpenDeviceCount)
-    SIM_ENTRY(simSetFirmwareTimings)
-    SIM_ENTRY(simSetFirmwareObjection)
-    SIM_ENTRY(simFirmwareVersion)
-    SIM_ENTRY(simFirmwareTransferCount)
+    // Every entry of the header's lists, under its own name.
+#define SIM_ENTRY(name, ...) name##_fn name = nullptr;
+    ZK_USB_ENTRIES(SIM_ENTRY)
+    ZK_SIM_ENTRIES(SIM_ENTRY)
 #undef SIM_ENTRY
 
     QStringList missing;
@@ -388,57 +344,12 @@ struct NativeLib
         library.setFileName(qEnvironmentVariable("BREVANE_NATIVE_LIB"));
         if (!library.load())
             return false;
-#define SIM_RESOLVE(name)                                                                          \
+#define SIM_RESOLVE(name, ...)                                                                     \
     name = reinterpret_cast<name##_fn>(library.resolve(#name));                                    \
     if (!name)                                                                                     \
         missing.append(QString::fromLatin1(#name));
-        SIM_RESOLVE(InitHostApiDL)
-        SIM_RESOLVE(scanInDevice)
-        SIM_RESOLVE(scanOutDevice)
-        SIM_RESOLVE(connectDevice)
-        SIM_RESOLVE(registerSendPort)
-        SIM_RESOLVE(deviceProcessCallback)
-        SIM_RESOLVE(sendMidiMessage)
-        SIM_RESOLVE(timerCallback)
-        SIM_RESOLVE(setNoFilterArray)
-        SIM_RESOLVE(checkDeviceConnecting)
-        SIM_RESOLVE(disConnectDevice)
-        SIM_RESOLVE(isRealFirmware)
-        SIM_RESOLVE(checkCrc)
-        SIM_RESOLVE(deviceStartUpdate)
-        SIM_RESOLVE(getNormalWav)
-        SIM_RESOLVE(namConvertCloData)
-        SIM_RESOLVE(simReset)
-        SIM_RESOLVE(simPlug)
-        SIM_RESOLVE(simUnplug)
-        SIM_RESOLVE(simSetExtraPortIndex)
-        SIM_RESOLVE(simRefuseNextConnection)
-        SIM_RESOLVE(simSetDeferInputScan)
-        SIM_RESOLVE(simSetAnswerDelay)
-        SIM_RESOLVE(simDropSendReport)
-        SIM_RESOLVE(simDropAnswer)
-        SIM_RESOLVE(simSetFaultyAnswer)
-        SIM_RESOLVE(simStartFactoryReset)
-        SIM_RESOLVE(simEndFactoryReset)
-        SIM_RESOLVE(simRenamePresetOnDevice)
-        SIM_RESOLVE(simSetFirmwareVersion)
-        SIM_RESOLVE(simSetUpdaterMode)
-        SIM_RESOLVE(simResetStorage)
-        SIM_RESOLVE(simSetStateDir)
-        SIM_RESOLVE(simRequestCount)
-        SIM_RESOLVE(simLastRequest)
-        SIM_RESOLVE(simDisconnectCount)
-        SIM_RESOLVE(simPresetCount)
-        SIM_RESOLVE(simPresetName)
-        SIM_RESOLVE(simPresetPayload)
-        SIM_RESOLVE(simSlotState)
-        SIM_RESOLVE(simLastConnection)
-        SIM_RESOLVE(simNoFilterArray)
-        SIM_RESOLVE(simOpenDeviceCount)
-        SIM_RESOLVE(simSetFirmwareTimings)
-        SIM_RESOLVE(simSetFirmwareObjection)
-        SIM_RESOLVE(simFirmwareVersion)
-        SIM_RESOLVE(simFirmwareTransferCount)
+        ZK_USB_ENTRIES(SIM_RESOLVE)
+        ZK_SIM_ENTRIES(SIM_RESOLVE)
 #undef SIM_RESOLVE
         return missing.isEmpty() && InitHostApiDL(&host) == 0;
     }

@@ -4,7 +4,6 @@
 
 #include "sim_library_fixture.h"
 
-#include <QElapsedTimer>
 #include <QSet>
 #include <QtTest>
 
@@ -475,13 +474,20 @@ void TestSimRobustness::faultyAnswers()
 
 void TestSimRobustness::answerDelay()
 {
+    // A delay far longer than the test holds the answers back, and closing the
+    // device does not wait for them.
+    const OpenDevice held = open(lib, u"Cinder Deck"_s);
+    lib.simSetAnswerDelay(600000);
+    send(lib, held, 0x30);
+    QCOMPARE(queue().take(held.port, 1, 200).size(), 0);
+    lib.disConnectDevice(held.handle);
+    QCOMPARE(queue().pending(held.port), 0);
+
+    // Without a delay the report and the answer come.
     const OpenDevice device = open(lib, u"Cinder Deck"_s);
-    lib.simSetAnswerDelay(30);
-    QElapsedTimer clock;
-    clock.start();
+    lib.simSetAnswerDelay(0);
     send(lib, device, 0x30);
     QCOMPARE(queue().take(device.port, 2).size(), 2);
-    QVERIFY(clock.elapsed() >= 29);
     lib.disConnectDevice(device.handle);
 }
 

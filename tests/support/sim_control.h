@@ -12,53 +12,21 @@
 #include <array>
 #include <utility>
 
-#define SIM_CONTROL_ENTRIES(X)                                                                     \
-    X(reset, simReset)                                                                             \
-    X(plug, simPlug)                                                                               \
-    X(unplug, simUnplug)                                                                           \
-    X(setExtraPortIndex, simSetExtraPortIndex)                                                     \
-    X(refuseNextConnection, simRefuseNextConnection)                                               \
-    X(setDeferInputScan, simSetDeferInputScan)                                                     \
-    X(setAnswerDelay, simSetAnswerDelay)                                                           \
-    X(dropSendReport, simDropSendReport)                                                           \
-    X(dropAnswer, simDropAnswer)                                                                   \
-    X(setFaultyAnswer, simSetFaultyAnswer)                                                         \
-    X(startFactoryReset, simStartFactoryReset)                                                     \
-    X(endFactoryReset, simEndFactoryReset)                                                         \
-    X(renamePresetOnDevice, simRenamePresetOnDevice)                                               \
-    X(setFirmwareVersion, simSetFirmwareVersion)                                                   \
-    X(setUpdaterMode, simSetUpdaterMode)                                                           \
-    X(resetStorage, simResetStorage)                                                               \
-    X(setStateDir, simSetStateDir)                                                                 \
-    X(requestCount, simRequestCount)                                                               \
-    X(lastRequest, simLastRequest)                                                                 \
-    X(disconnectCount, simDisconnectCount)                                                         \
-    X(presetCount, simPresetCount)                                                                 \
-    X(presetName, simPresetName)                                                                   \
-    X(presetPayload, simPresetPayload)                                                             \
-    X(slotState, simSlotState)                                                                     \
-    X(lastConnection, simLastConnection)                                                           \
-    X(noFilterArray, simNoFilterArray)                                                             \
-    X(openDeviceCount, simOpenDeviceCount)                                                         \
-    X(setFirmwareTimings, simSetFirmwareTimings)                                                   \
-    X(setFirmwareObjection, simSetFirmwareObjection)                                               \
-    X(firmwareVersion, simFirmwareVersion)                                                         \
-    X(firmwareTransferCount, simFirmwareTransferCount)
-
 struct SimControl
 {
-#define SIM_CONTROL_MEMBER(member, entry) entry##_fn member = nullptr;
-    SIM_CONTROL_ENTRIES(SIM_CONTROL_MEMBER)
+    // Every control entry of the header's list, under its short name (reset, plug, ...).
+#define SIM_CONTROL_MEMBER(entry, member) entry##_fn member = nullptr;
+    ZK_SIM_ENTRIES(SIM_CONTROL_MEMBER)
 #undef SIM_CONTROL_MEMBER
 
     // Resolves every entry from an already loaded library; false when one is missing.
     bool resolve(QLibrary &library)
     {
         bool ok = true;
-#define SIM_CONTROL_RESOLVE(member, entry)                                                         \
+#define SIM_CONTROL_RESOLVE(entry, member)                                                         \
     member = reinterpret_cast<entry##_fn>(library.resolve(#entry));                                \
     ok = ok && member;
-        SIM_CONTROL_ENTRIES(SIM_CONTROL_RESOLVE)
+        ZK_SIM_ENTRIES(SIM_CONTROL_RESOLVE)
 #undef SIM_CONTROL_RESOLVE
         return ok;
     }

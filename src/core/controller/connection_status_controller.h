@@ -7,8 +7,8 @@
 
 // The connection state that the connect page shows. It follows every
 // ZkDeviceStateChangeEvent on the bus by itself, so that it is right even while
-// the connect page is not on screen; the connect page also sets it directly when
-// the device's running mode is known.
+// the connect page is not on screen; ConnectController also sets it directly
+// when the device's running mode is known.
 class ConnectionStatusController final : public QObject
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
+#include "usb_tools/device_models.h"
 #include "utils/debug_log.h"
 #include "utils/import_file_logger.h"
 #include "utils/poll_wait.h"
@@ -23,8 +24,9 @@ constexpr int presetNameSize = 15;
 constexpr int slotCount = 5;
 constexpr int slotNameSize = 16;
 constexpr int factoryPresetOffset = 50;
-// Release firmware of the KTR3 from which on it offers file management (V1.1.0).
-constexpr int ktr3FileManageFirmware = 110;
+constexpr int importNameSize = 16;
+constexpr int importParameterCount = 8; // fPara: eight reals, all 0
+constexpr int irDataSize = 2048;
 
 QPointer<DeviceDataProvider> &liveInstance()
 {
@@ -75,6 +77,20 @@ QList<SlotRead> readSlots(ZkByteList &payload, const QString &what)
     return slots;
 }
 
+// The request that fills an IR or clone slot: its module id, its new name and
+// the data (the parameters are unused and sent as zeros).
+ZkFieldMap slotImportFields(int fxid, const QString &name, int dataLength, const ZkByteList &data)
+{
+    return {{u"nId"_s, ZkMapDataEle::intField(4, 0)},
+            {u"fxId"_s, ZkMapDataEle::intField(4, fxid)},
+            {u"strName"_s, ZkMapDataEle::stringField(importNameSize, name)},
+            {u"strNode"_s, ZkMapDataEle::stringField(importNameSize, QString())},
+            {u"fPara"_s,
+             ZkMapDataEle::floatArray(importParameterCount * 4,
+                                      QList<double>(importParameterCount, 0.0))},
+            {u"data"_s, ZkMapDataEle::charArray(dataLength, data)}};
+}
+
 } // namespace
 
 void ObservableCount::setValue(int value)
@@ -87,7 +103,7 @@ void ObservableCount::setValue(int value)
 
 DeviceDataProvider::DeviceDataProvider(QObject *parent)
     : QObject(parent)
-    , deviceManager(&ZkDeviceManager::instance())
+    , _deviceManager(&ZkDeviceManager::instance())
 {
     liveInstance() = this;
     init();
@@ -104,10 +120,15 @@ DeviceDataProvider *DeviceDataProvider::current()
     return liveInstance();
 }
 
-ObservableCount &DeviceDataProvider::importPresetSuccessCount()
+ObservableCount &DeviceDataProvider::_importPresetSuccessCount()
 {
     static ObservableCount count;
     return count;
+}
+
+const ObservableCount &DeviceDataProvider::importPresetSuccessCount()
+{
+    return _importPresetSuccessCount();
 }
 
 void DeviceDataProvider::init()
@@ -117,11 +138,13 @@ void DeviceDataProvider::init()
         this, [this](const ZkMessageSendOverEvent &event) { _handleSendOver(event); });
     _noticeEvents = bus.on<ZkMessageNoticeEvent>(
         this, [this](const ZkMessageNoticeEvent &event) { _handleNotice(event); });
+    _stateEvents = bus.on<ZkDeviceStateChangeEvent>(
+        this, [this](const ZkDeviceStateChangeEvent &event) { _handleState(event); });
 }
 
 bool DeviceDataProvider::_send(int command, const ZkFieldMap &fields, int operation)
 {
-    ZkDevice *device = deviceManager->getCurrentDevice();
+    ZkDevice *device = _deviceManager->getCurrentDevice();
     if (!device) {
         debugInfoLog(u"no device: request "_s + hex(command) + u" not sent"_s);
         return false;
@@ -132,18 +155,13 @@ bool DeviceDataProvider::_send(int command, const ZkFieldMap &fields, int operat
 
 bool DeviceDataProvider::_request(int command)
 {
-    ZkDevice *device = deviceManager->getCurrentDevice();
+    ZkDevice *device = _deviceManager->getCurrentDevice();
     if (!device) {
         debugInfoLog(u"no device: request "_s + hex(command) + u" not sent"_s);
         return false;
     }
     device->requestMessage(command);
     return true;
-}
-
-bool DeviceDataProvider::_isOpenKro9() const
-{
-    return deviceManager->getCurrentDevice() && deviceManager->isKRO9();
 }
 
 void DeviceDataProvider::requestGlobalData()
@@ -153,11 +171,11 @@ void DeviceDataProvider::requestGlobalData()
 
 void DeviceDataProvider::clearData()
 {
-    selectSet.clear();
-    presetList.clear();
-    soundCloneList.clear();
-    irList.clear();
-    allChecked = false;
+    _selectSet.clear();
+    _presetList.clear();
+    _soundCloneList.clear();
+    _irList.clear();
+    _allChecked = false;
 }
 
 // ---- receive dispatch -----------------------------------------------------
@@ -167,7 +185,7 @@ void DeviceDataProvider::_handleNotice(const ZkMessageNoticeEvent &event)
     ZkByteList data = event.data;
     switch (event.command) {
     case Command::globalData:
-        globalModel.updateGlobalData(data);
+        _globalModel.updateGlobalData(data);
         _applyFileManageRule();
         break;
     case Command::dataChanged:
@@ -200,32 +218,48 @@ void DeviceDataProvider::_handleNotice(const ZkMessageNoticeEvent &event)
 
 void DeviceDataProvider::_handleSendOver(const ZkMessageSendOverEvent &event)
 {
+    int count = 0;
     switch (event.command) {
     case Command::presetTransfer:
-        importPresetSuccessCount().increment();
+        _importPresetSuccessCount().increment();
+        count = _importPresetSuccessCount().value();
         break;
     case Command::irImport:
-        importIRSuccess();
+        count = ++_irImportSuccessCount;
         break;
     case Command::cloneImport:
         ImportFileLogger::info(u"DeviceDataProvider.importTC.ack"_s,
                                u"received tcImportExport ack, status="_s
                                    + QString::number(event.status));
-        importTcSuccess();
+        count = ++_tcImportSuccessCount;
         break;
     case Command::presetReset:
-        ++resetSuccessCount;
-        debugInfoLog(u"reset: total"_s + QString::number(selectSet.size()) + u" resetSuccess:"_s
-                     + QString::number(resetSuccessCount));
+        count = ++_resetSuccessCount;
+        debugInfoLog(u"reset: total"_s + QString::number(_selectSet.size()) + u" resetSuccess:"_s
+                     + QString::number(_resetSuccessCount));
         break;
     default:
-        break;
+        return;
     }
+    Q_EMIT acknowledged(event.command, count);
+}
+
+void DeviceDataProvider::_handleState(const ZkDeviceStateChangeEvent &event)
+{
+    if (event.status != ConnectionStatus::notConnected || !_factoryResetting)
+        return;
+    // The device that was resetting is gone (unplugged, or restarting): its
+    // closing notice will never come, so the reset ends here.
+    debugInfoLog(u"device gone during a factory reset: reset ended"_s);
+    _closeResetOverlay();
+    _setFactoryResetting(false);
+    clearSelectList();
+    Q_EMIT changed();
 }
 
 void DeviceDataProvider::_applyFileManageRule()
 {
-    const QString version = globalModel.firmWareVersion;
+    const QString version = _globalModel.firmWareVersion;
     auto enableFileManage = [] {
         GlobalEventBus::instance().fire(QString::fromUtf16(enableFileManageEvent));
     };
@@ -233,11 +267,12 @@ void DeviceDataProvider::_applyFileManageRule()
         debugErrorLog(u"no firmware version known: file management not offered"_s);
         return;
     }
-    if (!globalModel.firmWareisRelease()) {
+    if (!_globalModel.firmWareisRelease()) {
         enableFileManage(); // test firmware offers everything
         return;
     }
-    if (!deviceManager->getCurrentDevice()) {
+    const DeviceModel *model = _deviceManager->currentModel();
+    if (!model) {
         debugErrorLog(u"device gone before its global data was handled"_s);
         return;
     }
@@ -247,22 +282,13 @@ void DeviceDataProvider::_applyFileManageRule()
         debugErrorLog(u"file management not offered: "_s + error);
         return;
     }
-    const int firmware = number->toInt();
-    if (deviceManager->isKtr3() && firmware >= ktr3FileManageFirmware)
-        enableFileManage();
-    if (deviceManager->isKtr7())
-        enableFileManage();
-    if (deviceManager->isKCB4())
-        enableFileManage();
-    if (deviceManager->isKVL8())
-        enableFileManage();
-    if (deviceManager->isKRO9())
+    if (number->toInt() >= model->fileManageFirmware)
         enableFileManage();
 }
 
 bool DeviceDataProvider::_handleDataChanged(const ZkByteList &data)
 {
-    if (factoryResetting)
+    if (_factoryResetting)
         return true; // the reset's end reads every list anyway
     // A notice too short to hold its kind counts as an unknown kind.
     const qint64 kind = data.size() >= 4 ? ZkMIDIMessage::coverCharListToInt(data, 4) : -1;
@@ -287,18 +313,50 @@ void DeviceDataProvider::_handleFactoryResetState(ZkByteList data)
     }
     const qint64 value = ZkMIDIMessage::coverCharListToInt(head, 4);
     debugInfoLog(u"deviceResetFactory: "_s + QString::number(value));
-    if (value == 1 && !factoryResetting) {
-        factoryResetting = true;
+    if (value == 1 && !_factoryResetting) {
+        _setFactoryResetting(true);
         // The overlay stays until the reset ends; the dispatch must not wait for it.
-        [[maybe_unused]] auto overlay = DialogHelper::showCustomDialog();
-    } else if (factoryResetting) {
-        DialogHelper::pop();
-        factoryResetting = false;
+        [[maybe_unused]] auto overlay = _showResetOverlay();
+        _resetOverlayDepth = UiHostRegistry::current().routeCount();
+    } else if (_factoryResetting) {
+        _closeResetOverlay();
+        _setFactoryResetting(false);
         clearSelectList();
         _request(Command::presetList);
         _request(Command::cloneList);
         _request(Command::irList);
     }
+}
+
+void DeviceDataProvider::_setFactoryResetting(bool resetting)
+{
+    if (_factoryResetting == resetting)
+        return;
+    _factoryResetting = resetting;
+    Q_EMIT factoryResettingChanged(resetting);
+}
+
+QCoro::Task<> DeviceDataProvider::_showResetOverlay()
+{
+    const QPointer<DeviceDataProvider> self(this);
+    const quint64 overlay = ++_resetOverlayId;
+    _resetOverlayOpen = true;
+    co_await DialogHelper::showCustomDialog();
+    if (self && _resetOverlayId == overlay) // not a later reset's overlay
+        _resetOverlayOpen = false;
+}
+
+void DeviceDataProvider::_closeResetOverlay()
+{
+    if (!_resetOverlayOpen)
+        return; // closed already (or never shown: no screen)
+    // Only the reset's own overlay is closed; a dialog opened above it stays.
+    if (UiHostRegistry::current().routeCount() != _resetOverlayDepth) {
+        debugErrorLog(u"factory reset: its overlay is not the topmost dialog, left open"_s);
+        return;
+    }
+    DialogHelper::pop();
+    _resetOverlayOpen = false;
 }
 
 void DeviceDataProvider::_handlePresetNameNotice(ZkByteList data)
@@ -309,19 +367,19 @@ void DeviceDataProvider::_handlePresetNameNotice(ZkByteList data)
         return;
     }
     const qint64 position = ZkMIDIMessage::coverCharListToInt(head, 4);
-    if (position < 0 || position >= presetList.size()) {
+    if (position < 0 || position >= _presetList.size()) {
         debugErrorLog(u"preset name notice for position "_s + QString::number(position)
                       + u" outside the list, ignored"_s);
         return;
     }
-    presetList[position].name = ZkMIDIMessage::getDataString(data);
+    _presetList[position].name = ZkMIDIMessage::getDataString(data);
 }
 
 // ---- lists and selection --------------------------------------------------
 
 void DeviceDataProvider::updatePreset(ZkByteList &payload)
 {
-    presetList.clear();
+    _presetList.clear();
     const int count = int(payload.size() / presetRecordSize);
     QList<PresetListItem> items;
     items.reserve(count);
@@ -335,43 +393,75 @@ void DeviceDataProvider::updatePreset(ZkByteList &payload)
                           + QString::number(i));
         items.append(item);
     }
-    presetList = items;
+    _presetList = items;
 }
 
 void DeviceDataProvider::updateSoundCloneList(ZkByteList &payload)
 {
-    soundCloneList.clear();
+    _soundCloneList.clear();
     const QList<SlotRead> slots = readSlots(payload, u"sound-clone list"_s);
     for (int slot = 0; slot < slots.size(); ++slot)
-        soundCloneList.append(SoundClone {slot, slots[slot].isEmpty, slots[slot].name});
+        _soundCloneList.append(SoundClone {slot, slots[slot].isEmpty, slots[slot].name});
 }
 
 void DeviceDataProvider::updateIrList(ZkByteList &payload)
 {
-    irList.clear();
+    _irList.clear();
     const QList<SlotRead> slots = readSlots(payload, u"user-IR list"_s);
     for (int slot = 0; slot < slots.size(); ++slot) {
         const QString &name = slots[slot].name;
-        irList.append(UserIR {slots[slot].isEmpty, name.isEmpty() ? defaultIrName(slot) : name});
+        _irList.append(UserIR {slots[slot].isEmpty, name.isEmpty() ? defaultIrName(slot) : name});
     }
 }
 
 void DeviceDataProvider::updateExportData(const ZkByteList &payload)
 {
     debugSuccessLog(byteListText(payload));
-    exportDataList.append(payload);
-    debugSuccessLog(QString::number(exportDataList.size()));
+    _exportDataList.append(payload);
+    debugSuccessLog(QString::number(_exportDataList.size()));
 }
 
 void DeviceDataProvider::clearSelectList()
 {
-    selectSet.clear();
+    _selectSet.clear();
 }
 
 void DeviceDataProvider::_select(int position)
 {
-    if (!selectSet.contains(position))
-        selectSet.append(position);
+    if (!_selectSet.contains(position))
+        _selectSet.append(position);
+}
+
+void DeviceDataProvider::setPresetName(int position, const QString &name)
+{
+    if (position < 0 || position >= _presetList.size()) {
+        debugErrorLog(u"setPresetName: no preset at "_s + QString::number(position));
+        return;
+    }
+    _presetList[position].name = name;
+    Q_EMIT changed();
+}
+
+void DeviceDataProvider::setIrSlotUsed(int slot, const QString &name)
+{
+    if (slot < 0 || slot >= _irList.size()) {
+        debugErrorLog(u"setIrSlotUsed: no IR slot "_s + QString::number(slot));
+        return;
+    }
+    _irList[slot].irName = name;
+    _irList[slot].isEmpty = false;
+    Q_EMIT changed();
+}
+
+void DeviceDataProvider::setCloneSlotUsed(int slot, const QString &name)
+{
+    if (slot < 0 || slot >= _soundCloneList.size()) {
+        debugErrorLog(u"setCloneSlotUsed: no clone slot "_s + QString::number(slot));
+        return;
+    }
+    _soundCloneList[slot].scName = name;
+    _soundCloneList[slot].isEmpty = false;
+    Q_EMIT changed();
 }
 
 void DeviceDataProvider::onCheck(FileManageEnum kind, bool value, int position, bool shiftHeld,
@@ -380,18 +470,18 @@ void DeviceDataProvider::onCheck(FileManageEnum kind, bool value, int position, 
     if (kind == FileManageEnum::presetManage && shiftHeld && anchor != -1) {
         // Only rows that exist can be part of a range.
         const int from = std::max(std::min(position, anchor), 0);
-        const int to = std::min(std::max(position, anchor), int(presetList.size()) - 1);
+        const int to = std::min(std::max(position, anchor), int(_presetList.size()) - 1);
         for (int p = from; p <= to; ++p) {
             if (value)
                 _select(p);
             else
-                selectSet.removeAll(p);
+                _selectSet.removeAll(p);
         }
     } else if (!value) {
-        selectSet.removeAll(position);
+        _selectSet.removeAll(position);
     } else {
         if (kind != FileManageEnum::presetManage)
-            selectSet.clear(); // one clone or IR at a time
+            _selectSet.clear(); // one clone or IR at a time
         _select(position);
     }
     Q_EMIT changed();
@@ -399,11 +489,11 @@ void DeviceDataProvider::onCheck(FileManageEnum kind, bool value, int position, 
 
 void DeviceDataProvider::allCheck()
 {
-    allChecked = !allChecked;
-    if (allChecked) {
-        for (const auto &item : std::as_const(presetList)) {
+    _allChecked = !_allChecked;
+    if (_allChecked) {
+        for (const auto &item : std::as_const(_presetList)) {
             // A number that names no row would point the selection's users past the list.
-            if (item.index < 0 || item.index >= presetList.size()) {
+            if (item.index < 0 || item.index >= _presetList.size()) {
                 debugErrorLog(u"select all: preset number "_s + QString::number(item.index)
                               + u" names no row, skipped"_s);
                 continue;
@@ -411,7 +501,7 @@ void DeviceDataProvider::allCheck()
             _select(item.index);
         }
     } else {
-        selectSet.clear();
+        _selectSet.clear();
     }
     Q_EMIT changed();
 }
@@ -420,8 +510,8 @@ void DeviceDataProvider::allCheck()
 
 void DeviceDataProvider::renameIR(int fxid, int position, const QString &name)
 {
-    if (position >= 0 && position < irList.size())
-        irList[position].irName = name;
+    if (position >= 0 && position < _irList.size())
+        _irList[position].irName = name;
     else
         debugErrorLog(u"renameIR: no IR slot "_s + QString::number(position));
     _send(Command::irRename,
@@ -433,8 +523,8 @@ void DeviceDataProvider::renameIR(int fxid, int position, const QString &name)
 
 void DeviceDataProvider::renameSoundclone(int position, int fxid, const QString &name)
 {
-    if (position >= 0 && position < soundCloneList.size())
-        soundCloneList[position].scName = name;
+    if (position >= 0 && position < _soundCloneList.size())
+        _soundCloneList[position].scName = name;
     else
         debugErrorLog(u"renameSoundclone: no clone slot "_s + QString::number(position));
     _send(Command::cloneRename,
@@ -447,8 +537,8 @@ void DeviceDataProvider::renameSoundclone(int position, int fxid, const QString 
 void DeviceDataProvider::renamePreset(int position, const QString &name)
 {
     debugInfoLog(QString::number(position) + u' ' + name);
-    if (position >= 0 && position < presetList.size())
-        presetList[position].name = name;
+    if (position >= 0 && position < _presetList.size())
+        _presetList[position].name = name;
     else
         debugErrorLog(u"renamePreset: no preset at "_s + QString::number(position));
     // The device keeps ten bytes of a preset name.
@@ -462,12 +552,12 @@ void DeviceDataProvider::renamePreset(int position, const QString &name)
 void DeviceDataProvider::deleteIR(const QList<int> &fxids, const QList<int> &positions)
 {
     for (const int position : positions) {
-        if (position < 0 || position >= irList.size()) {
+        if (position < 0 || position >= _irList.size()) {
             debugErrorLog(u"deleteIR: no IR slot "_s + QString::number(position));
             continue;
         }
-        irList[position].irName = defaultIrName(position);
-        irList[position].isEmpty = true;
+        _irList[position].irName = defaultIrName(position);
+        _irList[position].isEmpty = true;
     }
     _send(Command::irDelete,
           {{u"fxidList"_s, ZkMapDataEle::intArray(int(fxids.size()) * 4, fxids)}},
@@ -478,12 +568,12 @@ void DeviceDataProvider::deleteIR(const QList<int> &fxids, const QList<int> &pos
 void DeviceDataProvider::deleteSC(const QList<int> &fxids, const QList<int> &positions)
 {
     for (const int position : positions) {
-        if (position < 0 || position >= soundCloneList.size()) {
+        if (position < 0 || position >= _soundCloneList.size()) {
             debugErrorLog(u"deleteSC: no clone slot "_s + QString::number(position));
             continue;
         }
-        soundCloneList[position].scName = u"Empty"_s;
-        soundCloneList[position].isEmpty = true;
+        _soundCloneList[position].scName = u"Empty"_s;
+        _soundCloneList[position].isEmpty = true;
     }
     _send(Command::cloneDelete,
           {{u"fxidList"_s, ZkMapDataEle::intArray(int(fxids.size()) * 4, fxids)}},
@@ -493,23 +583,25 @@ void DeviceDataProvider::deleteSC(const QList<int> &fxids, const QList<int> &pos
 
 void DeviceDataProvider::singlePresetReset(int position)
 {
-    const bool hasDevice = deviceManager->getCurrentDevice() != nullptr;
-    const bool isKro9 = hasDevice && deviceManager->isKRO9();
-    // KVL8 and KRO9 reset from their own factory copy; the others from the
+    const DeviceModel *model = _deviceManager->currentModel();
+    // Models with a factory copy inside reset from it; the others from the
     // factory preset fifty positions up.
-    const bool ownCopy = hasDevice && (deviceManager->isKVL8() || isKro9);
+    const bool ownCopy = model && model->resetFromOwnCopy;
     const int source = ownCopy ? position : position + factoryPresetOffset;
-    if (position < 0 || position >= presetList.size())
+    if (position < 0 || position >= _presetList.size())
         debugErrorLog(u"reset: no preset at "_s + QString::number(position));
-    else if (source >= presetList.size())
+    else if (source >= _presetList.size())
         debugErrorLog(u"reset: no factory preset at "_s + QString::number(source)
                       + u", name kept"_s);
     else
-        presetList[position].name = presetList[source].name;
+        _presetList[position].name = _presetList[source].name;
 
+    // Requests of one reset go back to back, so no acknowledgement is counted
+    // before the last request zeroes the count.
+    _resetSuccessCount = 0;
     const ZkFieldMap fields {{u"fxid"_s, ZkMapDataEle::intField(4, position)}};
     _send(Command::presetReset, fields, ZkMIDIMessage::operationWrite);
-    if (isKro9)
+    if (model && model->resetNeedsSecondRequest)
         _send(Command::presetResetKro9, fields, ZkMIDIMessage::operationWrite);
     Q_EMIT changed();
 }
@@ -518,14 +610,14 @@ void DeviceDataProvider::singlePresetReset(int position)
 
 void DeviceDataProvider::requestExportPreset(int position)
 {
-    exportDataList.clear();
+    _exportDataList.clear();
     _send(Command::presetTransfer, {{u"data"_s, ZkMapDataEle::intField(4, position)}},
           ZkMIDIMessage::operationRead);
 }
 
 void DeviceDataProvider::importPreset(const ZkByteList &payload)
 {
-    importPresetSuccessCount().setValue(0);
+    _importPresetSuccessCount().setValue(0);
     _send(Command::presetTransfer,
           {{u"data"_s, ZkMapDataEle::int8Array(int(payload.size()), payload)}},
           ZkMIDIMessage::operationWrite);
@@ -534,14 +626,14 @@ void DeviceDataProvider::importPreset(const ZkByteList &payload)
 QCoro::Task<QList<ZkByteList>> DeviceDataProvider::waitExportPreset(int count)
 {
     const bool complete = co_await pollUntil(
-        this, [this, count] { return exportDataList.size() == count; }, exportPresetTickLimit);
-    co_return complete ? exportDataList : QList<ZkByteList>();
+        this, [this, count] { return _exportDataList.size() == count; }, exportPresetTickLimit);
+    co_return complete ? _exportDataList : QList<ZkByteList>();
 }
 
 QCoro::Task<bool> DeviceDataProvider::waitImportPreset(int count)
 {
     const bool acknowledged = co_await pollUntil(
-        this, [count] { return importPresetSuccessCount().value() == count; },
+        this, [count] { return _importPresetSuccessCount().value() == count; },
         importPresetTickLimit);
     co_return acknowledged;
 }
@@ -549,28 +641,44 @@ QCoro::Task<bool> DeviceDataProvider::waitImportPreset(int count)
 QCoro::Task<bool> DeviceDataProvider::waitPresetReset(int count)
 {
     const bool acknowledged = co_await pollUntil(
-        this, [this, count] { return resetSuccessCount >= count; }, presetResetTickLimit,
+        this, [this, count] { return _resetSuccessCount >= count; }, presetResetTickLimit,
         [this, count](int) {
             debugInfoLog(u"total:"_s + QString::number(count) + u" currentsuccess:"_s
-                         + QString::number(resetSuccessCount));
+                         + QString::number(_resetSuccessCount));
         });
     co_return acknowledged;
 }
 
-void DeviceDataProvider::importIRSuccess()
+void DeviceDataProvider::importIR(int fxid, const QString &name, const ZkByteList &irData)
 {
-    ++irImportSuccessCount;
+    _irImportSuccessCount = 0;
+    debugSuccessLog(u"fxId: "_s + QString::number(fxid) + u"  fileName: "_s + name + u"  data: "_s
+                    + byteListText(irData));
+    const ZkByteList block = irData.first(std::min<qsizetype>(irData.size(), irDataSize));
+    _send(Command::irImport, slotImportFields(fxid, name, irDataSize, block),
+          ZkMIDIMessage::operationWrite);
 }
 
-void DeviceDataProvider::importTcSuccess()
+void DeviceDataProvider::importTC(int fxid, const QString &toneName, const ZkByteList &record)
 {
-    ++tcImportSuccessCount;
+    _tcImportSuccessCount = 0;
+    const QString tag = u"DeviceDataProvider.importTC"_s;
+    const QString what = u"fxid="_s + QString::number(fxid) + u", filename="_s + toneName
+        + u", dataLength="_s + QString::number(record.size());
+    const ZkDevice *device = _deviceManager->getCurrentDevice();
+    if (!device) {
+        ImportFileLogger::error(tag, u"current device is null, "_s + what);
+        return;
+    }
+    ImportFileLogger::info(tag, u"send tc import, device="_s + device->name + u", "_s + what);
+    _send(Command::cloneImport, slotImportFields(fxid, toneName, int(record.size()), record),
+          ZkMIDIMessage::operationWrite);
 }
 
 QCoro::Task<bool> DeviceDataProvider::waitImportIr()
 {
     const bool done = co_await pollUntil(
-        this, [this] { return irImportSuccessCount > 0; }, importIrTickLimit);
+        this, [this] { return _irImportSuccessCount > 0; }, importIrTickLimit);
     if (done)
         Q_EMIT changed();
     co_return done;
@@ -579,7 +687,7 @@ QCoro::Task<bool> DeviceDataProvider::waitImportIr()
 QCoro::Task<bool> DeviceDataProvider::waitImportTc()
 {
     const bool done = co_await pollUntil(
-        this, [this] { return tcImportSuccessCount > 0; }, importTcTickLimit);
+        this, [this] { return _tcImportSuccessCount > 0; }, importTcTickLimit);
     if (done)
         Q_EMIT changed();
     co_return done;

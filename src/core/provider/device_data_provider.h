@@ -15,22 +15,26 @@
 #include <qcoro/qcorotask.h>
 
 class ZkDeviceManager;
+struct ZkDeviceStateChangeEvent;
 struct ZkMessageNoticeEvent;
 struct ZkMessageSendOverEvent;
 
-// An integer whose observers hear of every change of its value.
+// An integer whose observers hear of every change of its value. Only
+// DeviceDataProvider sets it.
 class ObservableCount final : public QObject
 {
     Q_OBJECT
 public:
     int value() const { return _value; }
-    void setValue(int value);
-    void increment() { setValue(_value + 1); }
 
 Q_SIGNALS:
     void valueChanged(int value);
 
 private:
+    friend class DeviceDataProvider;
+    void setValue(int value);
+    void increment() { setValue(_value + 1); }
+
     int _value = 0;
 };
 
@@ -40,8 +44,12 @@ private:
 // acknowledged them. It is also the receiving end of the device link: every
 // response and acknowledgement on the bus is dispatched here by its command.
 //
-// Requests go to the current device; with none they are not sent and the
-// waits run to their limit.
+// Its state is read through the getters and changes only through its own
+// operations, which announce what they change. Every acknowledgement counter is
+// set to 0 by the request that starts its wait (requests of one batch go back
+// to back, without waiting in between, so no acknowledgement of the batch is
+// lost). Requests go to the current device; with none they are not sent and
+// the waits run to their limit.
 class DeviceDataProvider final : public QObject
 {
     Q_OBJECT
@@ -53,34 +61,40 @@ public:
     // null when there is none. Used by workflows that are not handed one.
     static DeviceDataProvider *current();
 
-    ZkDeviceManager *deviceManager;
-    GlobalModel globalModel;
-    QList<int> selectSet; // insertion-ordered, no duplicates
-    QList<PresetListItem> presetList;
-    QList<SoundClone> soundCloneList;
-    QList<UserIR> irList;
-    bool allChecked = false;
-    bool factoryResetting = false;
-    QList<int> noFilterArray {0x4f, 0x1f};
-    int resetSuccessCount = 0;
-    QList<ZkByteList> exportDataList;
-    int tcImportSuccessCount = 0;
-    int irImportSuccessCount = 0;
-
+    // ---- state ---------------------------------------------------------------
+    const GlobalModel &globalModel() const { return _globalModel; }
+    const QList<int> &selectSet() const { return _selectSet; } // insertion order, no duplicates
+    const QList<PresetListItem> &presetList() const { return _presetList; }
+    const QList<SoundClone> &soundCloneList() const { return _soundCloneList; }
+    const QList<UserIR> &irList() const { return _irList; }
+    bool allChecked() const { return _allChecked; }
+    // True from the device's first factory-reset notice until the reset ends
+    // (its next notice, or the device going away).
+    bool factoryResetting() const { return _factoryResetting; }
+    // Commands the library is told not to filter.
+    const QList<int> &noFilterArray() const { return _noFilterArray; }
+    // Preset payloads received since the last export request, in arrival order.
+    const QList<ZkByteList> &exportDataList() const { return _exportDataList; }
+    int resetSuccessCount() const { return _resetSuccessCount; }
+    int irImportSuccessCount() const { return _irImportSuccessCount; }
+    int tcImportSuccessCount() const { return _tcImportSuccessCount; }
     // Acknowledged preset imports, one count for the whole program.
-    static ObservableCount &importPresetSuccessCount();
+    static const ObservableCount &importPresetSuccessCount();
 
     void init();
     void requestGlobalData();
     // Empties the lists and the selection; announces nothing.
     void clearData();
 
+    // ---- preset export and import ----------------------------------------------
+    // Empties exportDataList, then asks for one preset's payload.
     void requestExportPreset(int position);
     QCoro::Task<QList<ZkByteList>> waitExportPreset(int count);
+    // Sets importPresetSuccessCount to 0, then sends one payload.
     void importPreset(const ZkByteList &payload);
     QCoro::Task<bool> waitImportPreset(int count);
 
-    // Lists and selection.
+    // ---- lists and selection -------------------------------------------------
     void clearSelectList();
     void onCheck(FileManageEnum kind, bool value, int position, bool shiftHeld, int anchor);
     void allCheck();
@@ -89,18 +103,27 @@ public:
     void updateIrList(ZkByteList &payload);
     void updateExportData(const ZkByteList &payload);
 
-    // Single-item operations: the local entry changes at once, then the request goes out.
+    // Local changes of a transfer, each announced: a preset's new name after
+    // an import, an IR or clone slot that now holds the imported item.
+    void setPresetName(int position, const QString &name);
+    void setIrSlotUsed(int slot, const QString &name);
+    void setCloneSlotUsed(int slot, const QString &name);
+
+    // ---- single-item operations: the local entry changes at once, then the request goes out
     void renameIR(int fxid, int position, const QString &name);
     void renameSoundclone(int position, int fxid, const QString &name);
     void renamePreset(int position, const QString &name);
     void deleteIR(const QList<int> &fxids, const QList<int> &positions);
     void deleteSC(const QList<int> &fxids, const QList<int> &positions);
+    // Sets resetSuccessCount to 0, then asks for one preset's factory content.
     void singlePresetReset(int position);
     QCoro::Task<bool> waitPresetReset(int count);
 
-    // Acknowledgements of IR and tone-capture imports.
-    void importIRSuccess();
-    void importTcSuccess();
+    // ---- IR and tone-capture imports ---------------------------------------------
+    // Each sets its acknowledgement count to 0, then sends the slot's new
+    // content: irData is the 2048-byte sample block, record the tone-capture record.
+    void importIR(int fxid, const QString &name, const ZkByteList &irData);
+    void importTC(int fxid, const QString &toneName, const ZkByteList &record);
     QCoro::Task<bool> waitImportIr();
     QCoro::Task<bool> waitImportTc();
 
@@ -112,20 +135,47 @@ public:
     static constexpr int importTcTickLimit = 90;
 
 Q_SIGNALS:
+    // Anything a screen shows has changed.
     void changed();
+    void factoryResettingChanged(bool resetting);
+    // The device acknowledged a request: command (0x4f, 0x21, 0x25 or 0x1f) and
+    // the acknowledgement count of that kind now.
+    void acknowledged(int command, int count);
 
 private:
+    static ObservableCount &_importPresetSuccessCount();
     bool _send(int command, const ZkFieldMap &fields, int operation);
     bool _request(int command);
     void _handleNotice(const ZkMessageNoticeEvent &event);
     void _handleSendOver(const ZkMessageSendOverEvent &event);
+    void _handleState(const ZkDeviceStateChangeEvent &event);
     void _applyFileManageRule();
     bool _handleDataChanged(const ZkByteList &data);
     void _handleFactoryResetState(ZkByteList data);
     void _handlePresetNameNotice(ZkByteList data);
+    void _setFactoryResetting(bool resetting);
+    QCoro::Task<> _showResetOverlay();
+    void _closeResetOverlay();
     void _select(int position);
-    bool _isOpenKro9() const;
+
+    ZkDeviceManager *_deviceManager;
+    GlobalModel _globalModel;
+    QList<int> _selectSet;
+    QList<PresetListItem> _presetList;
+    QList<SoundClone> _soundCloneList;
+    QList<UserIR> _irList;
+    bool _allChecked = false;
+    bool _factoryResetting = false;
+    bool _resetOverlayOpen = false;
+    int _resetOverlayDepth = 0; // routes open, the reset's overlay on top
+    quint64 _resetOverlayId = 0;
+    const QList<int> _noFilterArray {0x4f, 0x1f};
+    int _resetSuccessCount = 0;
+    QList<ZkByteList> _exportDataList;
+    int _tcImportSuccessCount = 0;
+    int _irImportSuccessCount = 0;
 
     GlobalEventBus::Subscription _noticeEvents;
     GlobalEventBus::Subscription _sendOverEvents;
+    GlobalEventBus::Subscription _stateEvents;
 };

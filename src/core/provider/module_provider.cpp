@@ -1,6 +1,8 @@
 #include "module_provider.h"
 
+#include "resource/resFunction.h"
 #include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_models.h"
 #include "utils/debug_log.h"
 
 #include <QFile>
@@ -42,23 +44,10 @@ ModuleProvider *ModuleProvider::current()
 
 QString ModuleProvider::catalogueAssetPath()
 {
-    const ZkDeviceManager &manager = ZkDeviceManager::instance();
-    if (!manager.getCurrentDevice())
+    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
+    if (!model || model->catalogueAsset.isEmpty())
         return {};
-    QString model;
-    if (manager.isKtr3())
-        model = u"ktr3"_s;
-    else if (manager.isKtr7())
-        model = u"ktr7"_s;
-    else if (manager.isKVL8())
-        model = u"kvl8"_s;
-    else if (manager.isKCB4())
-        model = u"kcb4"_s;
-    else if (manager.isKRO9())
-        model = u"kro9"_s;
-    if (model.isEmpty())
-        return {};
-    return u":/assets/data/"_s + model + u"_module_data.json"_s;
+    return resPath(model->catalogueAsset);
 }
 
 bool ModuleProvider::_fail(const QString &error)
@@ -75,8 +64,8 @@ QCoro::Task<bool> ModuleProvider::init()
     userIrFxids.clear();
     cloneFxids.clear();
 
-    const ZkDeviceManager &manager = ZkDeviceManager::instance();
-    const bool isKro9 = manager.getCurrentDevice() && manager.isKRO9();
+    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
+    const bool userIrInCab = model && model->userIrInCabCategory;
     const QString path = catalogueAssetPath();
     if (path.isEmpty())
         co_return _fail(u"no module catalogue for the connected device"_s);
@@ -84,20 +73,20 @@ QCoro::Task<bool> ModuleProvider::init()
     if (!file.open(QIODevice::ReadOnly))
         co_return _fail(u"cannot read "_s + path + u": "_s + file.errorString());
     QByteArray text = file.readAll();
-    const bool loaded = co_await _load(generation, std::move(text), isKro9);
+    const bool loaded = co_await _load(generation, std::move(text), userIrInCab);
     co_return loaded;
 }
 
-QCoro::Task<bool> ModuleProvider::initFromText(QByteArray text, bool isKro9)
+QCoro::Task<bool> ModuleProvider::initFromText(QByteArray text, bool userIrInCab)
 {
     const quint64 generation = ++_generation;
     userIrFxids.clear();
     cloneFxids.clear();
-    const bool loaded = co_await _load(generation, std::move(text), isKro9);
+    const bool loaded = co_await _load(generation, std::move(text), userIrInCab);
     co_return loaded;
 }
 
-QCoro::Task<bool> ModuleProvider::_load(quint64 generation, QByteArray text, bool isKro9)
+QCoro::Task<bool> ModuleProvider::_load(quint64 generation, QByteArray text, bool userIrInCab)
 {
     const QPointer<ModuleProvider> self(this);
     // Named, not temporaries in the co_await expression: GCC 12 destroys such
@@ -139,7 +128,7 @@ QCoro::Task<bool> ModuleProvider::_load(quint64 generation, QByteArray text, boo
         bool ok = true;
         if (category.name == u"IR"_s)
             ok = collect(category, {userIrType}, userIrFxids);
-        else if (isKro9 && category.name == u"CAB"_s)
+        else if (userIrInCab && category.name == u"CAB"_s)
             ok = collect(category, {userIrType}, userIrFxids);
         else if (category.name == u"Clone"_s)
             ok = collect(category, {u"Clone"_s, u"Sound Clone"_s}, cloneFxids);

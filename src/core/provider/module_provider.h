@@ -34,12 +34,14 @@ public:
     // logged and keeps the previous moduleModel. Callers need not wait.
     QCoro::Task<bool> init();
 
-    // The same from a catalogue text the caller supplies; isKro9 selects the
-    // rule that also takes the user IRs of the "CAB" category.
-    QCoro::Task<bool> initFromText(QByteArray text, bool isKro9);
+    // The same from a catalogue text the caller supplies; userIrInCab selects
+    // the rule that also takes the user IRs of the "CAB" category (a model row's
+    // userIrInCabCategory).
+    QCoro::Task<bool> initFromText(QByteArray text, bool userIrInCab);
 
-    // ":/assets/data/<model>_module_data.json" for the open device; empty when
-    // no device is open or its model has no catalogue.
+    // The resource path of the open device's catalogue
+    // (":/assets/data/<model>_module_data.json"); empty when no device is open
+    // or its model has no catalogue.
     static QString catalogueAssetPath();
 
 Q_SIGNALS:
@@ -47,7 +49,7 @@ Q_SIGNALS:
     void loadFinished(bool ok);
 
 private:
-    QCoro::Task<bool> _load(quint64 generation, QByteArray text, bool isKro9);
+    QCoro::Task<bool> _load(quint64 generation, QByteArray text, bool userIrInCab);
     bool _fail(const QString &error);
 
     quint64 _generation = 0; // a newer load makes an older one drop its result

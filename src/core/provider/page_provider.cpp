@@ -88,7 +88,7 @@ void PageProvider::_handleState(const ZkDeviceStateChangeEvent &event)
         DeviceDataProvider *data = _dataProvider();
         ZkDeviceManager &manager = ZkDeviceManager::instance();
         if (data && manager.getCurrentDevice())
-            manager.setNoFilterArray(data->noFilterArray);
+            manager.setNoFilterArray(data->noFilterArray());
         if (data)
             data->requestGlobalData();
         break;

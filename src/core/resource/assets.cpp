@@ -2,6 +2,7 @@
 
 #include "resFunction.h"
 #include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_models.h"
 #include "utils/debug_log.h"
 
 #include <QDir>
@@ -98,16 +99,8 @@ QString Assets::getCloPath()
 
 QString getProductImagePathForName(const QString &deviceName)
 {
-    QString picture = u"ktr3"_s; // no device, "Ember Scout" and any unknown name
-    if (deviceName == QStringView(ZkDeviceManager::reefOtter))
-        picture = u"kro9"_s;
-    else if (deviceName == QStringView(ZkDeviceManager::veloran4))
-        picture = u"kvl8"_s;
-    else if (deviceName == QStringView(ZkDeviceManager::tonekiln))
-        picture = u"kcb4"_s;
-    else if (deviceName == QStringView(ZkDeviceManager::cinderDeck))
-        picture = u"ktr7"_s;
-    return u"assets/image/ktr3/Connect/"_s + picture + u".png"_s;
+    const DeviceModel *model = DeviceModels::byPortName(deviceName);
+    return (model ? *model : DeviceModels::fallback()).productPicture;
 }
 
 QString getProductImagePath()

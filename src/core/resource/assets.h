@@ -30,5 +30,6 @@ public:
 // ("assets/image/ktr3/Connect/ktr3.png"); turn it into a resource path with
 // resPath() (resFunction.h).
 QString getProductImagePath();
-// The picture for a port name ("" for no device); names compare exactly.
+// The picture for a port name ("" for no device); names compare exactly. No
+// device, or a name outside the family, shows the KTR3.
 QString getProductImagePathForName(const QString &deviceName);

@@ -3,6 +3,7 @@
 #include "controller/global_event_bus.h"
 #include "device_events.h"
 #include "device_manager.h"
+#include "device_models.h"
 #include "message_port.h"
 #include "utils/debug_log.h"
 #include "utils/durations.h"
@@ -202,9 +203,7 @@ void ZkDeviceManager::resetForTests()
 
 QStringList ZkDeviceManager::supportedPortNames()
 {
-    return {QString::fromUtf16(cinderDeck), QString::fromUtf16(emberScout),
-            QString::fromUtf16(veloran4), QString::fromUtf16(tonekiln),
-            QString::fromUtf16(reefOtter)};
+    return DeviceModels::portNamesInScanOrder();
 }
 
 ZkDeviceManager::ZkDeviceManager()
@@ -346,32 +345,39 @@ void ZkDeviceManager::setNoFilterArray(const QList<int> &commands)
     DeviceManager::instance().setNoFilterArray(device->nativeHandle, commands);
 }
 
-bool ZkDeviceManager::_isNamed(const char16_t *portName) const
+const DeviceModel *ZkDeviceManager::currentModel() const
 {
-    return !devices.isEmpty() && devices.first()->name == QStringView(portName);
+    const ZkDevice *device = getCurrentDevice();
+    return device ? DeviceModels::byPortName(device->name) : nullptr;
+}
+
+bool ZkDeviceManager::_isModel(QStringView code) const
+{
+    const DeviceModel *model = currentModel();
+    return model && model->code == code;
 }
 
 bool ZkDeviceManager::isKtr3() const
 {
-    return _isNamed(emberScout);
+    return _isModel(u"KTR3");
 }
 
 bool ZkDeviceManager::isKtr7() const
 {
-    return _isNamed(cinderDeck);
+    return _isModel(u"KTR7");
 }
 
 bool ZkDeviceManager::isKCB4() const
 {
-    return _isNamed(tonekiln);
+    return _isModel(u"KCB4");
 }
 
 bool ZkDeviceManager::isKVL8() const
 {
-    return _isNamed(veloran4);
+    return _isModel(u"KVL8");
 }
 
 bool ZkDeviceManager::isKRO9() const
 {
-    return _isNamed(reefOtter);
+    return _isModel(u"KRO9");
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QTimer;
+struct DeviceModel;
 class ZkMessagePort;
 
 // The open device: every request goes out through it and every response and
@@ -54,12 +55,7 @@ public:
     // next use starts afresh with the durations then in force.
     static void resetForTests();
 
-    // Port names in scan order.
-    static constexpr const char16_t *cinderDeck = u"Cinder Deck"; // KTR7
-    static constexpr const char16_t *emberScout = u"Ember Scout"; // KTR3
-    static constexpr const char16_t *veloran4 = u"Veloran 4"; // KVL8
-    static constexpr const char16_t *tonekiln = u"TONEKILN"; // KCB4
-    static constexpr const char16_t *reefOtter = u"Reef Otter"; // KRO9
+    // Port names of the family, in scan order.
     static QStringList supportedPortNames();
 
     QTimer *globalPumpTimer = nullptr;
@@ -75,6 +71,10 @@ public:
     ZkDevice *getCurrentDevice() const;
     void setNoFilterArray(const QList<int> &commands);
 
+    // The model row of the open device; null with no device (or, never in
+    // practice, a device under a name outside the family).
+    const DeviceModel *currentModel() const;
+
     // True when the open device was found under the model's port name.
     bool isKtr3() const;
     bool isKtr7() const;
@@ -84,5 +84,5 @@ public:
 
 private:
     ZkDeviceManager();
-    bool _isNamed(const char16_t *portName) const;
+    bool _isModel(QStringView code) const;
 };

@@ -231,7 +231,7 @@ quint8 *DeviceManager::newNativeBuffer(const QList<int> &values)
 
 int DeviceManager::initHostApiDL(const HostApi *api)
 {
-    if (auto fn = _libTools->initHostApiDL())
+    if (auto fn = _libTools->InitHostApiDL())
         return int(fn(const_cast<HostApi *>(api)));
     return 0;
 }

@@ -18,46 +18,20 @@ public:
 
     bool isLoaded() const;
 
-    InitHostApiDL_fn initHostApiDL() { return _entry<InitHostApiDL_fn>("InitHostApiDL"); }
-    scanInDevice_fn scanInDevice() { return _entry<scanInDevice_fn>("scanInDevice"); }
-    scanOutDevice_fn scanOutDevice() { return _entry<scanOutDevice_fn>("scanOutDevice"); }
-    connectDevice_fn connectDevice() { return _entry<connectDevice_fn>("connectDevice"); }
-    registerSendPort_fn registerSendPort()
-    {
-        return _entry<registerSendPort_fn>("registerSendPort");
+    // One accessor per entry, named after it: scanInDevice(), sendMidiMessage(), ...
+#define ZK_LIB_TOOLS_ENTRY(name)                                                                   \
+    name##_fn name()                                                                               \
+    {                                                                                              \
+        return _entry<name##_fn>(#name);                                                           \
     }
-    deviceProcessCallback_fn deviceProcessCallback()
-    {
-        return _entry<deviceProcessCallback_fn>("deviceProcessCallback");
-    }
-    sendMidiMessage_fn sendMidiMessage() { return _entry<sendMidiMessage_fn>("sendMidiMessage"); }
-    timerCallback_fn timerCallback() { return _entry<timerCallback_fn>("timerCallback"); }
-    setNoFilterArray_fn setNoFilterArray()
-    {
-        return _entry<setNoFilterArray_fn>("setNoFilterArray");
-    }
-    checkDeviceConnecting_fn checkDeviceConnecting()
-    {
-        return _entry<checkDeviceConnecting_fn>("checkDeviceConnecting");
-    }
-    disConnectDevice_fn disConnectDevice()
-    {
-        return _entry<disConnectDevice_fn>("disConnectDevice");
-    }
-    isRealFirmware_fn isRealFirmware() { return _entry<isRealFirmware_fn>("isRealFirmware"); }
-    checkCrc_fn checkCrc() { return _entry<checkCrc_fn>("checkCrc"); }
-    deviceStartUpdate_fn deviceStartUpdate()
-    {
-        return _entry<deviceStartUpdate_fn>("deviceStartUpdate");
-    }
-    getNormalWav_fn getNormalWav() { return _entry<getNormalWav_fn>("getNormalWav"); }
-    namConvertCloData_fn namConvertCloData()
-    {
-        return _entry<namConvertCloData_fn>("namConvertCloData");
-    }
+    ZK_USB_ENTRIES(ZK_LIB_TOOLS_ENTRY)
+#undef ZK_LIB_TOOLS_ENTRY
 
 private:
-    template<class Fn> Fn _entry(const char *name) { return reinterpret_cast<Fn>(_resolve(name)); }
+    template<class Fn> Fn _entry(const char *name)
+    {
+        return reinterpret_cast<Fn>(_resolve(name));
+    }
     QFunctionPointer _resolve(const char *name);
 
     QLibrary *_library;

@@ -12,8 +12,8 @@ QCoro::Task<bool> PresetUtils::resetPreset(QList<int> positions)
         debugErrorLog(u"reset: no device data"_s);
         co_return false;
     }
-    provider->resetSuccessCount = 0;
-    // All requests back to back; every acknowledged 0x1f counts.
+    // All requests back to back (each zeroes the count before any answer can
+    // arrive); every acknowledged 0x1f counts.
     for (const int position : std::as_const(positions))
         provider->singlePresetReset(position);
     const bool acknowledged = co_await provider->waitPresetReset(int(positions.size()));

@@ -4,12 +4,12 @@
 
 using namespace Qt::StringLiterals;
 
-QString PresetUtils::getPresetPrefix(bool isKro9, int position)
+QString PresetUtils::getPresetPrefix(bool bankLabels, int position)
 {
     // Positions come from the device's list; a negative one has no label.
     if (position < 0)
         return {};
-    if (isKro9) {
+    if (bankLabels) {
         // Four banks of three, then bank E runs on without limit.
         if (position < 12) {
             const QChar bank = QChar(char16_t(u'A' + position / 3));

@@ -1,6 +1,8 @@
 #include "connect_page.h"
 
+#include "controller/connect_controller.h"
 #include "controller/connection_status_controller.h"
+#include "extension/ex_string.h"
 #include "firmwareUpdateWidget.h"
 #include "firmware_loading.h"
 #include "firmware_up_widget.h"
@@ -8,64 +10,52 @@
 #include "pages/update_helper/update_helper.h"
 #include "product_picture.h"
 #include "usb_tools/ZkDeviceManager.h"
-#include "usb_tools/device_commands.h"
 #include "utils/debug_log.h"
-#include "utils/durations.h"
 #include "widget/root_navigator.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString listText(const QList<int> &values)
-{
-    QStringList parts;
-    parts.reserve(values.size());
-    for (int v : values)
-        parts << QString::number(v);
-    return u"["_s + parts.join(u", "_s) + u"]"_s;
-}
-
-} // namespace
-
 ConnectPage::ConnectPage(QWidget *parent)
     : QWidget(parent)
-    , _firmware(new FirmwareUpdateController(this))
 {
     setObjectName(u"connectPage"_s);
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
 
-    // The home page registers the shared controller; a page on its own keeps one.
-    _controller = ConnectionStatusController::find();
-    if (!_controller)
-        _controller = new ConnectionStatusController(this);
-    connect(_controller, &ConnectionStatusController::statusChanged, this, &ConnectPage::_rebuild);
-
-    connect(_firmware, &FirmwareUpdateController::progressChanged, this,
+    // The home page registers the shared controllers; a page on its own keeps its own.
+    _connect = ConnectController::find();
+    if (!_connect) {
+        ConnectionStatusController *status = ConnectionStatusController::find();
+        _connect = new ConnectController(status, this);
+    }
+    connect(_connect->statusController(), &ConnectionStatusController::statusChanged, this,
+            &ConnectPage::_rebuild);
+    connect(_connect, &ConnectController::progressChanged, this,
             [this](double progress, double total) {
                 Q_EMIT progressChanged(progress, total);
                 _rebuild();
             });
-    connect(_firmware, &FirmwareUpdateController::jumpReceived, this, [this] {
+    // On `connected` and on the first report of a transfer the loading panel goes.
+    connect(_connect, &ConnectController::normalFirmwareFound, this, [this] {
+        closeTopLoadingRoute();
+        _isLoadingShown = false;
+    });
+    connect(_connect, &ConnectController::transferReported, this, [this] {
+        closeTopLoadingRoute();
+        _isLoadingShown = false;
+    });
+    connect(_connect, &ConnectController::firmwareRefused, this, &ConnectPage::_onFirmwareRefused);
+    connect(_connect, &ConnectController::jumpReceived, this, [this] {
         // The loading panel of "Update Now" is now the firmware loading dialog.
         _isLoadingShown = true;
         _rebuild();
     });
-    connect(_firmware, &FirmwareUpdateController::showLoadingRequested, this,
+    connect(_connect, &ConnectController::showLoadingRequested, this,
             &ConnectPage::_showFirmwareLoadingDialog);
-    connect(_firmware, &FirmwareUpdateController::dismissLoadingRequested, this,
+    connect(_connect, &ConnectController::dismissLoadingRequested, this,
             &ConnectPage::_dismissFirmwareLoadingDialog);
-    connect(_firmware, &FirmwareUpdateController::transferReported, this, [this] {
-        if (!isVisible())
-            return;
-        // The first report of a transfer replaces the loading panel.
-        closeTopLoadingRoute();
-        _isLoadingShown = false;
-    });
 
     ZkDeviceManager::instance().startScanTimer();
     listenEvent();
@@ -76,80 +66,54 @@ ConnectPage::~ConnectPage() = default;
 
 ConnectionStatus ConnectPage::status() const
 {
-    return _controller ? _controller->status() : ConnectionStatus::notConnected;
+    return _connect ? _connect->status() : ConnectionStatus::notConnected;
 }
 
-void ConnectPage::listenEvent()
+ConnectController *ConnectPage::connectController() const
 {
-    _subscriptions.clear();
-    auto &bus = GlobalEventBus::instance();
-    _subscriptions.push_back(bus.on<ZkDeviceStateChangeEvent>(
-        this, [this](const ZkDeviceStateChangeEvent &e) { _onStateChange(e); }));
-    _subscriptions.push_back(bus.on<ZkMessageNoticeEvent>(
-        this, [this](const ZkMessageNoticeEvent &e) { _onNotice(e); }));
+    return _connect.data();
 }
 
-void ConnectPage::goConnected()
+ConnectionStatusController *ConnectPage::statusController() const
 {
-    closeTopLoadingRoute();
-    _isLoadingShown = false;
-    if (_controller)
-        _controller->setStatus(ConnectionStatus::connected);
-    GlobalEventBus::instance().fire(ZkDeviceStateChangeEvent {ConnectionStatus::connected});
+    return _connect ? _connect->statusController() : nullptr;
 }
 
-void ConnectPage::goConnecting()
+double ConnectPage::progress() const
 {
-    // The firmware controller puts the progress back to 0 on the same event.
-    requestSoftState();
+    return _connect ? _connect->progress() : 0;
 }
 
-void ConnectPage::requestSoftState()
+double ConnectPage::total() const
 {
-    QTimer::singleShot(Durations::current().softStateDelay, this, [] {
-        if (ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice())
-            device->requestMessage(DeviceCommand::runningMode);
-    });
+    return _connect ? _connect->total() : 0;
 }
+
+bool ConnectPage::isContinue() const
+{
+    return !_connect || _connect->isContinue();
+}
+
+std::optional<QString> ConnectPage::firmwarePath() const
+{
+    return _connect ? _connect->firmwarePath() : std::nullopt;
+}
+
+void ConnectPage::listenEvent() { }
 
 void ConnectPage::updateFirmware()
 {
-    // Runs on by itself; the page keeps the controller alive as long as it lives.
-    [](QPointer<FirmwareUpdateController> firmware) -> QCoro::Task<> {
-        if (firmware)
-            co_await firmware->updateFirmware();
-    }(_firmware);
+    // Runs on by itself; the controller guards itself across the file dialog.
+    [](QPointer<ConnectController> connect) -> QCoro::Task<> {
+        if (connect)
+            co_await connect->updateFirmware();
+    }(_connect);
 }
 
-void ConnectPage::_onStateChange(const ZkDeviceStateChangeEvent &event)
+void ConnectPage::_onFirmwareRefused(const QString &message)
 {
-    if (_controller)
-        _controller->setStatus(event.status);
-    if (event.status == ConnectionStatus::connecting)
-        goConnecting();
-    _rebuild();
-}
-
-void ConnectPage::_onNotice(const ZkMessageNoticeEvent &event)
-{
-    if (event.command != DeviceCommand::runningMode)
-        return;
-
-    const auto path = _firmware->firmwarePath();
-    debugInfoLog(u"### 0x30 notice data="_s + listText(event.data) + u" firmwarePath="_s
-                 + path.value_or(u"null"_s));
-    if (event.data.size() < 2) {
-        // Without the mode byte nothing can be decided; the device stays "connecting".
-        debugErrorLog(u"running mode answer too short: "_s + listText(event.data));
-        return;
-    }
-    if (event.data.at(1) == 0) {
-        goConnected();
-        return;
-    }
-    if (_controller)
-        _controller->setStatus(ConnectionStatus::connectedFirmware);
-    _firmware->onUpdaterMode();
+    // The controller has asked to close the loading dialog already.
+    ExString::showWarningToast(message);
 }
 
 void ConnectPage::_showFirmwareLoadingDialog()

@@ -2,17 +2,16 @@
 
 #include "resource/resFunction.h"
 #include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_models.h"
 
 #include <QPainter>
 
 QSize productPictureBox(ProductPictureScreen screen, const QString &deviceName)
 {
-    const bool update = screen == ProductPictureScreen::updateScreen;
-    if (deviceName == QStringView(ZkDeviceManager::veloran4))
-        return update ? QSize(320, 210) : QSize(360, 170);
-    if (deviceName == QStringView(ZkDeviceManager::reefOtter))
-        return {481, 148};
-    return update ? QSize(170, 240) : QSize(240, 280);
+    const DeviceModel *found = DeviceModels::byPortName(deviceName);
+    const DeviceModel &model = found ? *found : DeviceModels::fallback();
+    return screen == ProductPictureScreen::updateScreen ? model.updateScreenBox
+                                                        : model.firmwareUpBox;
 }
 
 QString currentDeviceName()

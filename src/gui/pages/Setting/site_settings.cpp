@@ -1,6 +1,6 @@
 #include "site_settings.h"
 
-#include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_models.h"
 #include "utils/sp_utils.h"
 
 using namespace Qt::StringLiterals;
@@ -56,15 +56,8 @@ QUrl SiteSettings::linkFor(MenuLink link, bool chinese, const QString &deviceNam
     case MenuLink::manual:
         if (chinese)
             return withPath(cnSite(), u"/295f5e.html"_s);
-        if (deviceName == QStringView(ZkDeviceManager::reefOtter))
-            return withPath(mainSite(), u"/collections/guitar/products/reefotter"_s);
-        if (deviceName == QStringView(ZkDeviceManager::tonekiln)
-            || deviceName == QStringView(ZkDeviceManager::veloran4))
-            return withPath(mainSite(), u"/"_s);
-        if (deviceName == QStringView(ZkDeviceManager::cinderDeck))
-            return withPath(mainSite(), u"/collections/multi-effects/products/cinder-deck"_s);
-        if (deviceName == QStringView(ZkDeviceManager::emberScout))
-            return withPath(mainSite(), u"/collections/multi-effects/products/ember-scout"_s);
+        if (const DeviceModel *model = DeviceModels::byPortName(deviceName))
+            return withPath(mainSite(), model->manualPage);
         return withPath(mainSite(), u"/"_s);
     }
     return {};

@@ -1,5 +1,6 @@
 #include "home_page.h"
 
+#include "controller/connect_controller.h"
 #include "controller/connection_status_controller.h"
 #include "home_guide_widget.h"
 #include "pages/Connect/connect_page.h"
@@ -22,9 +23,12 @@ HomePage::HomePage(PageProvider *pageProvider, QWidget *parent)
 {
     setObjectName(u"homePage"_s);
 
-    // Created before any connect page, which looks it up.
+    // Created before any connect page, which looks them up. The connection step
+    // runs whichever page is shown.
     _connectionStatus = new ConnectionStatusController(this);
     ConnectionStatusController::put(_connectionStatus);
+    _connectController = new ConnectController(_connectionStatus, this);
+    ConnectController::put(_connectController);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

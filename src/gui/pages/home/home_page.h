@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class ConnectController;
 class ConnectionStatusController;
 class HomeGuideWidget;
 class QTimer;
@@ -28,6 +29,7 @@ public:
     QWidget *currentContent() const { return _content; }
     std::optional<HomeContentEnum> currentContentKey() const;
     ConnectionStatusController *connectionStatus() const { return _connectionStatus; }
+    ConnectController *connectController() const { return _connectController; }
 
     // Called on every change of the window size.
     void onWindowResize();
@@ -41,6 +43,7 @@ private:
 
     PageProvider *_pageProvider;
     ConnectionStatusController *_connectionStatus;
+    ConnectController *_connectController;
     HomeGuideWidget *_guide;
     QVBoxLayout *_contentArea;
     QPointer<QWidget> _content;
