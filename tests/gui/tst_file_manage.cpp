@@ -640,8 +640,10 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
         QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
         QCOMPARE(_host->routes, 0); // the busy overlay has closed
-        QCOMPARE(row(1)->name(), u"MyCab.wav"_s);
         QVERIFY(waitUntil([&] { return !_sim.storedSlot(cinderDeck, kindIrs, 1).first; }));
+        // The row shows the name the device keeps for the slot.
+        QVERIFY(row(1)->name().startsWith(u"MyCab"_s));
+        QCOMPARE(row(1)->name(), _sim.storedSlot(cinderDeck, kindIrs, 1).second);
     }
 
     void deleteCancelledKeepsTheSlot()
