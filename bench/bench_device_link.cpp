@@ -8,6 +8,8 @@
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_manager.h"
 
+#include "bench_support.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,39 +25,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+using BenchSupport::runUntil;
 
-// CPU time of the process so far, in milliseconds.
-double cpuMilliseconds()
-{
-#if defined(Q_OS_UNIX)
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval &t) {
-        return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0;
-    };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-#else
-    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
-#endif
-}
-
-// Runs the event loop until the condition holds or the time is up.
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -99,11 +70,11 @@ int main(int argc, char *argv[])
     const auto sitIdle = [&] {
         pumpTicks = 0;
         QElapsedTimer wall;
-        const double cpuBefore = cpuMilliseconds();
+        const double cpuBefore = BenchSupport::processCpuMs();
         wall.start();
         QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
         app.exec();
-        return Figure {double(wall.elapsed()), cpuMilliseconds() - cpuBefore, pumpTicks};
+        return Figure {double(wall.elapsed()), BenchSupport::processCpuMs() - cpuBefore, pumpTicks};
     };
     const auto print = [](const char *what, const Figure &f) {
         std::printf("%s: CPU %.1f ms in %.1f s, %.2f ms per wall second (%.2f %% of one core); "
