@@ -14,6 +14,7 @@
 #include "scripted_ui_host.h"
 #include "style/app_style.h"
 #include "utils/preset_utils.h"
+#include "utils/tc_helper.h"
 #include "wav_builder.h"
 #include "widget/root_navigator.h"
 #include "widget/st_button.h"
@@ -160,6 +161,16 @@ private:
         return paths;
     }
 
+    // After an import the device reports its changed list, which clears the
+    // selection; chosen again, the slot is one that can be renamed and deleted.
+    void expectSlotInUse(int position)
+    {
+        QVERIFY(waitUntil([&] { return selection().isEmpty(); }));
+        clickRow(position);
+        QVERIFY(enabled(Action::rename));
+        QVERIFY(enabled(Action::remove));
+    }
+
     bool enabled(Action action) const
     {
         FileManageControlButton *button = pad()->button(action);
@@ -167,7 +178,12 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(_fixture.load(), qPrintable(_fixture.error())); }
+    void initTestCase()
+    {
+        QVERIFY2(_fixture.load(), qPrintable(_fixture.error()));
+        // As at start-up: the tone-model import listens to the conversion's progress.
+        TcHelper::init();
+    }
 
     void init()
     {
@@ -617,35 +633,6 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return _sim.storedSlot(cinderDeck, kind, 2).first; }));
     }
 
-    void irImportFillsTheChosenSlot()
-    {
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        // 24-bit mono at 44.1 kHz: read as it is, no normalising needed.
-        QList<int> samples;
-        for (int i = 0; i < 100; ++i)
-            samples.append((i % 7 - 3) * 1000);
-        const QString path = folder.filePath(u"MyCab.wav"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(WavBuilder::riff({WavBuilder::fmtChunk(WavBuilder::formatPcm, 1, 44100, 24),
-                                     WavBuilder::chunk("data",
-                                                       WavBuilder::pcm(WavBuilder::widened(samples), 3))}));
-        file.close();
-
-        openOn(FileManageEnum::irManage);
-        clickRow(1); // the empty slot
-        _host->fileAnswers.enqueue({path});
-        QVERIFY(clickButton(Action::import));
-        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
-        QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
-        QCOMPARE(_host->routes, 0); // the busy overlay has closed
-        QVERIFY(waitUntil([&] { return !_sim.storedSlot(cinderDeck, kindIrs, 1).first; }));
-        // The row shows the name the device keeps for the slot.
-        QVERIFY(row(1)->name().startsWith(u"MyCab"_s));
-        QCOMPARE(row(1)->name(), _sim.storedSlot(cinderDeck, kindIrs, 1).second);
-    }
-
     void deleteCancelledKeepsTheSlot()
     {
         openOn(FileManageEnum::irManage);
@@ -852,6 +839,101 @@ private Q_SLOTS:
         QCOMPARE(_host->progressOpen, 0);
         QCOMPARE(_sim.requestCount(0x4f), 1); // the export's read only
         QCOMPARE(row(0)->name(), u"My Clean"_s);
+    }
+
+    // ---- IR import through the stand-in ---------------------------------------------------
+
+    void irImportFillsTheSelectedSlot()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile wav(folder.filePath(u"Cab Room.wav"_s));
+        QVERIFY(wav.open(QIODevice::WriteOnly));
+        wav.write(WavBuilder::mono24(WavBuilder::ramp(300, 1000)));
+        wav.close();
+
+        openOn(FileManageEnum::irManage);
+        clickRow(1); // an empty slot: only "Import" works
+        QVERIFY(enabled(Action::import));
+        QVERIFY(!enabled(Action::rename));
+        _host->fileAnswers.enqueue({wav.fileName()});
+        QVERIFY(clickButton(Action::import));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
+        QCOMPARE(_host->busyOverlaysShown, 1);
+        QCOMPARE(_host->routes, 0);
+        // The device keeps the name made from the file's; the row shows it.
+        QVERIFY(waitUntil([&] {
+            return _sim.storedSlot(cinderDeck, kindIrs, 1) == std::pair(false, u"Cab Room"_s);
+        }));
+        QVERIFY(waitUntil([&] { return row(1)->name() == u"Cab Room"_s; }));
+        expectSlotInUse(1);
+    }
+
+    void irImportCancelledOrRefusedWarns_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: the picker is closed
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("picker closed") << QByteArray() << u"Import cancel"_s;
+        QTest::newRow("not a WAV file")
+            << QByteArray("not a wave at all, just text that is long enough to read")
+            << u"Broken.wav is not a valid IR file"_s;
+    }
+
+    void irImportCancelledOrRefusedWarns()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, toast);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        if (!content.isEmpty()) {
+            QFile wav(folder.filePath(u"Broken.wav"_s));
+            QVERIFY(wav.open(QIODevice::WriteOnly));
+            wav.write(content);
+            wav.close();
+            _host->fileAnswers.enqueue({wav.fileName()});
+        }
+        openOn(FileManageEnum::irManage);
+        clickRow(0);
+        QVERIFY(clickButton(Action::import));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first(), qMakePair(toast, ToastMessageType::warning));
+        QCOMPARE(_host->routes, 0);
+        QCOMPARE(row(0)->name(), u"Studio 412"_s);
+        QCOMPARE(_sim.requestCount(0x21), 0);
+    }
+
+    void cloneImportConvertsTheToneModel()
+    {
+        const QString model = QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam");
+        QVERIFY2(QFileInfo::exists(model), qPrintable(model + u" is missing"_s));
+        openOn(FileManageEnum::soundCloneManage);
+        clickRow(1); // an empty slot
+        _host->fileAnswers.enqueue({model});
+        QVERIFY(clickButton(Action::import));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
+        // The conversion showed its own progress over the busy overlay; both closed.
+        QCOMPARE(_host->progressClosed, 1);
+        QCOMPARE(_host->progressOpen, 0);
+        QCOMPARE(_host->routes, 0);
+        QCOMPARE(row(1)->name(), u"tiny_linea"_s);
+        QVERIFY(waitUntil([&] {
+            return _sim.storedSlot(cinderDeck, kindClones, 1) == std::pair(false, u"tiny_linea"_s);
+        }));
+        expectSlotInUse(1);
+    }
+
+    void cloneImportCancelledWarns()
+    {
+        openOn(FileManageEnum::soundCloneManage);
+        clickRow(0);
+        QVERIFY(clickButton(Action::import));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first(), qMakePair(u"Import cancel"_s, ToastMessageType::warning));
+        QCOMPARE(_host->routes, 0);
+        QCOMPARE(row(0)->name(), u"Tweed Capture"_s);
+        QCOMPARE(_sim.requestCount(0x25), 0);
     }
 
     // ---- the list follows the device ----------------------------------------------------
