@@ -9,6 +9,7 @@
 //
 //   bench_file_manage [--rounds N] [--native-lib PATH]
 #include "app_frame.h"
+#include "bench_support.h"
 #include "pages/file_manage/file_manage_list_item_widget.h"
 #include "pages/file_manage/file_manage_list_widget.h"
 #include "pages/file_manage/file_manage_page.h"
@@ -29,13 +30,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using BenchSupport::runUntil;
+using BenchSupport::threadCpuMs;
 
 struct Round
 {
@@ -45,34 +48,11 @@ struct Round
 
 constexpr int settleMs = 40; // after the list shows the change: late repaints count too
 
-// Runs the event loop until the condition holds or the time is up.
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 void runFor(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// CPU time of the calling thread so far, in milliseconds.
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // A 1 ms timer on the UI loop that remembers the longest gap between its
