@@ -674,6 +674,7 @@ private Q_SLOTS:
     void conversionThatNeverCompletes()
     {
         QVERIFY(connectDevice());
+        const qsizetype logStart = logLines().size();
         _sim.setNamConversion(2, 1, -1);
         const ImportTcResult result = importPicked(writeNam(u"Stuck.nam"_s, linearNam()));
         QVERIFY(!result.success);
@@ -682,7 +683,7 @@ private Q_SLOTS:
         QCOMPARE(_host->progressOpen, 0);
         QCOMPARE(_sim.requestCount(cloneImport), 0);
         QVERIFY(!TcHelper::instance().isConverting());
-        const QStringList timeouts = messages(logLines(), u"TcHelper.convert.timeout"_s);
+        const QStringList timeouts = messages(logLines(), u"TcHelper.convert.timeout"_s, logStart);
         QCOMPARE(timeouts.size(), 1);
         QCOMPARE(timeouts.first(), u"NAM convert timeout after 201 seconds"_s);
     }
@@ -690,26 +691,30 @@ private Q_SLOTS:
     void completionAfterTheTimeOut()
     {
         QVERIFY(connectDevice());
-        int completions = 0;
-        QObject context;
-        auto counting = GlobalEventBus::instance().on<ZkMessageProcessEvent>(
-            &context,
-            [&completions](const ZkMessageProcessEvent &e) { completions += e.state == 3; });
-        _sim.setNamConversion(1, 1, 900); // the limit is 600 ms
+        const qsizetype logStart = logLines().size();
+        _sim.setNamConversion(2, 1, -1);
         const ImportTcResult result = importPicked(writeNam(u"Late.nam"_s, linearNam()));
         QCOMPARE(result.message, u"Import timeout"_s);
         QCOMPARE(_host->progressClosed, 1);
-        QCOMPARE(completions, 0);
 
-        QVERIFY(waitUntil([&completions] { return completions == 1; }));
+        // The library's completion, arriving after the import gave up.
+        GlobalEventBus::instance().fire(ZkMessageProcessEvent {1, 3, 1000, 1000});
         QVERIFY(flushBus());
-        QCOMPARE(_host->progressClosed, 1); // the late completion closes nothing
+        QCOMPARE(_host->progressClosed, 1); // closes nothing
         QCOMPARE(_host->progressOpen, 0);
         QCOMPARE(_sim.requestCount(cloneImport), 0);
         QVERIFY(_host->toasts.isEmpty());
+        QVERIFY(!TcHelper::instance().isConverting());
+        const QStringList lines = logLines();
         QVERIFY(
-            messages(logLines(), u"TcHelper.convert.callback"_s)
+            messages(lines, u"TcHelper.convert.callback"_s)
                 .contains(u"native convert callback state=3, process=1000, total=1000, mode=1"_s));
+        QCOMPARE(messages(lines, u"TcHelper.convert.timeout"_s, logStart).size(), 1);
+
+        // The next import starts afresh.
+        _sim.setNamConversion(2, 1, 0);
+        QVERIFY(importPicked(writeNam(u"Next.nam"_s, linearNam())).success);
+        QCOMPARE(_host->progressClosed, 2);
     }
 
     void cancelledPicker()

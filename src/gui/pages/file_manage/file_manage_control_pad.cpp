@@ -172,12 +172,12 @@ void FileManageControlPad::_build()
     const bool spreadToEnds = _tab == FileManageEnum::presetManage;
     if (!spreadToEnds)
         _row->addStretch(1);
-    const QList<FileManageRules::Button> specs = FileManageRules::buttons(_tab);
-    for (qsizetype i = 0; i < specs.size(); ++i) {
+    const QList<FileManageRules::Button> rules = FileManageRules::buttons(_tab);
+    for (qsizetype i = 0; i < rules.size(); ++i) {
         if (i > 0)
             _row->addStretch(spreadToEnds ? 1 : 2);
-        auto *button = new FileManageControlButton(specs.at(i), this);
-        const FileManageRules::Action action = specs.at(i).action;
+        auto *button = new FileManageControlButton(rules.at(i), this);
+        const FileManageRules::Action action = rules.at(i).action;
         connect(button, &QAbstractButton::clicked, this, [this, action] { _run(action); });
         _row->addWidget(button);
         _buttons.append(button);
