@@ -126,6 +126,11 @@ CliParseResult parseCliCommand(const QStringList &words)
     } else if (verb == u"import-clone"_s) {
         if (!parseImportClone(args, command, result.error))
             return result;
+    } else if (verb == u"firmware"_s) {
+        command.kind = CliCommand::Kind::firmware;
+        if (args.size() != 1)
+            return usage(u"firmware: give one firmware file (.bin)"_s);
+        command.path = args.first();
     } else {
         return usage(u"unknown command \""_s + verb + u"\""_s);
     }
@@ -176,6 +181,11 @@ Commands:
                           is named after the file (at most 10 characters)
   import-clone SLOT FILE  convert a tone model (.nam) and store it in a clone
                           slot, named after the file (its first 10 characters)
+  firmware FILE.bin       update the firmware: the device restarts into its
+                          updater, is offered the file's version and, unless it
+                          refuses, takes the file (progress on stderr); prints
+                          the version the device runs afterwards. A device found
+                          in its updater takes the file directly.
 
 Labels:
   presets                 as "list presets" shows them: P01..P50 and F01..F50,
@@ -196,6 +206,7 @@ outcome but "Import success"; import-clone likewise), 2 usage error (unknown com
 outside the rules, file or folder refused).
 
 Environment (test aid): BREVANE_FAST_TIMERS=1 shortens the scan, the
-running-mode delay and the acknowledgement waits so that scripted tests run fast.
+running-mode delay, the acknowledgement waits and the firmware gate so that
+scripted tests run fast.
 )HELP"_s;
 }

@@ -10,7 +10,9 @@
 // What the user asked for on the command line.
 struct CliCommand
 {
-    enum class Kind { status, list, rename, remove, reset, exportPresets, importPresets, importIr, importClone };
+    enum class Kind {
+        status, list, rename, remove, reset, exportPresets, importPresets, importIr, importClone, firmware
+    };
     enum class ItemKind { preset, clone, ir };
 
     Kind kind = Kind::status;
@@ -19,7 +21,7 @@ struct CliCommand
     QString name; // rename
     CliPresetTransfer transfer; // export and import
     QString filePath; // import-ir
-    QString path; // import-clone: the model file
+    QString path; // import-clone: the model file; firmware: the .bin file
 };
 
 // One item as the user names it: a preset label ("P03", "F01", "A01"), or a

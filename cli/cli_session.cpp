@@ -2,6 +2,7 @@
 
 #include "cli_import.h"
 #include "cli_import_clone.h"
+#include "cli_firmware.h"
 
 #include "extension/ex_int.h"
 #include "usb_tools/ZkDeviceManager.h"
@@ -104,7 +105,7 @@ QCoro::Task<bool> CliSession::_waitUntil(std::function<bool()> condition,
     co_return true;
 }
 
-QCoro::Task<int> CliSession::_bringUp()
+QCoro::Task<int> CliSession::_bringUp(bool acceptUpdater)
 {
     const bool found =
         co_await _waitUntil([this] { return _connected || _updater; }, _timeouts.connect);
@@ -116,6 +117,8 @@ QCoro::Task<int> CliSession::_bringUp()
                                 + library.loadError() + u")"_s);
         co_return _fail(deviceFailure, u"no device connected"_s);
     }
+    if (_updater && acceptUpdater)
+        co_return done;
     if (_updater)
         co_return _fail(
             deviceFailure,
@@ -156,7 +159,7 @@ QCoro::Task<bool> CliSession::_waitForAck(int command, int countBefore)
 
 QCoro::Task<int> CliSession::run(CliCommand command)
 {
-    const int up = co_await _bringUp();
+    const int up = co_await _bringUp(command.kind == CliCommand::Kind::firmware);
     if (up != done)
         co_return up;
 
@@ -213,6 +216,12 @@ QCoro::Task<int> CliSession::run(CliCommand command)
                                        _modules.lastError};
         QCoro::Task<int> importing = runImportClone(context, _out, _err);
         result = co_await importing;
+        break;
+    }
+    case CliCommand::Kind::firmware: {
+        CliFirmware firmware(_timeouts, _connector, _data, _out, _err);
+        QCoro::Task<int> updating = firmware.run(command.path, _updater);
+        result = co_await updating;
         break;
     }
     }

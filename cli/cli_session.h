@@ -34,7 +34,7 @@ public:
 private:
     QCoro::Task<bool> _waitUntil(std::function<bool()> condition,
                                  std::chrono::milliseconds timeout);
-    QCoro::Task<int> _bringUp();
+    QCoro::Task<int> _bringUp(bool acceptUpdater);
     QCoro::Task<bool> _fetchList(CliCommand::ItemKind kind);
     QCoro::Task<bool> _waitForAck(int command, int countBefore);
     int _fail(ExitCode code, const QString &message);

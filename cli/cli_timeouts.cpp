@@ -14,6 +14,7 @@ CliTimeouts::Table CliTimeouts::setUp()
     durations.inputConnectDelay = ms(20);
     durations.softStateDelay = ms(20);
     durations.waitTick = ms(20);
+    durations.firmwareGate = ms(100);
     table.connect = ms(1500);
     table.answer = ms(2000);
     return table;

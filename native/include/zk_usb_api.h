@@ -144,10 +144,13 @@ typedef void (*simStartFactoryReset_fn)(const char *portName);
 typedef void (*simEndFactoryReset_fn)(const char *portName);
 /* The user renames a preset on the device itself: stored, and a 0x4a notice posted. */
 typedef void (*simRenamePresetOnDevice_fn)(const char *portName, int32_t position, const char *name);
-/* Firmware version of a model; release 0 makes it a test firmware ("B"). */
+/* Firmware version of a model until simReset or its next transfer (the version a
+ * transfer installs is stored with the model's data); release 0 makes it a test
+ * firmware ("B"). */
 typedef void (*simSetFirmwareVersion_fn)(const char *portName, int32_t major, int32_t minor,
                                          int32_t patch, int32_t release);
-/* 1: the model runs its updater (0x30 answers with second byte 1). */
+/* 1: the model runs its updater (0x30 answers with second byte 1), as when it was
+ * switched on in update mode. */
 typedef void (*simSetUpdaterMode_fn)(const char *portName, int32_t on);
 /* Stored data of a model back to its seeded contents (state file rewritten);
  * null or "" resets every model. */
@@ -230,6 +233,23 @@ typedef int32_t (*simLastNamProblem_fn)(char *out, int32_t capacity);
  * most capacity bytes); returns its full length (0: none stored), -1 when unknown. */
 typedef int32_t (*simCloneRecord_fn)(const char *portName, int32_t slot, uint8_t *out,
                                      int32_t capacity);
+/* ---- firmware simulation control ----------------------------------------- */
+
+/* How long a restarting model stays gone from the scan (after 0x6F and after a
+ * transfer; 2000 ms at first) and how long a transfer reports progress (3000 ms
+ * at first); a negative value restores the default. simReset restores both, or
+ * takes them from BREVANE_SIM_FIRMWARE_TIMINGS="restartMs,transferMs". */
+typedef void (*simSetFirmwareTimings_fn)(int32_t restartMs, int32_t transferMs);
+/* 1: the model's updater takes every offered version (0x69) and then objects to it
+ * with a 0x69 notice. */
+typedef void (*simSetFirmwareObjection_fn)(const char *portName, int32_t on);
+/* The firmware version the model runs into major, minor and patch (each may be
+ * null); returns 1 for a release, 0 for a test build, -1 for an unknown name. */
+typedef int32_t (*simFirmwareVersion_fn)(const char *portName, int32_t *major, int32_t *minor,
+                                         int32_t *patch);
+/* Firmware transfers the model's updater started since simReset; -1 for an
+ * unknown name. */
+typedef int32_t (*simFirmwareTransferCount_fn)(const char *portName);
 
 /* ---- the list of the control entries ------------------------------------- */
 
@@ -268,10 +288,14 @@ typedef int32_t (*simCloneRecord_fn)(const char *portName, int32_t slot, uint8_t
     X(simIrBlock, irBlock)                                                                         \
     X(simSetNormalWavJunk, setNormalWavJunk)                                                       \
     X(simNormalWavCount, normalWavCount)                                                           \
-    X(simLoseRequest, loseRequest)                                                             \
+    X(simLoseRequest, loseRequest)                                                                 \
     X(simSetNamConversion, setNamConversion)                                                       \
     X(simLastNamProblem, lastNamProblem)                                                           \
-    X(simCloneRecord, cloneRecord)
+    X(simCloneRecord, cloneRecord)                                                                 \
+    X(simSetFirmwareTimings, setFirmwareTimings)                                                   \
+    X(simSetFirmwareObjection, setFirmwareObjection)                                               \
+    X(simFirmwareVersion, firmwareVersion)                                                         \
+    X(simFirmwareTransferCount, firmwareTransferCount)
 
 #ifdef __cplusplus
 }

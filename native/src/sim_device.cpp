@@ -49,28 +49,35 @@ bool SimDevice::isGone()
 
 void SimDevice::submit(Request request, Clock::time_point due)
 {
-    {
-        std::lock_guard lock(_mutex);
-        if (_closed || _gone)
-            return;
-        Job job;
-        job.due = due;
-        job.isRequest = true;
-        job.request = std::move(request);
-        _jobs.push_back(std::move(job));
-    }
-    _wake.notify_one();
+    Job job;
+    job.due = due;
+    job.isRequest = true;
+    job.request = std::move(request);
+    _enqueue(std::move(job));
 }
 
 void SimDevice::notify(std::vector<Outgoing> messages, Clock::time_point due)
+{
+    Job job;
+    job.due = due;
+    job.messages = std::move(messages);
+    _enqueue(std::move(job));
+}
+
+void SimDevice::schedule(std::function<void()> action, Clock::time_point due)
+{
+    Job job;
+    job.due = due;
+    job.action = std::move(action);
+    _enqueue(std::move(job));
+}
+
+void SimDevice::_enqueue(Job job)
 {
     {
         std::lock_guard lock(_mutex);
         if (_closed || _gone)
             return;
-        Job job;
-        job.due = due;
-        job.messages = std::move(messages);
         _jobs.push_back(std::move(job));
     }
     _wake.notify_one();
@@ -124,6 +131,13 @@ void SimDevice::_run()
         Job job = std::move(_jobs.front());
         _jobs.pop_front();
         std::vector<Outgoing> messages;
+        if (job.action) {
+            // Without the lock: the action may unplug this very device.
+            lock.unlock();
+            job.action();
+            lock.lock();
+            continue;
+        }
         if (job.isRequest) {
             lock.unlock();
             messages = Simulator::instance().answer(_model, job.request);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -56,6 +57,9 @@ public:
     void submit(Request request, Clock::time_point due);
     // Messages of the device's own (notices, progress), sent after what is queued.
     void notify(std::vector<Outgoing> messages, Clock::time_point due);
+    // Something the device does of its own (a restart, the end of a transfer), on its
+    // thread after what is queued; dropped when the device goes away first.
+    void schedule(std::function<void()> action, Clock::time_point due);
     // The cable was pulled: queued requests are lost, a state report goes out.
     void unplug();
     void close();
@@ -67,8 +71,10 @@ private:
         bool isRequest = false;
         Request request;
         std::vector<Outgoing> messages;
+        std::function<void()> action;
     };
 
+    void _enqueue(Job job);
     void _run();
     void _deliverLocked(Outgoing &message);
 

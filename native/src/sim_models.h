@@ -17,6 +17,8 @@ struct FirmwareVersion
     int minor = 0;
     int patch = 0;
     bool release = true;
+
+    bool operator==(const FirmwareVersion &) const = default;
 };
 
 struct ModelInfo

@@ -282,6 +282,22 @@ bool slotBytesFromJson(const nlohmann::json &list, std::array<Bytes, kItemSlots>
     return true;
 }
 
+bool firmwareFromJson(const nlohmann::json &list, std::optional<FirmwareVersion> &firmware)
+{
+    if (!list.is_array() || list.size() != 4 || !list[3].is_boolean())
+        return false;
+    FirmwareVersion version;
+    int *numbers[] = {&version.major, &version.minor, &version.patch};
+    for (size_t i = 0; i < 3; ++i) {
+        if (!list[i].is_number_integer() || list[i].get<int>() < 0 || list[i].get<int>() > 255)
+            return false;
+        *numbers[i] = list[i].get<int>();
+    }
+    version.release = list[3].get<bool>();
+    firmware = version;
+    return true;
+}
+
 void setSlot(ItemSlot &slot, bool empty, std::string_view name)
 {
     slot.empty = empty;
@@ -386,6 +402,9 @@ bool loadStorage(const std::string &path, int model, Storage &storage)
             && !slotBytesFromJson(json["cloneRecords"], loaded.cloneRecords,
                                   [](size_t size) { return size <= kMaxCloneRecordBytes; }))
             return false;
+        // Files from before the first firmware transfer have no version.
+        if (json.contains("firmware") && !firmwareFromJson(json["firmware"], loaded.firmware))
+            return false;
         storage = std::move(loaded);
         return true;
     } catch (...) {
@@ -407,6 +426,9 @@ bool saveStorage(const std::string &path, int model, const Storage &storage)
         json["cloneSlots"] = slotsToJson(storage.cloneSlots);
         json["irBlocks"] = slotBytesToJson(storage.irBlocks);
         json["cloneRecords"] = slotBytesToJson(storage.cloneRecords);
+        if (const auto &firmware = storage.firmware)
+            json["firmware"] = {firmware->major, firmware->minor, firmware->patch,
+                                firmware->release};
         const std::string text = json.dump(1);
 
         namespace fs = std::filesystem;

@@ -4,6 +4,7 @@
 #include "sim_models.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace sim {
@@ -14,7 +15,8 @@ struct ItemSlot
     std::array<uint8_t, kNameField> name {}; // zero-padded bytes
 };
 
-// What one model keeps across power cycles: its presets, IR slots and clone slots.
+// What one model keeps across power cycles: its presets, IR slots, clone slots and
+// the firmware last installed.
 struct Storage
 {
     std::vector<Bytes> presets; // whole preset payloads, by position
@@ -26,6 +28,7 @@ struct Storage
     // The tone-capture record of each clone slot as it was received; empty for a
     // slot that holds none (the seeded clones, an emptied slot).
     std::array<Bytes, kItemSlots> cloneRecords;
+    std::optional<FirmwareVersion> firmware; // installed by a transfer; none: the factory's
 
     bool operator==(const Storage &) const = default;
 };

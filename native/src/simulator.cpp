@@ -170,9 +170,10 @@ void Simulator::_resetControlsLocked()
     _plugged = pluggedFromEnvironment();
     for (int m = 0; m < ModelCount; ++m) {
         _extraIndexes[m].clear();
-        _firmware[m] = modelInfo(m).firmware;
+        _firmware[m].reset();
         _updater[m] = false;
     }
+    _firmwareControl = FirmwareControl::fromEnvironment();
     _refuseNext = false;
     _deferInputScan = false;
     _answerDelayMs = 0;
@@ -211,7 +212,7 @@ void Simulator::scan(bool input, const char *name, ZkScanCallback callback)
     {
         std::lock_guard lock(_mutex);
         const int model = modelOf(name);
-        if (model >= 0 && _plugged[model])
+        if (model >= 0 && _isPresentLocked(model))
             indexes = _portIndexesLocked(model, input);
         defer = input && _deferInputScan;
     }
@@ -254,7 +255,8 @@ void *Simulator::connect(int32_t in, int32_t out, ZkReceiveCallback receive, ZkS
     }
     int model = -1;
     for (int m = 0; m < ModelCount; ++m) {
-        if (_plugged[m] && _ownsIndexLocked(m, true, in) && _ownsIndexLocked(m, false, out)) {
+        if (_isPresentLocked(m) && _ownsIndexLocked(m, true, in)
+            && _ownsIndexLocked(m, false, out)) {
             model = m;
             break;
         }
@@ -498,7 +500,8 @@ void Simulator::setFirmwareVersion(const char *portName, int32_t major, int32_t 
     if (model < 0)
         return;
     std::lock_guard lock(_mutex);
-    _firmware[model] = {clampByte(major), clampByte(minor), clampByte(patch), release != 0};
+    _firmware[model] =
+        FirmwareVersion {clampByte(major), clampByte(minor), clampByte(patch), release != 0};
 }
 
 void Simulator::setUpdaterMode(const char *portName, bool on)
@@ -685,7 +688,11 @@ std::vector<Outgoing> Simulator::answer(int model, const Request &request)
     const Bytes &payload = request.payload;
     int changed = 0;
 
-    // The updater knows only its running-mode question (and the firmware transfer).
+    if (_firmwareAnswerLocked(model, request, out)) {
+        _applyDropsAndFaultsLocked(out);
+        return out;
+    }
+    // The updater knows only its running-mode question and the firmware messages.
     if (_updater[model] && request.command != kCmdRunningMode) {
         _applyDropsAndFaultsLocked(out);
         return out;
@@ -744,8 +751,8 @@ std::vector<Outgoing> Simulator::answer(int model, const Request &request)
         changed = importClone(_storageLocked(model), model, payload);
         break;
     default:
-        // 0x43 (KRO9's second reset step), the firmware commands 0x69 and 0x6F, and
-        // every command the device does not know: the report only.
+        // 0x43 (KRO9's second reset step) and every command the device does not know:
+        // the report only.
         break;
     }
     if (changed) {
@@ -756,9 +763,9 @@ std::vector<Outgoing> Simulator::answer(int model, const Request &request)
     return out;
 }
 
-Bytes Simulator::_globalDataLocked(int model) const
+Bytes Simulator::_globalDataLocked(int model)
 {
-    const auto &firmware = _firmware[model];
+    const auto firmware = _firmwareLocked(model);
     Bytes out;
     // A setting of the device that the program has no parser for comes first.
     appendRecord(out, 0x0200, {0x01, 0x00});

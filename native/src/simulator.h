@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim_device.h"
+#include "sim_firmware.h"
 #include "sim_models.h"
 #include "sim_pump.h"
 #include "sim_storage.h"
@@ -36,6 +37,9 @@ public:
     void setNoFilter(void *dev, const uint8_t *commands, int32_t count);
     bool isConnecting(void *dev);
     void disconnect(void *dev);
+    int32_t isRealFirmware(void *dev, const char *path);
+    int32_t checkCrc(const char *path);
+    int32_t startUpdate(void *dev, const char *path);
 
     // ---- simulation control
     void reset();
@@ -70,6 +74,11 @@ public:
     // The block an IR slot received (sim_ir.cpp).
     int32_t irBlock(const char *portName, int32_t slot, uint8_t *out, int32_t capacity);
     int32_t cloneRecord(const char *portName, int32_t slot, uint8_t *out, int32_t capacity);
+
+    void setFirmwareTimings(int32_t restartMs, int32_t transferMs);
+    void setFirmwareObjection(const char *portName, bool on);
+    int32_t firmwareVersion(const char *portName, int32_t *major, int32_t *minor, int32_t *patch);
+    int32_t firmwareTransferCount(const char *portName);
 
     // An open device by its handle; null for an unknown or closed one.
     std::shared_ptr<SimDevice> device(void *dev) const;
@@ -110,7 +119,18 @@ private:
     bool _takeDropLocked(std::map<int32_t, int32_t> &drops, int32_t command);
     Outgoing _noticeLocked(int32_t command, Bytes bytes);
 
-    Bytes _globalDataLocked(int model) const;
+    // Firmware side (sim_firmware.cpp).
+    // Plugged and not in the middle of a restart: the scan finds it.
+    bool _isPresentLocked(int model) const;
+    // The version the model runs: a test's setting, else the installed one, else the factory's.
+    FirmwareVersion _firmwareLocked(int model);
+    // Answers 0x69 (the offer) and 0x6F (restart into the updater); false for other commands.
+    bool _firmwareAnswerLocked(int model, const Request &request, std::vector<Outgoing> &out);
+    // The model's open device goes away and the model comes back after the restart time.
+    void _restartLocked(int model, bool intoUpdater);
+    void _finishTransfer(int model, FirmwareVersion version);
+
+    Bytes _globalDataLocked(int model);
     Bytes _presetListLocked(int model);
     Bytes _slotListLocked(const std::array<ItemSlot, kItemSlots> &slots) const;
     // Handlers of the write requests; return the kind of list that changed (0: none).
@@ -128,7 +148,8 @@ private:
 
     std::array<bool, ModelCount> _plugged {};
     std::array<std::vector<int32_t>, ModelCount> _extraIndexes;
-    std::array<FirmwareVersion, ModelCount> _firmware {};
+    std::array<std::optional<FirmwareVersion>, ModelCount> _firmware {}; // set by a test
+    FirmwareControl _firmwareControl;
     std::array<bool, ModelCount> _updater {};
     std::array<std::optional<Storage>, ModelCount> _storage;
     std::optional<std::string> _stateDirOverride;

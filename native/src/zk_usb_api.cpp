@@ -101,20 +101,19 @@ ZK_USB_EXPORT void disConnectDevice(void *dev)
     guarded([&] { Simulator::instance().disconnect(dev); });
 }
 
-// Firmware checks and transfer are not simulated yet: they answer failure.
-ZK_USB_EXPORT int32_t isRealFirmware(void * /*dev*/, char * /*path*/)
+ZK_USB_EXPORT int32_t isRealFirmware(void *dev, char *path)
 {
-    return -1;
+    return guarded<int32_t>(-1, [&] { return Simulator::instance().isRealFirmware(dev, path); });
 }
 
-ZK_USB_EXPORT int32_t checkCrc(char * /*path*/)
+ZK_USB_EXPORT int32_t checkCrc(char *path)
 {
-    return -1;
+    return guarded<int32_t>(-1, [&] { return Simulator::instance().checkCrc(path); });
 }
 
-ZK_USB_EXPORT int32_t deviceStartUpdate(void * /*dev*/, char * /*path*/)
+ZK_USB_EXPORT int32_t deviceStartUpdate(void *dev, char *path)
 {
-    return -1;
+    return guarded<int32_t>(-1, [&] { return Simulator::instance().startUpdate(dev, path); });
 }
 
 ZK_USB_EXPORT char *getNormalWav(char *path)
@@ -333,6 +332,31 @@ ZK_USB_EXPORT int32_t simCloneRecord(const char *portName, int32_t slot, uint8_t
 {
     return guarded<int32_t>(
         -1, [&] { return Simulator::instance().cloneRecord(portName, slot, out, capacity); });
+}
+
+// ---- firmware simulation control -------------------------------------------------
+
+ZK_USB_EXPORT void simSetFirmwareTimings(int32_t restartMs, int32_t transferMs)
+{
+    guarded([&] { Simulator::instance().setFirmwareTimings(restartMs, transferMs); });
+}
+
+ZK_USB_EXPORT void simSetFirmwareObjection(const char *portName, int32_t on)
+{
+    guarded([&] { Simulator::instance().setFirmwareObjection(portName, on != 0); });
+}
+
+ZK_USB_EXPORT int32_t simFirmwareVersion(const char *portName, int32_t *major, int32_t *minor,
+                                         int32_t *patch)
+{
+    return guarded<int32_t>(
+        -1, [&] { return Simulator::instance().firmwareVersion(portName, major, minor, patch); });
+}
+
+ZK_USB_EXPORT int32_t simFirmwareTransferCount(const char *portName)
+{
+    return guarded<int32_t>(-1,
+                            [&] { return Simulator::instance().firmwareTransferCount(portName); });
 }
 
 } // extern "C"

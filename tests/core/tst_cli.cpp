@@ -12,6 +12,15 @@ using namespace Qt::StringLiterals;
 
 using Run = CliRun;
 
+namespace {
+
+QString firmwareExample(const QString &name)
+{
+    return QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware/") + name;
+}
+
+} // namespace
+
 class TestCli : public QObject
 {
     Q_OBJECT
@@ -168,6 +177,8 @@ private Q_SLOTS:
         QTest::newRow("import-clone of a missing file")
             << QStringList {u"import-clone"_s, u"clone:02"_s, u"/nonexistent/x.nam"_s}
             << QByteArray() << 2 << u"cannot read"_s;
+        QTest::newRow("firmware without a file")
+            << QStringList {u"firmware"_s} << QByteArray() << 2 << u"one firmware file"_s;
         QTest::newRow("unknown option")
             << QStringList {u"--frobnicate"_s, u"status"_s} << QByteArray() << 2 << u"frobnicate"_s;
     }
@@ -228,6 +239,55 @@ private Q_SLOTS:
         QVERIFY2(run.errors.contains(u"Loading, please do not disconnect the device 100%\n"_s),
                  qPrintable(run.errors));
         QCOMPARE(cli({u"list"_s, u"clones"_s}).lines.value(1), listed);
+    }
+
+    void firmwareUpdateAcrossTheRestart()
+    {
+        const Run run =
+            cli({u"firmware"_s, firmwareExample(u"ktr7-V1.3.0-newer.bin"_s)}, "Cinder Deck");
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines, QStringList {u"firmware: V1.3.0"_s});
+        QVERIFY2(run.errors.contains(u"restarting the device into its updater"_s),
+                 qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(u"progress: 4096 / 4096"_s), qPrintable(run.errors));
+        // The device keeps it.
+        QCOMPARE(cli({u"status"_s}, "Cinder Deck").lines.value(1), u"firmware: V1.3.0"_s);
+    }
+
+    void firmwareRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("devices");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        const QString lower =
+            u"This firmware version is lower than the current version and cannot be updated."_s;
+        const QString notCompatible = u"The firmware file is not compatible with your device."_s;
+        QTest::newRow("older") << QByteArray("Cinder Deck")
+                               << firmwareExample(u"ktr7-V1.1.9-older.bin"_s) << lower;
+        QTest::newRow("TONEKILN, older")
+            << QByteArray("TONEKILN") << firmwareExample(u"kcb4-V1.1.3-older.bin"_s)
+            << notCompatible;
+        QTest::newRow("damaged") << QByteArray("Cinder Deck")
+                                 << firmwareExample(u"ktr7-V1.3.0-damaged.bin"_s) << notCompatible;
+        QTest::newRow("another model's")
+            << QByteArray("Cinder Deck") << firmwareExample(u"kro9-V1.1.0-newer.bin"_s)
+            << notCompatible;
+        QTest::newRow("missing")
+            << QByteArray("Cinder Deck") << u"/nowhere/firmware.bin"_s
+            << u"Please check the file path you want to update and try again."_s;
+    }
+
+    void firmwareRefusals()
+    {
+        QFETCH(QByteArray, devices);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        const QString before = cli({u"status"_s}, devices.constData()).lines.value(1);
+        const Run run = cli({u"firmware"_s, file}, devices.constData());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+        QVERIFY(run.lines.isEmpty());
+        QCOMPARE(cli({u"status"_s}, devices.constData()).lines.value(1), before);
     }
 
     void help()

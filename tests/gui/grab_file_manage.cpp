@@ -4,6 +4,7 @@
 //   grab_file_manage <output folder> [en|zh]
 // Run with a fresh BREVANE_SIM_STATE so the device shows its seeded contents.
 
+#include "grab_support.h"
 #include "app_frame.h"
 #include "pages/file_manage/file_manage_guide_widget.h"
 #include "pages/file_manage/file_manage_list_widget.h"
@@ -30,36 +31,11 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using Grab::save;
+using Grab::settle;
+using Grab::waitFor;
 
 namespace {
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        settle(10);
-    }
-    return true;
-}
-
-bool save(QWidget *widget, const QString &folder, const QString &name)
-{
-    settle(150);
-    const QString path = QDir(folder).filePath(name);
-    const bool ok = widget->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Renders each overlay and the styled controls over a stand-in page and writes
 // PNGs, so the look can be checked by eye: grab_overlays <output folder>.
 
+#include "grab_support.h"
 #include "extension/ex_string.h"
 #include "style/app_style.h"
 #include "utils/durations.h"
@@ -28,24 +29,10 @@
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
+using Grab::save;
+using Grab::settle;
 
 namespace {
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool save(QWidget *widget, const QString &folder, const QString &name)
-{
-    settle(60);
-    const QString path = QDir(folder).filePath(name);
-    const bool ok = widget->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
 
 // A page behind the overlays, so that the dimming shows.
 QWidget *makePage()

@@ -36,7 +36,7 @@ class TestConnect : public QObject
 
 private:
     AppTestSupport::Sim _sim;
-    std::unique_ptr<QWidget> _window;
+    AppTestSupport::ConnectPageWindow _shown;
     ConnectPage *_page = nullptr;
     QList<ConnectionStatus> _posted; // state changes seen on the bus
     QObject _listener;
@@ -46,14 +46,10 @@ private:
     // not stop the test.
     [[nodiscard]] bool openPage()
     {
-        _window = std::make_unique<QWidget>();
-        _window->resize(950, 740);
-        auto *layout = new QVBoxLayout(_window.get());
-        _page = new ConnectPage(_window.get());
-        layout->addWidget(_page);
-        AppUiHost::install(_window.get());
-        _window->show();
-        return QTest::qWaitForWindowExposed(_window.get());
+        if (!_shown.open())
+            return false;
+        _page = _shown.page;
+        return true;
     }
 
     template<class Screen> Screen *screen() const
@@ -66,11 +62,7 @@ private:
         return QTest::qWaitFor([&] { return _page->status() == status; }, 5000);
     }
 
-    void unplugAll()
-    {
-        for (const QString &name : ZkDeviceManager::supportedPortNames())
-            _sim.unplug(name.toUtf8().constData());
-    }
+    void unplugAll() { _sim.unplugAll(); }
 
     [[nodiscard]] static bool fireProcess(int state, int process, int total)
     {
@@ -81,10 +73,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        TestDurations::shorten();
-        setApplicationIdentity();
-        PreferenceUtils::init();
-        QVERIFY2(_sim.load(), qPrintable(_sim.library.errorString()));
+        QVERIFY2(AppTestSupport::startUp(_sim), qPrintable(_sim.library.errorString()));
         _stateEvents = GlobalEventBus::instance().on<ZkDeviceStateChangeEvent>(
             &_listener, [this](const ZkDeviceStateChangeEvent &e) { _posted << e.status; });
     }
@@ -99,7 +88,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        _window.reset();
+        _shown.close();
         _page = nullptr;
         QVERIFY(flushBus());
     }
@@ -282,7 +271,7 @@ private Q_SLOTS:
         RouteOptions options;
         options.barrierDismissible = false;
         options.allowBack = false;
-        navigator->push(new LoadingDialog(_window->width() - 180), options);
+        navigator->push(new LoadingDialog(_shown.window->width() - 180), options);
         QCOMPARE(navigator->routeCount(), 2);
 
         _sim.plug("Cinder Deck");

@@ -77,19 +77,12 @@ private:
         return QTest::qWaitFor([&] { return titles() == expected; }, 5000);
     }
 
-    void unplugAll()
-    {
-        for (const QString &name : ZkDeviceManager::supportedPortNames())
-            _sim.unplug(name.toUtf8().constData());
-    }
+    void unplugAll() { _sim.unplugAll(); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        TestDurations::shorten();
-        setApplicationIdentity();
-        PreferenceUtils::init();
-        QVERIFY2(_sim.load(), qPrintable(_sim.library.errorString()));
+        QVERIFY2(AppTestSupport::startUp(_sim), qPrintable(_sim.library.errorString()));
     }
 
     void init()

@@ -330,10 +330,8 @@ void TestSimLibrary::walkEveryRequest()
     expectChange(device, 0x27, le32(ids.clones[2]), 3);
     QCOMPARE(QByteArray(ask(device, 0x24).constData(), 5), QByteArray::fromHex("0001010100"));
 
-    // Unknown commands and the firmware commands: the report only, for now.
+    // Unknown commands: the report only. (The firmware commands: tst_sim_firmware.)
     expectReportOnly(device, 0x77, QByteArray("\x01\x02", 2));
-    expectReportOnly(device, 0x69, textField("V1.2.0", 5));
-    expectReportOnly(device, 0x6F, {});
 
     lib.disConnectDevice(device.handle);
     QVERIFY(!lib.checkDeviceConnecting(device.handle));

@@ -20,6 +20,8 @@ struct CliRun
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"BREVANE_FAST_TIMERS"_s, u"1"_s);
         environment.insert(u"BREVANE_SIM_STATE"_s, statePath);
+        // A firmware restart and transfer take 50 ms and 150 ms instead of seconds.
+        environment.insert(u"BREVANE_SIM_FIRMWARE_TIMINGS"_s, u"50,150"_s);
         if (devices)
             environment.insert(u"BREVANE_SIM_DEVICES"_s, QString::fromUtf8(devices));
         else

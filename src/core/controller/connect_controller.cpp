@@ -1,13 +1,17 @@
 #include "connect_controller.h"
 
 #include "controller/connection_status_controller.h"
+#include "extension/ex_string.h"
 #include "resource/localizations.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
+#include "usb_tools/device_manager.h"
 #include "usb_tools/device_models.h"
 #include "utils/debug_log.h"
 #include "utils/durations.h"
+#include "utils/ui_facade.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +24,21 @@ QPointer<ConnectController> registered;
 constexpr int firmwareAccepted = 3;
 // Progress report states: 1 a transfer step; any other ends the transfer.
 constexpr int transferStep = 1;
+constexpr int versionFieldBytes = 5; // the offered version text ("V123")
+constexpr int transferMode = 2; // the firmware pump
+
+QString notCompatible()
+{
+    return ZkLocalizations::tr(u"The firmware file is not compatible with your device. ");
+}
+
+// The library's two checks, both needed: the file is firmware for this device and
+// its checksum is right.
+bool passesNativeChecks(const QString &path)
+{
+    ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
+    return device && device->isDeviceFirmware(path) && device->isCrcFirmware(path);
+}
 
 QString listText(const QList<int> &values)
 {
@@ -37,6 +56,8 @@ ConnectController::ConnectController(ConnectionStatusController *status, QObject
     , _status(status ? status : new ConnectionStatusController(this))
 {
     auto &bus = GlobalEventBus::instance();
+    _jumpEvents =
+        bus.on<ZkJumpFirmwareEvent>(this, [this](const ZkJumpFirmwareEvent &e) { _onJump(e); });
     _stateEvents = bus.on<ZkDeviceStateChangeEvent>(
         this, [this](const ZkDeviceStateChangeEvent &e) { _onStateChange(e); });
     _noticeEvents =
@@ -119,6 +140,7 @@ void ConnectController::_onNotice(const ZkMessageNoticeEvent &event)
         return;
     }
     if (event.data.at(1) == 0) {
+        _updatePump.reset();
         Q_EMIT normalFirmwareFound();
         _setStatus(ConnectionStatus::connected);
         GlobalEventBus::instance().fire(ZkDeviceStateChangeEvent {ConnectionStatus::connected});
@@ -126,6 +148,7 @@ void ConnectController::_onNotice(const ZkMessageNoticeEvent &event)
     }
     _setStatus(ConnectionStatus::connectedFirmware);
     Q_EMIT updaterFound();
+    _onUpdater();
 }
 
 void ConnectController::_onSendOver(const ZkMessageSendOverEvent &event)
@@ -139,6 +162,7 @@ void ConnectController::_onSendOver(const ZkMessageSendOverEvent &event)
     _isContinue = false;
     const DeviceModel *found = ZkDeviceManager::instance().currentModel();
     const DeviceModel &model = found ? *found : DeviceModels::fallback();
+    Q_EMIT dismissLoadingRequested(false);
     Q_EMIT firmwareRefused(ZkLocalizations::tr(model.firmwareRefusedText));
     _setProgress(0, _total);
     _stopFirmwarePump();
@@ -155,12 +179,139 @@ void ConnectController::_onProcess(const ZkMessageProcessEvent &event)
     if (event.state != 0)
         _setProgress(0, _total);
     _stopFirmwarePump();
+    Q_EMIT transferEnded(event.state);
+}
+
+FirmwareFileCheck ConnectController::checkPickedFile(const QString &path)
+{
+    if (path.isEmpty() || QFileInfo(path).suffix() != u"bin"_s)
+        return {false,
+                ZkLocalizations::tr(u"Please check the file you want to update and try again. ")};
+    if (!passesNativeChecks(path))
+        return {false, notCompatible()};
+    return {true, {}};
+}
+
+FirmwareFileCheck ConnectController::checkTypedPath(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {
+            false,
+            ZkLocalizations::tr(u"Please check the file path you want to update and try again. ")};
+    if (!passesNativeChecks(path))
+        return {false, notCompatible()};
+    return {true, {}};
+}
+
+bool ConnectController::updateNow(const QString &path)
+{
+    ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
+    if (!device)
+        return false;
+    device->sendMessage(DeviceCommand::enterUpdater, {});
+    GlobalEventBus::instance().fire(ZkJumpFirmwareEvent {path});
+    return true;
+}
+
+QCoro::Task<bool> ConnectController::updateFirmware()
+{
+    Q_EMIT showLoadingRequested();
+    // Named arguments: GCC 12 destroys temporaries of a co_await expression twice.
+    const QString title = ZkLocalizations::tr(u"Firmware Update");
+    const QStringList anyType;
+    const QPointer<ConnectController> self(this);
+    const QStringList files = co_await FilePicker::pickFiles(title, anyType, false);
+    if (!self)
+        co_return false; // the page went away while the dialog was open
+    if (files.isEmpty()) {
+        Q_EMIT dismissLoadingRequested(false);
+        co_return true;
+    }
+    co_return updateFirmwareWithFile(files.first());
+}
+
+bool ConnectController::updateFirmwareWithFile(const QString &path)
+{
+    const FirmwareFileCheck check = checkPickedFile(path);
+    if (!check.ok) {
+        ExString::showWarningToast(check.message);
+        Q_EMIT dismissLoadingRequested(false);
+        return false;
+    }
+    if (ZkDeviceManager::instance().currentModel())
+        _runGate(path, "manual");
+    else
+        _startTransfer(path); // a device outside the family takes the file at once
+    return true;
+}
+
+void ConnectController::_onJump(const ZkJumpFirmwareEvent &event)
+{
+    _firmwarePath = event.path;
+    _updatePump.emplace();
+    Q_EMIT jumpReceived(event.path);
+}
+
+void ConnectController::_onUpdater()
+{
+    debugInfoLog(u"updater found, firmwarePath="_s + _firmwarePath.value_or(u"null"_s));
+    const bool family = ZkDeviceManager::instance().currentModel() != nullptr;
+    if (!_firmwarePath || !family) {
+        Q_EMIT dismissLoadingRequested(true);
+        if (!_firmwarePath)
+            return;
+    }
+    if (!family) {
+        _startTransfer(*_firmwarePath);
+        return;
+    }
+    // One offer per restart, even when the device is asked for its mode again.
+    if (!_gatePending)
+        _runGate(*_firmwarePath, "auto");
+}
+
+void ConnectController::_runGate(const QString &path, const char *name)
+{
+    ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
+    if (!device)
+        return;
+    // An objection to an earlier offer must not stall this one: only an answer to
+    // this offer may stop it.
+    _isContinue = true;
+    const QString version = DeviceManager::getVersionNumString(path);
+    device->sendMessage(DeviceCommand::firmwareVersion,
+                        {{u"data"_s, ZkMapDataEle::stringField(versionFieldBytes, version)}});
+    const QString gate = QString::fromLatin1(name);
+    debugInfoLog(u"### "_s + gate + u" gate scheduled"_s);
+    _gatePending = true;
+    _updatePump.emplace();
+    QTimer::singleShot(Durations::current().firmwareGate, this, [this, path, gate] {
+        _gatePending = false;
+        debugInfoLog(u"### "_s + gate + u" gate fired, isContinue="_s
+                     + (_isContinue ? u"true"_s : u"false"_s));
+        const bool proceeding = _isContinue && !path.isEmpty();
+        Q_EMIT gateFired(proceeding);
+        _updatePump.reset(); // a transfer runs the firmware pump of its own
+        if (proceeding)
+            _startTransfer(path);
+    });
+}
+
+void ConnectController::_startTransfer(const QString &path)
+{
+    ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
+    if (!device)
+        return; // gone while the gate waited: nothing to transfer to
+    device->startUpdateFirmware(path);
+    device->startJuceCallbackTimer(transferMode, false);
+    _firmwarePath.reset();
+    Q_EMIT transferStarted(path);
 }
 
 void ConnectController::_stopFirmwarePump()
 {
     if (ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice())
-        device->startJuceCallbackTimer(2, true);
+        device->startJuceCallbackTimer(transferMode, true);
 }
 
 void ConnectController::_setProgress(double progress, double total)

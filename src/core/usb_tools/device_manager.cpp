@@ -1,5 +1,6 @@
 #include "device_manager.h"
 
+#include "firmware_version.h"
 #include "lib_tools.h"
 #include "message_port.h"
 #include "usb_tools/ZkMIDIMessage.h"
@@ -374,43 +375,30 @@ int DeviceManager::namConvertCloData(void *handle, const QString &inWav, const Q
 
 namespace {
 
-// Bytes 28..31 of a firmware file: the release letter and three version numbers.
-bool readVersionBytes(const QString &path, QString &letter, QStringList &numbers)
+// The version text of a firmware file; "" when it cannot be read or is too short.
+QString versionOfFile(const QString &path, QStringView separator)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         debugErrorLog(u"cannot read firmware file %1: %2"_s.arg(path, file.errorString()));
-        return false;
+        return {};
     }
-    const QByteArray head = file.read(32);
-    if (head.size() < 32) {
+    const QByteArray head = file.read(firmwareVersionHeadBytes);
+    if (head.size() < firmwareVersionHeadBytes)
         debugErrorLog(u"firmware file %1 is too short for a version"_s.arg(path));
-        return false;
-    }
-    letter = ZkMIDIMessage::getDataString(ZkByteList {quint8(head[28])});
-    for (int i = 29; i < 32; ++i)
-        numbers << QString::number(quint8(head[i]));
-    return true;
+    return firmwareVersionText(head, separator);
 }
 
 } // namespace
 
 QString DeviceManager::getVersionString(const QString &path)
 {
-    QString letter;
-    QStringList numbers;
-    if (!readVersionBytes(path, letter, numbers))
-        return QString();
-    return letter + numbers.join(u'.');
+    return versionOfFile(path, u".");
 }
 
 QString DeviceManager::getVersionNumString(const QString &path)
 {
-    QString letter;
-    QStringList numbers;
-    if (!readVersionBytes(path, letter, numbers))
-        return QString();
-    return letter + numbers.join(QString());
+    return versionOfFile(path, u"");
 }
 
 void DeviceManager::_handleNativeMessage(const QList<qint64> &message)

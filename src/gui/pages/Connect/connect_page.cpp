@@ -4,39 +4,18 @@
 #include "controller/connection_status_controller.h"
 #include "extension/ex_string.h"
 #include "firmwareUpdateWidget.h"
+#include "firmware_loading.h"
 #include "firmware_up_widget.h"
 #include "not_connected_widget.h"
+#include "pages/update_helper/update_helper.h"
 #include "product_picture.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "utils/debug_log.h"
-#include "widget/loading.h"
 #include "widget/root_navigator.h"
 
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The firmware loading panel sits in the topmost route while it is open. Only
-// such a route is closed on the page's behalf: a dialog that someone else
-// opened stays.
-bool closeTopLoadingRoute()
-{
-    RootNavigator *navigator = RootNavigator::current();
-    if (!navigator)
-        return false;
-    NavigatorRoute *top = navigator->topRoute();
-    if (!top || !top->content())
-        return false;
-    const bool isLoadingPanel = qobject_cast<LoadingDialog *>(top->content())
-        || top->content()->findChild<LoadingDialog *>();
-    if (!isLoadingPanel)
-        return false;
-    return navigator->removeRoute(top);
-}
-
-} // namespace
 
 ConnectPage::ConnectPage(QWidget *parent)
     : QWidget(parent)
@@ -67,8 +46,16 @@ ConnectPage::ConnectPage(QWidget *parent)
         closeTopLoadingRoute();
         _isLoadingShown = false;
     });
-    connect(_connect, &ConnectController::updaterFound, this, &ConnectPage::_onUpdaterFound);
     connect(_connect, &ConnectController::firmwareRefused, this, &ConnectPage::_onFirmwareRefused);
+    connect(_connect, &ConnectController::jumpReceived, this, [this] {
+        // The loading panel of "Update Now" is now the firmware loading dialog.
+        _isLoadingShown = true;
+        _rebuild();
+    });
+    connect(_connect, &ConnectController::showLoadingRequested, this,
+            &ConnectPage::_showFirmwareLoadingDialog);
+    connect(_connect, &ConnectController::dismissLoadingRequested, this,
+            &ConnectPage::_dismissFirmwareLoadingDialog);
 
     ZkDeviceManager::instance().startScanTimer();
     listenEvent();
@@ -107,36 +94,42 @@ bool ConnectPage::isContinue() const
     return !_connect || _connect->isContinue();
 }
 
-void ConnectPage::listenEvent()
+std::optional<QString> ConnectPage::firmwarePath() const
 {
-    _jumpEvents = GlobalEventBus::instance().on<ZkJumpFirmwareEvent>(
-        this, [this](const ZkJumpFirmwareEvent &e) { _onJumpFirmware(e); });
+    return _connect ? _connect->firmwarePath() : std::nullopt;
 }
 
-void ConnectPage::_onJumpFirmware(const ZkJumpFirmwareEvent &event)
-{
-    // The loading panel of "Update Now" is now the firmware loading dialog.
-    _firmwarePath = event.path;
-    _isLoadingShown = true;
-    _rebuild();
-}
+void ConnectPage::listenEvent() { }
 
-void ConnectPage::_onUpdaterFound()
+void ConnectPage::updateFirmware()
 {
-    debugInfoLog(u"updater found, firmwarePath="_s + _firmwarePath.value_or(u"null"_s));
-    if (!_firmwarePath || !ZkDeviceManager::instance().currentModel())
-        _dismissFirmwareLoadingDialog(true);
+    // Runs on by itself; the controller guards itself across the file dialog.
+    [](QPointer<ConnectController> connect) -> QCoro::Task<> {
+        if (connect)
+            co_await connect->updateFirmware();
+    }(_connect);
 }
 
 void ConnectPage::_onFirmwareRefused(const QString &message)
 {
-    _dismissFirmwareLoadingDialog();
+    // The controller has asked to close the loading dialog already.
     ExString::showWarningToast(message);
+}
+
+void ConnectPage::_showFirmwareLoadingDialog()
+{
+    if (_isLoadingShown || !isVisible())
+        return;
+    NavigatorRoute *route = showFirmwareLoadingPanel(false);
+    if (!route)
+        return;
+    _isLoadingShown = true;
+    connect(route, &NavigatorRoute::popped, this, [this] { _isLoadingShown = false; });
 }
 
 void ConnectPage::_dismissFirmwareLoadingDialog(bool force)
 {
-    if (!_isLoadingShown && !force)
+    if ((!_isLoadingShown && !force) || !isVisible())
         return;
     closeTopLoadingRoute();
     _isLoadingShown = false;
@@ -175,15 +168,25 @@ void ConnectPage::_rebuild()
     }
     QWidget *screen = nullptr;
     switch (wanted) {
-    case Screen::notConnected:
-        screen = new NotConnectedWidget(this);
+    case Screen::notConnected: {
+        auto *notConnected = new NotConnectedWidget(this);
+        connect(notConnected, &NotConnectedWidget::updateHelperRequested, this, [] {
+            if (RootNavigator *navigator = RootNavigator::current())
+                UpdateHelper::show(navigator);
+        });
+        screen = notConnected;
         break;
+    }
     case Screen::firmwareUp:
         screen = new FirmwareUpWidget(device, this);
         break;
-    case Screen::update:
-        screen = new FirmwareUpdateWidget(device, progress(), total(), this);
+    case Screen::update: {
+        auto *update = new FirmwareUpdateWidget(device, progress(), total(), this);
+        connect(update, &FirmwareUpdateWidget::firmwareUpdateRequested, this,
+                &ConnectPage::updateFirmware);
+        screen = update;
         break;
+    }
     }
     _screen = screen;
     _screenKind = wanted;

@@ -15,7 +15,8 @@ class QVBoxLayout;
 // The content of the "Firmware Upgrade" entry. It shows the not-connected
 // screen, the firmware file panel or the update screen, following the
 // connection status that ConnectController (core) keeps; the connection step
-// itself runs there.
+// and the firmware update themselves run there, and the page shows the firmware
+// loading dialog for them.
 class ConnectPage : public QWidget
 {
     Q_OBJECT
@@ -28,15 +29,18 @@ public:
     ConnectController *connectController() const;
     double progress() const;
     double total() const;
-    std::optional<QString> firmwarePath() const { return _firmwarePath; }
+    std::optional<QString> firmwarePath() const;
     bool isContinue() const;
     bool isLoadingShown() const { return _isLoadingShown; }
 
     // The screen now shown: NotConnectedWidget, FirmwareUpWidget or FirmwareUpdateWidget.
     QWidget *currentScreen() const { return _screen; }
 
-    // Empties the subscription list and subscribes to the page's device events.
+    // The page's device events all reach it through ConnectController now; kept
+    // for the callers that set the page up.
     void listenEvent();
+    // "Firmware Update" on the update screen.
+    void updateFirmware();
 
 Q_SIGNALS:
     void progressChanged(double progress, double total);
@@ -44,16 +48,13 @@ Q_SIGNALS:
 private:
     enum class Screen { notConnected, firmwareUp, update };
 
-    void _onJumpFirmware(const ZkJumpFirmwareEvent &event);
-    void _onUpdaterFound();
     void _onFirmwareRefused(const QString &message);
+    void _showFirmwareLoadingDialog();
     void _dismissFirmwareLoadingDialog(bool force = false);
     void _rebuild();
 
     QPointer<ConnectController> _connect;
-    std::optional<QString> _firmwarePath;
     bool _isLoadingShown = false;
-    GlobalEventBus::Subscription _jumpEvents;
 
     QVBoxLayout *_layout;
     QPointer<QWidget> _screen;

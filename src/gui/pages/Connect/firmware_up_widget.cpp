@@ -1,16 +1,22 @@
 #include "firmware_up_widget.h"
 
+#include "controller/connect_controller.h"
+#include "extension/ex_string.h"
+#include "firmware_loading.h"
 #include "product_picture.h"
 #include "resource/assets.h"
 #include "resource/localizations.h"
 #include "resource/resFunction.h"
 #include "style/app_style.h"
+#include "utils/ui_facade.h"
+#include "widget/root_navigator.h"
 #include "widget/st_button.h"
 #include "widget/st_text.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -82,4 +88,41 @@ FirmwareUpWidget::FirmwareUpWidget(const QString &deviceName, QWidget *parent)
     column->addWidget(_updateNow, 0, Qt::AlignRight);
 
     column->addStretch(1);
+
+    connect(_fileButton, &QAbstractButton::clicked, this, &FirmwareUpWidget::chooseFile);
+    connect(_updateNow, &QAbstractButton::clicked, this, &FirmwareUpWidget::updateNow);
+}
+
+void FirmwareUpWidget::chooseFile()
+{
+    [](QPointer<FirmwareUpWidget> self) -> QCoro::Task<> {
+        QPointer<NavigatorRoute> loading = showFirmwareLoadingPanel(true);
+        // Named arguments: GCC 12 destroys temporaries of a co_await expression twice.
+        const QString title = ZkLocalizations::tr(u"Firmware Update");
+        const QStringList anyType;
+        const QStringList files = co_await FilePicker::pickFiles(title, anyType, false);
+        if (loading)
+            loading->popSelf();
+        if (files.isEmpty() || !self)
+            co_return;
+        const FirmwareFileCheck check = ConnectController::checkPickedFile(files.first());
+        if (!check.ok) {
+            ExString::showWarningToast(check.message);
+            co_return;
+        }
+        self->_pathField->setText(files.first());
+    }(this);
+}
+
+void FirmwareUpWidget::updateNow()
+{
+    const QString path = _pathField->text();
+    const FirmwareFileCheck check = ConnectController::checkTypedPath(path);
+    if (!check.ok) {
+        ExString::showWarningToast(check.message);
+        return;
+    }
+    // Until the device is back in its updater and the transfer reports.
+    showFirmwareLoadingPanel(false);
+    ConnectController::updateNow(path);
 }

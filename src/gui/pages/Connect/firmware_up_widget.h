@@ -23,6 +23,13 @@ public:
     QToolButton *fileButton() const { return _fileButton; }
     StButton *updateNowButton() const { return _updateNow; }
 
+    // The file button: the loading panel over the file dialog, then the checks; a
+    // good file goes into the path field.
+    void chooseFile();
+    // "Update Now": the checks of the path field, then the restart into the updater
+    // behind the firmware loading panel.
+    void updateNow();
+
 private:
     QString _deviceName;
     QLineEdit *_pathField;

@@ -1,0 +1,235 @@
+// The firmware screens of the connect page driving a real update through the
+// stand-in: the file button, "Update Now" with its loading dialog, the update
+// screen during and after a transfer, "Firmware Update" on a device found in its
+// updater, and a cable pulled during the transfer.
+#include "app_test_support.h"
+#include "pages/Connect/firmwareUpdateWidget.h"
+#include "pages/Connect/firmware_up_widget.h"
+#include "pages/Connect/not_connected_widget.h"
+#include "scripted_ui_host.h"
+#include "usb_tools/device_commands.h"
+#include "widget/loading.h"
+#include "widget/root_navigator.h"
+#include "widget/st_button.h"
+#include "widget/st_text.h"
+#include "widget/zk_progress_widget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using BusWait::waitUntil;
+
+namespace {
+
+constexpr const char *cinderDeck = "Cinder Deck";
+
+QString example(const QString &name)
+{
+    return QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware/") + name;
+}
+
+bool topIsLoadingPanel()
+{
+    NavigatorRoute *top = RootNavigator::current() ? RootNavigator::current()->topRoute() : nullptr;
+    return top && qobject_cast<LoadingDialog *>(top->content());
+}
+
+} // namespace
+
+class TestFirmwareScreens : public QObject
+{
+    Q_OBJECT
+
+private:
+    AppTestSupport::Sim _sim;
+    AppTestSupport::ConnectPageWindow _shown;
+    std::unique_ptr<ScriptedUiHost> _ui; // pickers and toasts; routes stay real
+    QTemporaryDir _dir;
+
+    ConnectPage *page() const { return _shown.page; }
+    template<class Screen> Screen *screen() const
+    {
+        return qobject_cast<Screen *>(page()->currentScreen());
+    }
+
+    bool openConnected(ConnectionStatus status = ConnectionStatus::connected)
+    {
+        if (!_shown.open())
+            return false;
+        _ui = std::make_unique<ScriptedUiHost>();
+        return waitUntil([&] { return page()->status() == status; });
+    }
+
+    QString installed() const
+    {
+        int major = -1, minor = -1, patch = -1;
+        _sim.firmwareVersion(cinderDeck, &major, &minor, &patch);
+        return u"V%1.%2.%3"_s.arg(major).arg(minor).arg(patch);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(AppTestSupport::startUp(_sim), qPrintable(_sim.library.errorString()));
+        Durations::current().firmwareGate = Durations::ms(60);
+        QVERIFY(_dir.isValid());
+        QVERIFY2(QFile::exists(example(u"ktr7-V1.3.0-newer.bin"_s)), "sample files missing");
+    }
+
+    void init()
+    {
+        _sim.reset(); // one "Cinder Deck", normal firmware
+        _sim.resetStorage(nullptr);
+        _sim.setFirmwareTimings(80, 300);
+        ZkDeviceManager::resetForTests();
+        QVERIFY(AppTestSupport::flushBus());
+    }
+
+    void cleanup()
+    {
+        _ui.reset();
+        _shown.close();
+        QVERIFY(AppTestSupport::flushBus());
+    }
+
+    void updateNowRestartsTransfersAndComesBack()
+    {
+        QVERIFY(openConnected());
+        auto *panel = screen<FirmwareUpWidget>();
+        QVERIFY(panel);
+        panel->pathField()->setText(example(u"ktr7-V1.3.0-newer.bin"_s));
+        QTest::mouseClick(panel->updateNowButton(), Qt::LeftButton);
+        // The loading dialog covers the restart.
+        QVERIFY(topIsLoadingPanel());
+        QVERIFY(AppTestSupport::flushBus());
+        QVERIFY(page()->isLoadingShown());
+        QCOMPARE(_sim.requestCount(DeviceCommand::enterUpdater), 1);
+
+        // The update screen shows the transfer once it reports; the dialog is gone.
+        QVERIFY(waitUntil([&] { return page()->progress() > 0; }));
+        auto *update = screen<FirmwareUpdateWidget>();
+        QVERIFY(update);
+        QVERIFY(!topIsLoadingPanel());
+        QVERIFY(!page()->isLoadingShown());
+        QVERIFY(update->progressBar()->isVisible());
+        QVERIFY(update->updatingMessage()->isVisible());
+        QVERIFY(!update->firmwareUpdateButton()->isVisible());
+        QCOMPARE(update->progressBar()->maximum(), 4096.0);
+
+        // Back in its normal firmware with the new version.
+        QVERIFY(waitUntil([&] { return page()->status() == ConnectionStatus::connected; }));
+        QVERIFY(screen<FirmwareUpWidget>());
+        QCOMPARE(installed(), u"V1.3.0"_s);
+        QVERIFY(_ui->toasts.isEmpty());
+        QCOMPARE(RootNavigator::current()->routeCount(), 0);
+    }
+
+    void updateNowRefusesABadPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty")
+            << QString() << u"Please check the file path you want to update and try again. "_s;
+        QTest::newRow("another model's")
+            << example(u"ktr3-V1.1.0-newer.bin"_s)
+            << u"The firmware file is not compatible with your device. "_s;
+    }
+
+    void updateNowRefusesABadPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        QVERIFY(openConnected());
+        auto *panel = screen<FirmwareUpWidget>();
+        panel->pathField()->setText(path);
+        QTest::mouseClick(panel->updateNowButton(), Qt::LeftButton);
+        QCOMPARE(_ui->lastToast(), message);
+        QCOMPARE(RootNavigator::current()->routeCount(), 0);
+        QCOMPARE(_sim.requestCount(DeviceCommand::enterUpdater), 0);
+    }
+
+    void theFileButtonFillsThePathField()
+    {
+        QVERIFY(openConnected());
+        auto *panel = screen<FirmwareUpWidget>();
+        const QString capitals = _dir.filePath(u"KTR7.BIN"_s);
+        QFile::copy(example(u"ktr7-V1.3.0-newer.bin"_s), capitals);
+
+        _ui->fileAnswers.enqueue({capitals});
+        QTest::mouseClick(panel->fileButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !_ui->toasts.isEmpty(); }));
+        QCOMPARE(_ui->lastToast(), u"Please check the file you want to update and try again. "_s);
+        QVERIFY(panel->pathField()->text().isEmpty());
+
+        _ui->fileAnswers.enqueue({example(u"ktr7-V1.3.0-newer.bin"_s)});
+        QTest::mouseClick(panel->fileButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !panel->pathField()->text().isEmpty(); }));
+        QCOMPARE(panel->pathField()->text(), example(u"ktr7-V1.3.0-newer.bin"_s));
+
+        // Cancelled: the field keeps its text, the loading panel is gone.
+        QTest::mouseClick(panel->fileButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return RootNavigator::current()->routeCount() == 0; }));
+        QCOMPARE(panel->pathField()->text(), example(u"ktr7-V1.3.0-newer.bin"_s));
+        QCOMPARE(_ui->toasts.size(), 1);
+    }
+
+    void firmwareUpdateOnADeviceInItsUpdater()
+    {
+        _sim.setUpdaterMode(cinderDeck, 1);
+        QVERIFY(openConnected(ConnectionStatus::connectedFirmware));
+        auto *update = screen<FirmwareUpdateWidget>();
+        QVERIFY(update && update->firmwareUpdateButton()->isVisible());
+
+        // Cancelling the dialog closes the loading dialog and changes nothing else.
+        QTest::mouseClick(update->firmwareUpdateButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return RootNavigator::current()->routeCount() == 0; }));
+        QVERIFY(!page()->isLoadingShown());
+        QCOMPARE(_sim.requestCount(DeviceCommand::firmwareVersion), 0);
+
+        _ui->fileAnswers.enqueue({example(u"ktr7-V1.3.0-newer.bin"_s)});
+        QTest::mouseClick(update->firmwareUpdateButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return page()->progress() > 0; }));
+        QVERIFY(!topIsLoadingPanel());
+        QVERIFY(waitUntil([&] { return page()->status() == ConnectionStatus::connected; }));
+        QCOMPARE(installed(), u"V1.3.0"_s);
+    }
+
+    void anOlderVersionIsRefusedOnTheUpdateScreen()
+    {
+        _sim.setUpdaterMode(cinderDeck, 1);
+        QVERIFY(openConnected(ConnectionStatus::connectedFirmware));
+        _ui->fileAnswers.enqueue({example(u"ktr7-V1.1.9-older.bin"_s)});
+        QTest::mouseClick(screen<FirmwareUpdateWidget>()->firmwareUpdateButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !_ui->toasts.isEmpty(); }));
+        QCOMPARE(
+            _ui->lastToast(),
+            u"This firmware version is lower than the current version and cannot be updated."_s);
+        QVERIFY(waitUntil([&] { return RootNavigator::current()->routeCount() == 0; }));
+        QVERIFY(screen<FirmwareUpdateWidget>()->firmwareUpdateButton()->isVisible());
+        QCOMPARE(_sim.firmwareTransferCount(cinderDeck), 0);
+    }
+
+    void unpluggingDuringTheTransferShowsNotConnected()
+    {
+        _sim.setFirmwareTimings(80, 5000);
+        _sim.setUpdaterMode(cinderDeck, 1);
+        QVERIFY(openConnected(ConnectionStatus::connectedFirmware));
+        _ui->fileAnswers.enqueue({example(u"ktr7-V1.3.0-newer.bin"_s)});
+        QTest::mouseClick(screen<FirmwareUpdateWidget>()->firmwareUpdateButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return page()->progress() > 0; }));
+
+        _sim.unplug(cinderDeck);
+        QVERIFY(waitUntil([&] { return page()->status() == ConnectionStatus::notConnected; }));
+        QVERIFY(screen<NotConnectedWidget>());
+        QCOMPARE(page()->progress(), 0.0);
+        QCOMPARE(installed(), u"V1.2.0"_s);
+    }
+};
+
+QTEST_MAIN(TestFirmwareScreens)
+#include "tst_firmware_screens.moc"
