@@ -15,7 +15,7 @@ std::optional<CliItemLabel> CliItemLabel::parse(const QString &text)
 {
     static const QRegularExpression slotPattern(u"^(clone|ir):0?([1-9])$"_s,
                                                 QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression presetPattern(u"^[A-Za-z][0-9]{2,}$"_s);
+    static const QRegularExpression presetPattern(u"^([A-Za-z])([0-9]{1,3})$"_s);
     const QString trimmed = text.trimmed();
     if (const auto match = slotPattern.match(trimmed); match.hasMatch()) {
         CliItemLabel label;
@@ -27,12 +27,51 @@ std::optional<CliItemLabel> CliItemLabel::parse(const QString &text)
             return std::nullopt;
         return label;
     }
-    if (presetPattern.match(trimmed).hasMatch()) {
+    if (const auto match = presetPattern.match(trimmed); match.hasMatch()) {
+        // Labels are a letter and a two-digit number: "p3" and "P003" are P03.
         CliItemLabel label;
-        label.presetLabel = trimmed.toUpper();
+        label.presetLabel = match.captured(1).toUpper()
+            + QString::number(match.captured(2).toInt()).rightJustified(2, u'0');
         return label;
     }
     return std::nullopt;
+}
+
+QString CliVerbWords::unknownOption(const QString &verb, const QString &option)
+{
+    return verb + u": unknown option \""_s + option
+        + u"\" (put -- before a name or file that starts with '-')"_s;
+}
+
+CliArguments splitCliArguments(const QStringList &arguments)
+{
+    static const QString libraryOption = u"--native-lib"_s;
+    CliArguments result;
+    bool operandsOnly = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &word = arguments.at(i);
+        if (operandsOnly) {
+            result.words.append(word);
+        } else if (word == u"--"_s) {
+            operandsOnly = true;
+            result.words.append(word);
+        } else if (word == u"-h"_s || word == u"--help"_s) {
+            result.help = true;
+        } else if (word == libraryOption) {
+            if (i + 1 >= arguments.size()) {
+                result.error = libraryOption + u" needs the path of a library"_s;
+                return result;
+            }
+            result.libraryPath = arguments.at(++i);
+        } else if (word.startsWith(libraryOption + u'=')) {
+            result.libraryPath = word.mid(libraryOption.size() + 1);
+        } else {
+            result.words.append(word);
+        }
+    }
+    if (result.libraryPath && result.libraryPath->isEmpty())
+        result.error = libraryOption + u" needs the path of a library"_s;
+    return result;
 }
 
 QString checkItemName(const QString &name)
@@ -42,19 +81,45 @@ QString checkItemName(const QString &name)
     if (name.size() > maxItemNameLength)
         return u"the name is longer than %1 characters"_s.arg(maxItemNameLength);
     if (!Reg::isDataFileName(name))
-        return u"the name may hold only letters, digits, spaces and ~!@#%.&*,_+/-'\\();:<=>[]`{}"_s;
+        return u"the name may hold only ASCII letters, digits, spaces and ~!@#%.&*,_+/-'\\();:<=>[]`{}"_s;
     return {};
 }
+
+namespace {
+
+// The command's words after the verb, with the "--" that ends options taken out.
+CliVerbWords verbWords(const QStringList &words, qsizetype end)
+{
+    CliVerbWords result;
+    result.args = words.mid(1);
+    result.operandsFrom = end < 0 ? result.args.size() : end - 1;
+    if (end >= 0)
+        result.args.removeAt(result.operandsFrom);
+    return result;
+}
+
+const QString unknownLabelHint =
+    u" (presets: P01, F01, A01...; slots: clone:01..clone:05, ir:01..ir:05)"_s;
+
+} // namespace
 
 CliParseResult parseCliCommand(const QStringList &words)
 {
     CliParseResult result;
-    if (words.isEmpty()) {
+    QStringList all = words;
+    qsizetype end = all.indexOf(u"--"_s);
+    const bool verbIsOperand = end == 0;
+    if (verbIsOperand) { // "-- status": the verb itself comes after the end of options
+        all.removeFirst();
+        end = -1;
+    }
+    if (all.isEmpty()) {
         result.error = u"no command given"_s;
         return result;
     }
-    const QString verb = words.first();
-    const QStringList args = words.mid(1);
+    const QString verb = all.first();
+    const CliVerbWords verbArgs = verbWords(all, end);
+    const QStringList &args = verbArgs.args;
     auto usage = [&](const QString &message) {
         result.error = message;
         return result;
@@ -68,10 +133,18 @@ CliParseResult parseCliCommand(const QStringList &words)
         return true;
     };
 
+    if (!verbIsOperand && verb.size() > 1 && verb.startsWith(u'-'))
+        return usage(u"unknown option \""_s + verb + u"\""_s);
+
     CliCommand command;
     if (verb == u"help"_s) {
         result.help = true;
         return result;
+    }
+    const bool takesOptions = verb == u"export"_s || verb == u"import"_s;
+    for (qsizetype i = 0; i < args.size() && !takesOptions; ++i) {
+        if (verbArgs.isOption(i))
+            return usage(CliVerbWords::unknownOption(verb, args.at(i)));
     }
     if (verb == u"status"_s) {
         if (!args.isEmpty())
@@ -113,13 +186,24 @@ CliParseResult parseCliCommand(const QStringList &words)
         if (args.isEmpty())
             return usage(u"reset: which presets? Give one or more labels such as P03"_s);
         command.labels = args;
-    } else if (verb == u"export"_s || verb == u"import"_s) {
+    } else if (takesOptions) {
         const bool isExport = verb == u"export"_s;
         command.kind = isExport ? CliCommand::Kind::exportPresets : CliCommand::Kind::importPresets;
-        const QString problem = isExport ? parseCliExport(args, command.transfer)
-                                         : parseCliImport(args, command.transfer);
+        const QString problem = isExport ? parseCliExport(verbArgs, command.transfer)
+                                         : parseCliImport(verbArgs, command.transfer);
         if (!problem.isEmpty())
             return usage(problem);
+        // The preset labels are checked like those of the other commands.
+        QStringList seen;
+        for (const QString &text : std::as_const(command.transfer.labels)) {
+            const auto label = CliItemLabel::parse(text);
+            if (!label || label->kind != CliCommand::ItemKind::preset)
+                return usage(verb + u": unknown label \""_s + text + u"\""_s + unknownLabelHint);
+            if (seen.contains(label->presetLabel))
+                return usage(verb + u": \""_s + text + u"\" is named twice"_s);
+            seen.append(label->presetLabel);
+        }
+        command.transfer.labels = seen;
     } else if (verb == u"import-ir"_s) {
         if (const QString problem = parseImportIr(args, command); !problem.isEmpty())
             return usage(problem);
@@ -138,9 +222,7 @@ CliParseResult parseCliCommand(const QStringList &words)
     for (const QString &text : std::as_const(command.labels)) {
         const auto label = CliItemLabel::parse(text);
         if (!label)
-            return usage(
-                u"unknown label \""_s + text
-                + u"\" (presets: P01, F01, A01...; slots: clone:01..clone:05, ir:01..ir:05)"_s);
+            return usage(u"unknown label \""_s + text + u"\""_s + unknownLabelHint);
         if (command.kind == CliCommand::Kind::remove && label->kind == CliCommand::ItemKind::preset)
             return usage(u"delete: presets cannot be deleted; use reset to restore a preset"_s);
         if (command.kind == CliCommand::Kind::reset && label->kind != CliCommand::ItemKind::preset)
@@ -152,7 +234,7 @@ CliParseResult parseCliCommand(const QStringList &words)
 
 QString cliHelpText()
 {
-    return uR"HELP(Usage: brevane-cli [--native-lib PATH] COMMAND [ARGUMENTS]
+    return uR"HELP(Usage: brevane-cli [OPTIONS] COMMAND [ARGUMENTS]
 
 Manage the presets, sound clones and user IRs of a connected Brevane device
 without the window. The device is found and connected as the program does.
@@ -187,23 +269,35 @@ Commands:
                           the version the device runs afterwards. A device found
                           in its updater takes the file directly.
 
+  Every command but status and firmware needs a device that offers file
+  management (see status).
+
 Labels:
   presets                 as "list presets" shows them: P01..P50 and F01..F50,
-                          A01..E03 on the Reef Otter (case does not matter)
+                          A01..E03 on the Reef Otter (case does not matter;
+                          "P3" is P03)
   slots                   clone:01 .. clone:05 and ir:01 .. ir:05
                           ("clone:3" works too)
 
-Names: 1 to 20 characters: letters, digits, spaces and ~!@#%.&*,_+/-'\();:<=>[]`{}
-The device keeps the first 10 characters of a preset name.
+Names: 1 to 20 characters: ASCII letters, digits, spaces and
+~!@#%.&*,_+/-'\();:<=>[]`{}
+The device keeps the first 10 characters of a preset name and the first 16 of
+a clone or IR name.
 
-Options:
+Options (before or after the command):
   --native-lib PATH       load this USB-MIDI library instead of assets/7342USB
   -h, --help              show this text
+  --                      ends the options: what follows is never an option,
+                          as in: rename P08 -- --help
 
-Exit status: 0 done, 1 the device is missing or did not do it (export and
-import: any outcome but "Export success" / "Import success"; import-ir: any
-outcome but "Import success"; import-clone likewise), 2 usage error (unknown command or label, name
-outside the rules, file or folder refused).
+Exit status:
+  0  done
+  1  the device or its state refused: no device, no file management, no such
+     preset or slot on this device, an empty slot, a factory preset to reset,
+     a file whose content was refused, the device did not confirm, or any
+     outcome but "Export success" / "Import success"
+  2  usage error: unknown command, option or label, a name outside the rules,
+     a missing file, a file of the wrong type, a folder that is not one
 
 Environment (test aid): BREVANE_FAST_TIMERS=1 shortens the scan, the
 running-mode delay, the acknowledgement waits and the firmware gate so that

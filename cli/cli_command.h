@@ -24,8 +24,8 @@ struct CliCommand
     QString path; // import-clone: the model file; firmware: the .bin file
 };
 
-// One item as the user names it: a preset label ("P03", "F01", "A01"), or a
-// slot "clone:03" / "ir:02" (slots 01 to 05, the leading zero optional).
+// One item as the user names it: a preset label ("P03", "F01", "A01"; "P3" is
+// P03), or a slot "clone:03" / "ir:02" (slots 01 to 05, the leading zero optional).
 struct CliItemLabel
 {
     CliCommand::ItemKind kind = CliCommand::ItemKind::preset;
@@ -43,7 +43,35 @@ struct CliParseResult
     bool help = false;
 };
 
-// Parses the words after the options.
+// The program's own options, taken from anywhere before "--": -h/--help and
+// --native-lib PATH (or --native-lib=PATH). Everything else stays in words, in
+// order, the first "--" included, for the command to read.
+struct CliArguments
+{
+    bool help = false;
+    std::optional<QString> libraryPath;
+    QStringList words;
+    QString error; // usage error
+};
+CliArguments splitCliArguments(const QStringList &arguments); // without the program name
+
+// The words of one command after its verb: those before a "--" may be options,
+// those after it are operands only (so `rename P08 -- --help` names a preset
+// "--help").
+struct CliVerbWords
+{
+    QStringList args; // the "--" taken out
+    qsizetype operandsFrom = 0; // args from here on are never options
+
+    bool isOption(qsizetype i) const
+    {
+        return i < operandsFrom && args.at(i).size() > 1 && args.at(i).startsWith(u'-');
+    }
+    // The usage error for an option the verb does not know.
+    static QString unknownOption(const QString &verb, const QString &option);
+};
+
+// Parses the words after the program's options (see splitCliArguments).
 CliParseResult parseCliCommand(const QStringList &words);
 
 // Checks a new item name against the rules of the rename dialog: 1 to 20

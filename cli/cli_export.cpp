@@ -21,10 +21,15 @@ QList<PresetListItem> currentPresets()
 
 } // namespace
 
-void CliPresetOptions::takeSkipOptions(QStringList &args, CliPresetTransfer &transfer)
+bool CliPresetOptions::takeSkipOption(const QString &word, CliPresetTransfer &transfer)
 {
-    transfer.skipIr = args.removeAll(u"--skip-ir"_s) > 0;
-    transfer.skipClone = args.removeAll(u"--skip-clone"_s) > 0;
+    if (word == u"--skip-ir"_s)
+        transfer.skipIr = true;
+    else if (word == u"--skip-clone"_s)
+        transfer.skipClone = true;
+    else
+        return false;
+    return true;
 }
 
 QString CliPresetOptions::positionsOf(const QStringList &labels, QList<int> &positions)
@@ -32,11 +37,9 @@ QString CliPresetOptions::positionsOf(const QStringList &labels, QList<int> &pos
     const qsizetype count = currentPresets().size();
     positions.clear();
     for (const QString &label : labels) {
-        const int position = PresetUtils::presetPosition(label.trimmed().toUpper(), count);
+        const int position = PresetUtils::presetPosition(label, count);
         if (position < 0)
-            return u"unknown label \""_s + label + u"\": this device has no such preset"_s;
-        if (positions.contains(position))
-            return u"\""_s + label + u"\" is named twice"_s;
+            return label + u": this device has no such preset"_s;
         positions.append(position);
     }
     return {};
@@ -67,27 +70,35 @@ int CliPresetOptions::finish(QTextStream *out, const PresetOutcome &outcome)
     return outcome.success ? CliSession::done : CliSession::deviceFailure;
 }
 
-QString parseCliExport(const QStringList &words, CliPresetTransfer &transfer)
+QString parseCliExport(const CliVerbWords &words, CliPresetTransfer &transfer)
 {
-    QStringList args = words;
-    CliPresetOptions::takeSkipOptions(args, transfer);
-    transfer.all = args.removeAll(u"--all"_s) > 0;
-    const qsizetype to = args.indexOf(u"--to"_s);
-    if (to < 0 || to + 1 >= args.size())
-        return u"export: say where the files go: --to DIR"_s;
-    transfer.folder = args.at(to + 1);
-    args.remove(to, 2);
-    if (args.contains(u"--to"_s))
-        return u"export: one --to DIR"_s;
-    for (const QString &arg : std::as_const(args)) {
-        if (arg.startsWith(u"--"_s))
-            return u"export: unknown option \""_s + arg + u"\""_s;
+    const QString verb = u"export"_s;
+    QStringList labels;
+    bool folderGiven = false;
+    for (qsizetype i = 0; i < words.args.size(); ++i) {
+        const QString &word = words.args.at(i);
+        if (!words.isOption(i)) {
+            labels.append(word);
+        } else if (word == u"--all"_s) {
+            transfer.all = true;
+        } else if (word == u"--to"_s) {
+            if (folderGiven)
+                return u"export: one --to DIR"_s;
+            if (i + 1 >= words.args.size())
+                return u"export: say where the files go: --to DIR"_s;
+            transfer.folder = words.args.at(++i);
+            folderGiven = true;
+        } else if (!CliPresetOptions::takeSkipOption(word, transfer)) {
+            return CliVerbWords::unknownOption(verb, word);
+        }
     }
-    if (transfer.all && !args.isEmpty())
+    if (!folderGiven)
+        return u"export: say where the files go: --to DIR"_s;
+    if (transfer.all && !labels.isEmpty())
         return u"export: give labels or --all, not both"_s;
-    if (!transfer.all && args.isEmpty())
+    if (!transfer.all && labels.isEmpty())
         return u"export: which presets? Give labels such as P03, or --all"_s;
-    transfer.labels = args;
+    transfer.labels = labels;
     return {};
 }
 
@@ -107,7 +118,7 @@ QCoro::Task<int> runCliExport(CliPresetTransfer transfer, QTextStream *out, QTex
             positions.append(p);
     } else if (const QString problem = CliPresetOptions::positionsOf(transfer.labels, positions);
                !problem.isEmpty()) {
-        co_return fail(CliSession::usageError, u"export: "_s + problem);
+        co_return fail(CliSession::deviceFailure, u"export: "_s + problem);
     }
     if (positions.isEmpty())
         co_return fail(CliSession::deviceFailure, u"export: the device lists no presets"_s);

@@ -20,9 +20,11 @@ struct CliPresetTransfer
     bool skipClone = false; // leave out presets that use a sound clone
 };
 
+struct CliVerbWords;
+
 // Parses the words after "export": LABEL... --to DIR, or --all --to DIR, and
 // the skip options. An error text for the user, or empty.
-QString parseCliExport(const QStringList &args, CliPresetTransfer &transfer);
+QString parseCliExport(const CliVerbWords &words, CliPresetTransfer &transfer);
 
 // Exports from the connected device, whose preset list has been read. Prints
 // each written path and then the outcome text; 0 only for "Export success".
@@ -32,11 +34,12 @@ QCoro::Task<int> runCliExport(CliPresetTransfer transfer, QTextStream *out, QTex
 // print the warning and answer from them.
 namespace CliPresetOptions {
 
-// Takes --skip-ir and --skip-clone out of args.
-void takeSkipOptions(QStringList &args, CliPresetTransfer &transfer);
+// Takes --skip-ir or --skip-clone; false for any other word.
+bool takeSkipOption(const QString &word, CliPresetTransfer &transfer);
 
-// Labels of the connected device's presets, checked: positions in the order
-// given; an error text for the user when one is unknown or named twice.
+// Labels (as CliItemLabel writes them, each once) of the connected device's
+// presets: positions in the order given; an error text for the user when the
+// device has no such preset.
 QString positionsOf(const QStringList &labels, QList<int> &positions);
 // The label of a position on the connected device.
 QString labelOf(int position);

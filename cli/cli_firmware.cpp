@@ -130,23 +130,27 @@ QCoro::Task<int> CliFirmware::run(QString path, bool inUpdater)
     const auto gate =
         std::chrono::duration_cast<std::chrono::milliseconds>(Durations::current().firmwareGate);
     const auto offerLimit = _timeouts.connect + _timeouts.answer + gate;
-    const bool offered =
-        co_await _waitFor([this] { return _stage != Stage::offering; }, offerLimit, false);
+    QCoro::Task<bool> offering =
+        _waitFor([this] { return _stage != Stage::offering; }, offerLimit, false);
+    const bool offered = co_await offering;
     if (!offered)
         co_return _fail(inUpdater ? u"the device did not take the firmware"_s
                                   : u"the device did not come back in its updater"_s);
 
     // The transfer, as long as progress keeps coming.
-    co_await _waitFor([this] { return _stage != Stage::transferring; }, transferIdleLimit, true);
+    QCoro::Task<bool> transferring =
+        _waitFor([this] { return _stage != Stage::transferring; }, transferIdleLimit, true);
+    co_await transferring;
     if (_stage == Stage::transferring)
         co_return _fail(u"the transfer stopped reporting progress"_s);
     if (_stage == Stage::failed)
         co_return _fail(_failure);
 
     // The restart into the normal firmware, then its global data.
-    const bool back =
-        co_await _waitFor([this] { return _stage == Stage::failed || _globalData > 0; },
-                          _timeouts.connect + _timeouts.answer, false);
+    QCoro::Task<bool> returning =
+        _waitFor([this] { return _stage == Stage::failed || _globalData > 0; },
+                 _timeouts.connect + _timeouts.answer, false);
+    const bool back = co_await returning;
     if (_stage == Stage::failed)
         co_return _fail(_failure);
     if (!back)

@@ -10,21 +10,22 @@
 
 using namespace Qt::StringLiterals;
 
-QString parseCliImport(const QStringList &words, CliPresetTransfer &transfer)
+QString parseCliImport(const CliVerbWords &words, CliPresetTransfer &transfer)
 {
-    QStringList args = words;
-    CliPresetOptions::takeSkipOptions(args, transfer);
-    const qsizetype to = args.indexOf(u"--to"_s);
-    if (to < 0)
-        return u"import: say where the presets go: FILE... --to LABEL..."_s;
-    transfer.files = args.first(to);
-    transfer.labels = args.sliced(to + 1);
-    for (const QString &arg : std::as_const(args)) {
-        if (arg.startsWith(u"--"_s) && arg != u"--to"_s)
-            return u"import: unknown option \""_s + arg + u"\""_s;
+    bool toGiven = false;
+    for (qsizetype i = 0; i < words.args.size(); ++i) {
+        const QString &word = words.args.at(i);
+        if (!words.isOption(i))
+            (toGiven ? transfer.labels : transfer.files).append(word);
+        else if (word == u"--to"_s && toGiven)
+            return u"import: one --to LABEL..."_s;
+        else if (word == u"--to"_s)
+            toGiven = true;
+        else if (!CliPresetOptions::takeSkipOption(word, transfer))
+            return CliVerbWords::unknownOption(u"import"_s, word);
     }
-    if (transfer.labels.contains(u"--to"_s))
-        return u"import: one --to LABEL..."_s;
+    if (!toGiven)
+        return u"import: say where the presets go: FILE... --to LABEL..."_s;
     if (transfer.files.isEmpty())
         return u"import: which files? Give .prst files before --to"_s;
     if (transfer.labels.size() != transfer.files.size())
@@ -49,7 +50,7 @@ QCoro::Task<int> runCliImport(CliPresetTransfer transfer, QTextStream *out, QTex
     QList<int> locations;
     if (const QString problem = CliPresetOptions::positionsOf(transfer.labels, locations);
         !problem.isEmpty())
-        co_return fail(CliSession::usageError, u"import: "_s + problem);
+        co_return fail(CliSession::deviceFailure, u"import: "_s + problem);
     std::sort(locations.begin(), locations.end());
 
     const PresetUtils::WarningAction onClone = CliPresetOptions::warning(

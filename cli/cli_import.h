@@ -4,7 +4,7 @@
 
 // Parses the words after "import": FILE... --to LABEL..., one label per file,
 // and the skip options. An error text for the user, or empty.
-QString parseCliImport(const QStringList &args, CliPresetTransfer &transfer);
+QString parseCliImport(const CliVerbWords &words, CliPresetTransfer &transfer);
 
 // Imports into the connected device, whose preset list has been read: the files
 // sorted as texts go to the labels in ascending position order. Prints the

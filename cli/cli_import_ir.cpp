@@ -3,6 +3,8 @@
 
 #include "utils/import_ir_helper.h"
 
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 QString parseImportIr(const QStringList &args, CliCommand &command)
@@ -12,6 +14,8 @@ QString parseImportIr(const QStringList &args, CliCommand &command)
     const auto label = CliItemLabel::parse(args.first());
     if (!label || label->kind != CliCommand::ItemKind::ir)
         return u"import-ir: \""_s + args.first() + u"\" is not an IR slot (ir:01 .. ir:05)"_s;
+    if (const QFileInfo file(args.at(1)); !file.isFile() || !file.isReadable())
+        return u"import-ir: cannot read \""_s + args.at(1) + u"\""_s;
     command.kind = CliCommand::Kind::importIr;
     command.labels = QStringList {args.first()};
     command.filePath = args.at(1);
@@ -21,7 +25,8 @@ QString parseImportIr(const QStringList &args, CliCommand &command)
 QCoro::Task<int> CliSession::_importIr(CliItemLabel label, QString path)
 {
     const QString slot = u"ir:"_s + QString::number(label.slot + 1).rightJustified(2, u'0');
-    if (!co_await _fetchList(CliCommand::ItemKind::ir))
+    QCoro::Task<bool> fetching = _fetchList(CliCommand::ItemKind::ir);
+    if (!co_await fetching)
         co_return _fail(deviceFailure, u"the device did not send the list"_s);
     if (!_catalogueOk)
         co_return _fail(deviceFailure,
@@ -34,9 +39,10 @@ QCoro::Task<int> CliSession::_importIr(CliItemLabel label, QString path)
     const QStringList paths {path};
     const IRPickerResult picked = ImportIRHelper::readIrFiles(paths);
     const int fxId = fxids[label.slot];
-    const ImportIrResult result = co_await ImportIRHelper::importPicked(picked, fxId, label.slot);
+    QCoro::Task<ImportIrResult> importing = ImportIRHelper::importPicked(picked, fxId, label.slot);
+    const ImportIrResult result = co_await importing;
     if (!picked.invalidNames.isEmpty())
-        co_return _fail(usageError, result.message + u": "_s + picked.invalidReasons.value(0));
+        co_return _fail(deviceFailure, result.message + u": "_s + picked.invalidReasons.value(0));
     if (!result.success)
         co_return _fail(deviceFailure, result.message);
     _out << result.message << Qt::endl;

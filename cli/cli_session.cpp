@@ -107,29 +107,30 @@ QCoro::Task<bool> CliSession::_waitUntil(std::function<bool()> condition,
 
 QCoro::Task<int> CliSession::_bringUp(bool acceptUpdater)
 {
-    const bool found =
-        co_await _waitUntil([this] { return _connected || _updater; }, _timeouts.connect);
-    if (!found) {
-        const DeviceManager &library = DeviceManager::instance();
-        if (!library.isLoaded())
-            co_return _fail(deviceFailure,
-                            u"no device connected: the USB-MIDI library could not be loaded ("_s
-                                + library.loadError() + u")"_s);
+    // Without the library no device can ever appear: say so at once.
+    if (const DeviceManager &library = DeviceManager::instance(); !library.isLoaded())
+        co_return _fail(deviceFailure,
+                        u"no device connected: the USB-MIDI library could not be loaded ("_s
+                            + library.loadError() + u")"_s);
+    QCoro::Task<bool> finding =
+        _waitUntil([this] { return _connected || _updater; }, _timeouts.connect);
+    if (!co_await finding)
         co_return _fail(deviceFailure, u"no device connected"_s);
-    }
     if (_updater && acceptUpdater)
         co_return done;
     if (_updater)
         co_return _fail(
             deviceFailure,
             u"the device runs its updater; finish the firmware update in Brevane Manager first"_s);
-    const bool answered =
-        co_await _waitUntil([this] { return _markersSeen > 0 || !_connected; }, _timeouts.answer);
+    QCoro::Task<bool> answering =
+        _waitUntil([this] { return _markersSeen > 0 || !_connected; }, _timeouts.answer);
+    const bool answered = co_await answering;
     if (!_connected)
         co_return _fail(deviceFailure, u"the device was disconnected"_s);
     if (!answered)
         co_return _fail(deviceFailure, u"the device did not send its global data"_s);
-    co_await _waitUntil([this] { return _catalogueDone; }, _timeouts.answer);
+    QCoro::Task<bool> cataloguing = _waitUntil([this] { return _catalogueDone; }, _timeouts.answer);
+    co_await cataloguing;
     co_return done;
 }
 
@@ -143,25 +144,36 @@ QCoro::Task<bool> CliSession::_fetchList(CliCommand::ItemKind kind)
         co_return false;
     const int before = _notices.value(command);
     device->requestMessage(command);
-    const bool answered = co_await _waitUntil(
+    QCoro::Task<bool> answering = _waitUntil(
         [this, command, before] { return _notices.value(command) > before || !_connected; },
         _timeouts.answer);
-    co_return answered &&_connected;
+    const bool answered = co_await answering;
+    co_return answered && _connected;
 }
 
 QCoro::Task<bool> CliSession::_waitForAck(int command, int countBefore)
 {
-    co_await _waitUntil(
+    QCoro::Task<bool> acknowledging = _waitUntil(
         [this, command, countBefore] { return _acks.value(command) > countBefore || !_connected; },
         _timeouts.answer);
+    co_await acknowledging;
     co_return _acks.value(command) > countBefore;
 }
 
 QCoro::Task<int> CliSession::run(CliCommand command)
 {
-    const int up = co_await _bringUp(command.kind == CliCommand::Kind::firmware);
+    QCoro::Task<int> bringingUp = _bringUp(command.kind == CliCommand::Kind::firmware);
+    const int up = co_await bringingUp;
     if (up != done)
         co_return up;
+    // The window offers only the firmware page to a device without file
+    // management; the command line follows the same rule.
+    const bool itemCommand =
+        command.kind != CliCommand::Kind::status && command.kind != CliCommand::Kind::firmware;
+    if (itemCommand && !_fileManage)
+        co_return _fail(deviceFailure,
+                        u"this device does not offer file management with firmware "_s
+                            + _firmwareText() + u"; update its firmware first"_s);
 
     // The labels were checked when the command line was parsed. Everything handed
     // to a co_await expression is a named object: GCC 12 may destroy temporaries
@@ -177,23 +189,31 @@ QCoro::Task<int> CliSession::run(CliCommand command)
         result = _status();
         break;
     case CliCommand::Kind::list: {
-        const bool fetched = co_await _fetchList(command.listKind);
+        QCoro::Task<bool> fetching = _fetchList(command.listKind);
+        const bool fetched = co_await fetching;
         result = fetched ? _list(command.listKind)
                          : _fail(deviceFailure, u"the device did not send the list"_s);
         break;
     }
-    case CliCommand::Kind::rename:
-        result = co_await _rename(first, command.name);
+    case CliCommand::Kind::rename: {
+        QCoro::Task<int> renaming = _rename(first, command.name);
+        result = co_await renaming;
         break;
-    case CliCommand::Kind::remove:
-        result = co_await _delete(first);
+    }
+    case CliCommand::Kind::remove: {
+        QCoro::Task<int> deleting = _delete(first);
+        result = co_await deleting;
         break;
-    case CliCommand::Kind::reset:
-        result = co_await _reset(labels);
+    }
+    case CliCommand::Kind::reset: {
+        QCoro::Task<int> resetting = _reset(labels);
+        result = co_await resetting;
         break;
+    }
     case CliCommand::Kind::exportPresets:
     case CliCommand::Kind::importPresets: {
-        if (!co_await _fetchList(CliCommand::ItemKind::preset)) {
+        QCoro::Task<bool> fetching = _fetchList(CliCommand::ItemKind::preset);
+        if (!co_await fetching) {
             result = _fail(deviceFailure, u"the device did not send the list"_s);
             break;
         }
@@ -203,11 +223,14 @@ QCoro::Task<int> CliSession::run(CliCommand command)
         result = co_await transfer;
         break;
     }
-    case CliCommand::Kind::importIr:
-        result = co_await _importIr(first, command.filePath);
+    case CliCommand::Kind::importIr: {
+        QCoro::Task<int> importing = _importIr(first, command.filePath);
+        result = co_await importing;
         break;
+    }
     case CliCommand::Kind::importClone: {
-        if (!co_await _fetchList(CliCommand::ItemKind::clone)) {
+        QCoro::Task<bool> fetching = _fetchList(CliCommand::ItemKind::clone);
+        if (!co_await fetching) {
             result = _fail(deviceFailure, u"the device did not send the list"_s);
             break;
         }
@@ -233,12 +256,15 @@ int CliSession::_status()
     ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
     const QString portName = device ? device->name : QString();
     _out << u"model: "_s << modelCode(portName) << u" ("_s << portName << u")"_s << Qt::endl;
-    _out << u"firmware: "_s
-         << (_data.globalModel().firmWareVersion.isEmpty() ? u"unknown"_s
-                                                           : _data.globalModel().firmWareVersion)
-         << Qt::endl;
+    _out << u"firmware: "_s << _firmwareText() << Qt::endl;
     _out << u"file management: "_s << (_fileManage ? u"yes"_s : u"no"_s) << Qt::endl;
     return done;
+}
+
+QString CliSession::_firmwareText() const
+{
+    const QString version = _data.globalModel().firmWareVersion;
+    return version.isEmpty() ? u"unknown"_s : version;
 }
 
 int CliSession::_list(CliCommand::ItemKind kind)
@@ -289,7 +315,8 @@ QString CliSession::_slotProblem(const CliItemLabel &label, const QList<int> &fx
 
 QCoro::Task<int> CliSession::_rename(CliItemLabel label, QString name)
 {
-    if (!co_await _fetchList(label.kind))
+    QCoro::Task<bool> fetching = _fetchList(label.kind);
+    if (!co_await fetching)
         co_return _fail(deviceFailure, u"the device did not send the list"_s);
 
     int command = 0;
@@ -298,21 +325,20 @@ QCoro::Task<int> CliSession::_rename(CliItemLabel label, QString name)
     if (label.kind == CliCommand::ItemKind::preset) {
         const int position = _presetPosition(label.presetLabel);
         if (position < 0)
-            co_return _fail(usageError,
-                            u"unknown label \""_s + label.presetLabel
-                                + u"\": this device has no such preset"_s);
+            co_return _fail(deviceFailure, label.presetLabel + u": this device has no such preset"_s);
         command = Command::presetRename;
         shown = label.presetLabel;
         keptBytes = presetNameBytes;
         const int before = _acks.value(command);
         _data.renamePreset(position, name);
-        if (!co_await _waitForAck(command, before))
+        QCoro::Task<bool> acknowledging = _waitForAck(command, before);
+        if (!co_await acknowledging)
             co_return _fail(deviceFailure, u"the device did not confirm the rename"_s);
     } else {
         const bool isClone = label.kind == CliCommand::ItemKind::clone;
         const QList<int> fxids = isClone ? _modules.cloneFxids : _modules.userIrFxids;
         if (const QString problem = _slotProblem(label, fxids); !problem.isEmpty())
-            co_return _fail(problem.endsWith(u"is empty"_s) ? usageError : deviceFailure, problem);
+            co_return _fail(deviceFailure, problem);
         command = isClone ? Command::cloneRename : Command::irRename;
         shown = slotLabel(label.kind, label.slot);
         const int before = _acks.value(command);
@@ -320,7 +346,8 @@ QCoro::Task<int> CliSession::_rename(CliItemLabel label, QString name)
             _data.renameSoundclone(label.slot, fxids[label.slot], name);
         else
             _data.renameIR(fxids[label.slot], label.slot, name);
-        if (!co_await _waitForAck(command, before))
+        QCoro::Task<bool> acknowledging = _waitForAck(command, before);
+        if (!co_await acknowledging)
             co_return _fail(deviceFailure, u"the device did not confirm the rename"_s);
     }
     _out << shown << u" renamed to \""_s << name << u"\""_s << Qt::endl;
@@ -332,19 +359,21 @@ QCoro::Task<int> CliSession::_rename(CliItemLabel label, QString name)
 
 QCoro::Task<int> CliSession::_delete(CliItemLabel label)
 {
-    if (!co_await _fetchList(label.kind))
+    QCoro::Task<bool> fetching = _fetchList(label.kind);
+    if (!co_await fetching)
         co_return _fail(deviceFailure, u"the device did not send the list"_s);
     const bool isClone = label.kind == CliCommand::ItemKind::clone;
     const QList<int> fxids = isClone ? _modules.cloneFxids : _modules.userIrFxids;
     if (const QString problem = _slotProblem(label, fxids); !problem.isEmpty())
-        co_return _fail(problem.endsWith(u"is empty"_s) ? usageError : deviceFailure, problem);
+        co_return _fail(deviceFailure, problem);
     const int command = isClone ? Command::cloneDelete : Command::irDelete;
     const int before = _acks.value(command);
     if (isClone)
         _data.deleteSC({fxids[label.slot]}, {label.slot});
     else
         _data.deleteIR({fxids[label.slot]}, {label.slot});
-    if (!co_await _waitForAck(command, before))
+    QCoro::Task<bool> acknowledging = _waitForAck(command, before);
+    if (!co_await acknowledging)
         co_return _fail(deviceFailure, u"the device did not confirm the delete"_s);
     _out << slotLabel(label.kind, label.slot) << u" deleted"_s << Qt::endl;
     co_return done;
@@ -352,21 +381,30 @@ QCoro::Task<int> CliSession::_delete(CliItemLabel label)
 
 QCoro::Task<int> CliSession::_reset(QList<CliItemLabel> labels)
 {
-    if (!co_await _fetchList(CliCommand::ItemKind::preset))
+    QCoro::Task<bool> fetching = _fetchList(CliCommand::ItemKind::preset);
+    if (!co_await fetching)
         co_return _fail(deviceFailure, u"the device did not send the list"_s);
+    // Every label is checked before the first request goes out: a refused one
+    // leaves all presets as they are.
     QList<int> positions;
+    QStringList shown;
     for (const CliItemLabel &label : std::as_const(labels)) {
         const int position = _presetPosition(label.presetLabel);
         if (position < 0)
-            co_return _fail(usageError,
-                            u"unknown label \""_s + label.presetLabel
-                                + u"\": this device has no such preset"_s);
-        if (!positions.contains(position))
+            co_return _fail(deviceFailure, label.presetLabel + u": this device has no such preset"_s);
+        if (!_data.factorySource(position))
+            co_return _fail(deviceFailure,
+                            label.presetLabel
+                                + u" is a factory preset: it has no factory content to return to"_s);
+        if (!positions.contains(position)) {
             positions.append(position);
+            shown.append(label.presetLabel);
+        }
     }
-    if (!co_await PresetUtils::resetPreset(positions))
+    QCoro::Task<bool> resetting = PresetUtils::resetPreset(positions);
+    if (!co_await resetting)
         co_return _fail(deviceFailure, u"the device did not confirm the reset"_s);
-    for (const CliItemLabel &label : std::as_const(labels))
-        _out << label.presetLabel << u" reset"_s << Qt::endl;
+    for (const QString &label : std::as_const(shown))
+        _out << label << u" reset"_s << Qt::endl;
     co_return done;
 }

@@ -40,6 +40,7 @@ private:
     int _fail(ExitCode code, const QString &message);
 
     int _status();
+    QString _firmwareText() const; // the version the device reported, or "unknown"
     int _list(CliCommand::ItemKind kind);
     QCoro::Task<int> _rename(CliItemLabel label, QString name);
     QCoro::Task<int> _delete(CliItemLabel label);

@@ -7,7 +7,6 @@
 #include "resource/localizations.h"
 #include "usb_tools/device_manager.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -25,33 +24,25 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    QCommandLineParser parser;
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QCommandLineOption helpOption(QStringList {u"h"_s, u"help"_s});
-    const QCommandLineOption libraryOption(u"native-lib"_s, QString(), u"PATH"_s);
-    parser.addOption(helpOption);
-    parser.addOption(libraryOption);
-    if (!parser.parse(QCoreApplication::arguments())) {
-        err << u"brevane-cli: "_s << parser.errorText() << Qt::endl
+    auto usageError = [&err](const QString &message) {
+        err << u"brevane-cli: "_s << message << Qt::endl
             << u"Try 'brevane-cli --help'."_s << Qt::endl;
-        return CliSession::usageError;
-    }
-    if (parser.isSet(helpOption)) {
+        return int(CliSession::usageError);
+    };
+    const CliArguments arguments = splitCliArguments(QCoreApplication::arguments().mid(1));
+    if (!arguments.error.isEmpty())
+        return usageError(arguments.error);
+    const CliParseResult parsed = parseCliCommand(arguments.words);
+    if (arguments.help || parsed.help) {
         out << cliHelpText();
         return 0;
     }
-    const CliParseResult parsed = parseCliCommand(parser.positionalArguments());
-    if (parsed.help) {
-        out << cliHelpText();
-        return 0;
-    }
-    if (!parsed.command) {
-        err << u"brevane-cli: "_s << parsed.error << Qt::endl
-            << u"Try 'brevane-cli --help'."_s << Qt::endl;
-        return CliSession::usageError;
-    }
-    if (parser.isSet(libraryOption))
-        DeviceManager::setLibraryPath(parser.value(libraryOption));
+    if (!parsed.command)
+        return usageError(parsed.error);
+    // The path is always set here, so that no later reader of the command line
+    // mistakes an operand for the option.
+    DeviceManager::setLibraryPath(
+        arguments.libraryPath.value_or(DeviceManager::environmentLibraryPath()));
 
     ZkLocalizations::load(u"en"_s);
     const CliTimeouts::Table timeouts = CliTimeouts::setUp();

@@ -3,6 +3,7 @@
 #include "cli_run.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -118,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(irs.lines.first(), u"01 (empty)"_s);
 
         const CliRun again = cli({u"delete"_s, u"ir:01"_s});
-        QCOMPARE(again.exitCode, 2);
+        QCOMPARE(again.exitCode, 1); // the device's state refuses it, not the command line
         QVERIFY2(again.errors.contains(u"ir:01 is empty"_s), qPrintable(again.errors));
     }
 
@@ -148,8 +149,16 @@ private Q_SLOTS:
             << QStringList {u"list"_s, u"songs"_s} << QByteArray() << 2 << u"unknown list"_s;
         QTest::newRow("malformed label") << QStringList {u"rename"_s, u"P3x"_s, u"A"_s}
                                          << QByteArray() << 2 << u"unknown label"_s;
-        QTest::newRow("no such preset") << QStringList {u"rename"_s, u"P99"_s, u"A"_s}
-                                        << QByteArray() << 2 << u"unknown label \"P99\""_s;
+        QTest::newRow("no such preset on this device")
+            << QStringList {u"rename"_s, u"P99"_s, u"A"_s} << QByteArray() << 1
+            << u"P99: this device has no such preset"_s;
+        // Checked against the device's list: F01 follows P50.
+        QTest::newRow("export of a preset beyond the list")
+            << QStringList {u"export"_s, u"P51"_s, u"--to"_s, u"/tmp"_s} << QByteArray() << 1
+            << u"export: P51: this device has no such preset"_s;
+        QTest::newRow("Reef Otter has no P01")
+            << QStringList {u"reset"_s, u"P01"_s} << QByteArray("Reef Otter") << 1
+            << u"P01: this device has no such preset"_s;
         QTest::newRow("no such slot")
             << QStringList {u"delete"_s, u"ir:06"_s} << QByteArray() << 2 << u"unknown label"_s;
         QTest::newRow("name too long")
@@ -180,7 +189,22 @@ private Q_SLOTS:
         QTest::newRow("firmware without a file")
             << QStringList {u"firmware"_s} << QByteArray() << 2 << u"one firmware file"_s;
         QTest::newRow("unknown option")
-            << QStringList {u"--frobnicate"_s, u"status"_s} << QByteArray() << 2 << u"frobnicate"_s;
+            << QStringList {u"--frobnicate"_s, u"status"_s} << QByteArray() << 2
+            << u"unknown option \"--frobnicate\""_s;
+        QTest::newRow("unknown option after the verb")
+            << QStringList {u"rename"_s, u"P08"_s, u"-x"_s} << QByteArray() << 2
+            << u"rename: unknown option \"-x\" (put -- before"_s;
+        QTest::newRow("library option without a path")
+            << QStringList {u"status"_s, u"--native-lib"_s} << QByteArray() << 2
+            << u"--native-lib needs the path of a library"_s;
+        // The option after the verb is taken; the library that cannot be loaded is
+        // reported as such, not as a device that never came.
+        QTest::newRow("library that cannot be loaded")
+            << QStringList {u"status"_s, u"--native-lib"_s, u"/nonexistent/libzk.so"_s}
+            << QByteArray() << 1 << u"the USB-MIDI library could not be loaded"_s;
+        QTest::newRow("reset of a factory preset")
+            << QStringList {u"reset"_s, u"P02"_s, u"F03"_s} << QByteArray() << 1
+            << u"F03 is a factory preset: it has no factory content to return to"_s;
     }
 
     void errors()
@@ -288,6 +312,66 @@ private Q_SLOTS:
         QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
         QVERIFY(run.lines.isEmpty());
         QCOMPARE(cli({u"status"_s}, devices.constData()).lines.value(1), before);
+    }
+
+    // What a user of a command-line tool expects of its words: options anywhere
+    // before "--", operands only after it, short preset numbers, each label once.
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("printed");
+        QTest::addColumn<QString>("listed"); // a line of "list presets" afterwards
+
+        QTest::newRow("a name that looks like an option")
+            << QStringList {u"rename"_s, u"P08"_s, u"--"_s, u"--help"_s}
+            << QStringList {u"P08 renamed to \"--help\""_s} << u"P08 --help"_s;
+        QTest::newRow("the verb after --")
+            << QStringList {u"--"_s, u"rename"_s, u"P08"_s, u"Night"_s}
+            << QStringList {u"P08 renamed to \"Night\""_s} << u"P08 Night"_s;
+        QTest::newRow("a one-digit preset number")
+            << QStringList {u"rename"_s, u"p3"_s, u"Short"_s}
+            << QStringList {u"P03 renamed to \"Short\""_s} << u"P03 Short"_s;
+        QTest::newRow("a preset named three times is reset once")
+            << QStringList {u"reset"_s, u"P03"_s, u"p3"_s, u"P003"_s}
+            << QStringList {u"P03 reset"_s} << u"P03 "_s;
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, printed);
+        QFETCH(QString, listed);
+        const CliRun run = cli(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines, printed);
+        QVERIFY2(cli({u"list"_s, u"presets"_s}).lines.join(u'\n').contains(listed),
+                 qPrintable(listed));
+    }
+
+    // A device whose firmware offers no file management: the window offers only
+    // the firmware page, and the command line changes nothing either.
+    void noFileManagementRefusesEveryItemCommand_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("list") << QStringList {u"list"_s, u"presets"_s};
+        QTest::newRow("rename") << QStringList {u"rename"_s, u"P01"_s, u"Old FW"_s};
+        QTest::newRow("delete") << QStringList {u"delete"_s, u"ir:01"_s};
+        QTest::newRow("reset") << QStringList {u"reset"_s, u"P01"_s};
+        QTest::newRow("export") << QStringList {u"export"_s, u"--all"_s, u"--to"_s, u"."_s};
+    }
+
+    void noFileManagementRefusesEveryItemCommand()
+    {
+        QFETCH(QStringList, arguments);
+        const CliRun run = cli(arguments, "Ember Scout");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(u"this device does not offer file management with firmware "
+                                     "V1.0.9; update its firmware first"_s),
+                 qPrintable(run.errors));
+        QVERIFY(run.lines.isEmpty());
+        // The stand-in writes its memory on every change: nothing was stored.
+        QVERIFY2(QDir(_state->path()).isEmpty(),
+                 qPrintable(QDir(_state->path()).entryList(QDir::Files).join(u' ')));
     }
 
     void help()

@@ -563,23 +563,25 @@ private Q_SLOTS:
     void cliRefusals_data()
     {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode"); // 1: the file's content was refused; 2: usage
         QTest::addColumn<QString>("error");
         QTest::newRow("invalid file")
-            << QStringList {u"import-ir"_s, u"ir:01"_s, u"@Cut.wav"_s}
+            << QStringList {u"import-ir"_s, u"ir:01"_s, u"@Cut.wav"_s} << 1
             << u"brevane-cli: Cut.wav is not a valid IR file: the data chunk ends before its last sample"_s;
         QTest::newRow("missing file")
-            << QStringList {u"import-ir"_s, u"ir:01"_s, u"@None.wav"_s}
-            << u"brevane-cli: None.wav is not a valid IR file: the file cannot be read"_s;
+            << QStringList {u"import-ir"_s, u"ir:01"_s, u"@None.wav"_s} << 2
+            << u"brevane-cli: import-ir: cannot read \""_s;
         QTest::newRow("a preset label")
-            << QStringList {u"import-ir"_s, u"P01"_s, u"@Cut.wav"_s}
+            << QStringList {u"import-ir"_s, u"P01"_s, u"@Cut.wav"_s} << 2
             << u"brevane-cli: import-ir: \"P01\" is not an IR slot (ir:01 .. ir:05)"_s;
-        QTest::newRow("no file") << QStringList {u"import-ir"_s, u"ir:01"_s}
+        QTest::newRow("no file") << QStringList {u"import-ir"_s, u"ir:01"_s} << 2
                                  << u"brevane-cli: import-ir: give the IR slot and the WAV file"_s;
     }
 
     void cliRefusals()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
         QFETCH(QString, error);
         writeFile(u"Cut.wav"_s,
                   riff({fmtChunk(formatPcm, 1, 44100, 24), chunk("data", pcm24({1, 2}) + "x")}));
@@ -589,7 +591,7 @@ private Q_SLOTS:
         }
         QTemporaryDir state;
         const CliRun run = runCli(arguments, state.path());
-        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.errors.contains(error), qPrintable(run.errors));
     }
 };

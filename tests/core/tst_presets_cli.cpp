@@ -196,9 +196,8 @@ private Q_SLOTS:
             << QStringList {u"import"_s, u"a.prst"_s, u"b.prst"_s, u"--to"_s, u"P01"_s}
             << u"2 files need 2 labels"_s;
         QTest::newRow("import without --to") << QStringList {u"import"_s, u"a.prst"_s} << u"--to"_s;
-        // Checked against the device's list: F01 follows P50.
-        QTest::newRow("unknown label")
-            << QStringList {u"export"_s, u"P51"_s, u"--to"_s, u"/tmp"_s} << u"P51"_s;
+        QTest::newRow("not a preset label")
+            << QStringList {u"export"_s, u"ir:01"_s, u"--to"_s, u"/tmp"_s} << u"unknown label"_s;
         QTest::newRow("not a folder")
             << QStringList {u"export"_s, u"P01"_s, u"--to"_s, u"/nonexistent/folder"_s}
             << u"is not a folder"_s;

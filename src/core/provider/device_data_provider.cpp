@@ -592,20 +592,24 @@ void DeviceDataProvider::deleteSC(const QList<int> &fxids, const QList<int> &pos
     Q_EMIT changed();
 }
 
+std::optional<int> DeviceDataProvider::factorySource(int position) const
+{
+    const DeviceModel *model = _deviceManager->currentModel();
+    const bool ownCopy = model && model->resetFromOwnCopy;
+    const int source = ownCopy ? position : position + factoryPresetOffset;
+    if (position < 0 || position >= _presetList.size() || source >= _presetList.size())
+        return std::nullopt;
+    return source;
+}
+
 void DeviceDataProvider::singlePresetReset(int position)
 {
     const DeviceModel *model = _deviceManager->currentModel();
-    // Models with a factory copy inside reset from it; the others from the
-    // factory preset fifty positions up.
-    const bool ownCopy = model && model->resetFromOwnCopy;
-    const int source = ownCopy ? position : position + factoryPresetOffset;
-    if (position < 0 || position >= _presetList.size())
-        debugErrorLog(u"reset: no preset at "_s + QString::number(position));
-    else if (source >= _presetList.size())
-        debugErrorLog(u"reset: no factory preset at "_s + QString::number(source)
-                      + u", name kept"_s);
+    if (const std::optional<int> source = factorySource(position))
+        _presetList[position].name = _presetList[*source].name;
     else
-        _presetList[position].name = _presetList[source].name;
+        debugErrorLog(u"reset: no factory preset for position "_s + QString::number(position)
+                      + u", name kept"_s);
 
     // Requests of one reset go back to back, so no acknowledgement is counted
     // before the last request zeroes the count.

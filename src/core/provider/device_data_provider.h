@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 class ZkDeviceManager;
@@ -119,6 +121,10 @@ public:
     void deleteSC(const QList<int> &fxids, const QList<int> &positions);
     // Sets resetSuccessCount to 0, then asks for one preset's factory content.
     void singlePresetReset(int position);
+    // Where a reset of the preset at position takes its name from: the factory
+    // preset fifty positions up, or the preset itself on models with a factory
+    // copy inside; none for a factory preset or a position outside the list.
+    std::optional<int> factorySource(int position) const;
     QCoro::Task<bool> waitPresetReset(int count);
 
     // ---- IR and tone-capture imports ---------------------------------------------

@@ -178,6 +178,11 @@ QString DeviceManager::libraryPath()
         if (args[i].startsWith(u"--native-lib="_s))
             return args[i].mid(qsizetype(std::strlen("--native-lib=")));
     }
+    return environmentLibraryPath();
+}
+
+QString DeviceManager::environmentLibraryPath()
+{
     const QString fromEnvironment = qEnvironmentVariable("BREVANE_NATIVE_LIB");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;

@@ -43,6 +43,8 @@ public:
     // the executable with the platform's suffix.
     static void setLibraryPath(const QString &path);
     static QString libraryPath();
+    // $BREVANE_NATIVE_LIB, else the default: for callers that read the options themselves.
+    static QString environmentLibraryPath();
     static QString defaultLibraryPath();
 
     bool isLoaded() const;
