@@ -218,6 +218,12 @@ typedef int32_t (*simNormalWavCount_fn)(void);
  * until simReset; 0: none): the device neither stores nor answers them, and no send
  * report comes. */
 typedef void (*simLoseRequest_fn)(int32_t command, int32_t count);
+/* The next request of a command makes the open device go away before it answers
+ * (no report, nothing stored): mode 1 the cable is pulled (the model stays away
+ * until simPlug), 2 the device restarts (away for the restart time of
+ * simSetFirmwareTimings, then back in its normal firmware); 0 disarms. simReset
+ * disarms every command. */
+typedef void (*simPullOnRequest_fn)(int32_t command, int32_t mode);
 
 /* ---- tone-model conversion and clone records ------------------------------- */
 
@@ -289,6 +295,7 @@ typedef int32_t (*simFirmwareTransferCount_fn)(const char *portName);
     X(simSetNormalWavJunk, setNormalWavJunk)                                                       \
     X(simNormalWavCount, normalWavCount)                                                           \
     X(simLoseRequest, loseRequest)                                                                 \
+    X(simPullOnRequest, pullOnRequest)                                                             \
     X(simSetNamConversion, setNamConversion)                                                       \
     X(simLastNamProblem, lastNamProblem)                                                           \
     X(simCloneRecord, cloneRecord)                                                                 \

@@ -179,6 +179,7 @@ void Simulator::_resetControlsLocked()
     _answerDelayMs = 0;
     _dropReports.clear();
     _lostRequests.clear();
+    _pullOnRequest.clear();
     _dropAnswers.clear();
     _faults.clear();
     _requestCounts.clear();
@@ -433,6 +434,15 @@ void Simulator::loseRequest(int32_t command, int32_t count)
     _lostRequests[command] = count < 0 ? -1 : count;
 }
 
+void Simulator::pullOnRequest(int32_t command, int32_t mode)
+{
+    std::lock_guard lock(_mutex);
+    if (mode == 1 || mode == 2)
+        _pullOnRequest[command] = mode;
+    else
+        _pullOnRequest.erase(command);
+}
+
 void Simulator::dropSendReport(int32_t command, int32_t count)
 {
     std::lock_guard lock(_mutex);
@@ -675,6 +685,18 @@ std::vector<Outgoing> Simulator::answer(int model, const Request &request)
     std::vector<Outgoing> out;
     if (_takeDropLocked(_lostRequests, request.command))
         return out; // never reached the device: no change, no report
+    if (const auto pull = _pullOnRequest.find(request.command); pull != _pullOnRequest.end()) {
+        const int32_t mode = pull->second;
+        _pullOnRequest.erase(pull);
+        if (mode == 1) {
+            _plugged[static_cast<size_t>(model)] = false;
+            for (const auto &device : _devicesOfLocked(model))
+                device->unplug();
+        } else {
+            _restartLocked(model, false);
+        }
+        return out; // gone before it could answer
+    }
     Outgoing report;
     report.kind = ZK_KIND_SEND;
     report.command = request.command;

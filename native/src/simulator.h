@@ -50,6 +50,7 @@ public:
     void setAnswerDelay(int32_t milliseconds);
     void dropSendReport(int32_t command, int32_t count);
     void loseRequest(int32_t command, int32_t count);
+    void pullOnRequest(int32_t command, int32_t mode);
     void dropAnswer(int32_t command, int32_t count);
     void setFaultyAnswer(int32_t command, int32_t fault);
     void factoryReset(const char *portName, bool start);
@@ -164,6 +165,7 @@ private:
     int32_t _answerDelayMs = 0;
     std::map<int32_t, int32_t> _dropReports;
     std::map<int32_t, int32_t> _lostRequests;
+    std::map<int32_t, int32_t> _pullOnRequest; // command -> 1 unplug, 2 restart
     std::map<int32_t, int32_t> _dropAnswers;
     std::map<int32_t, int32_t> _faults;
 

@@ -307,6 +307,11 @@ ZK_USB_EXPORT void simLoseRequest(int32_t command, int32_t count)
     guarded([&] { Simulator::instance().loseRequest(command, count); });
 }
 
+ZK_USB_EXPORT void simPullOnRequest(int32_t command, int32_t mode)
+{
+    guarded([&] { Simulator::instance().pullOnRequest(command, mode); });
+}
+
 // ---- tone-model conversion and clone records ------------------------------------
 
 ZK_USB_EXPORT void simSetNamConversion(int32_t steps, int32_t stepMs, int32_t completeDelayMs)
