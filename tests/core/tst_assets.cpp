@@ -3,6 +3,7 @@
 #include "resource/resFunction.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -53,6 +54,16 @@ private Q_SLOTS:
         QVERIFY(writeFile(path, "left over from an earlier run"));
         QCOMPARE(Assets::getNamInputWavPath(), path);
         QCOMPARE(readAll(path), packaged);
+
+        // A whole copy is not written again on the next start.
+        const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
+        {
+            QFile copy(path);
+            QVERIFY(copy.open(QIODevice::ReadWrite));
+            QVERIFY(copy.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(Assets::getNamInputWavPath(), path);
+        QCOMPARE(QFileInfo(path).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
     }
 
     void workingFilesStartEmpty_data()

@@ -78,6 +78,11 @@ QString Assets::getNamInputWavPath()
     // "assets/wavs/nam_input_wav.wav" -> "nam_input_wav.wav"
     const QString fileName = asset.section(u'/', -1).section(u'.', 0, 0) + u".wav"_s;
     const QString path = dir + u'/' + fileName;
+    // A copy that is already whole stays: writing it again (and syncing it to the
+    // disk) on every start would cost the start a disk flush for nothing.
+    if (QFile existing(path); existing.size() == bytes.size() && existing.open(QIODevice::ReadOnly)
+        && existing.readAll() == bytes)
+        return path;
     QSaveFile target(path);
     if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size()
         || !target.commit()) {
