@@ -5,7 +5,20 @@
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <future>
+
+#ifdef BREVANE_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 namespace {
+
+// Set once, on the UI thread, before any worker starts.
+std::shared_future<void> &fontConfiguration()
+{
+    static std::shared_future<void> loading;
+    return loading;
+}
 
 // Only the UI thread touches it.
 QHash<QString, QFuture<QImage>> &pending()
@@ -16,11 +29,24 @@ QHash<QString, QFuture<QImage>> &pending()
 
 } // namespace
 
+void StartupPreload::startFontConfiguration()
+{
+#ifdef BREVANE_HAVE_FONTCONFIG
+    if (!fontConfiguration().valid())
+        fontConfiguration() = std::async(std::launch::async, [] { FcInit(); }).share();
+#endif
+}
+
 void StartupPreload::start(const QStringList &resourcePictures, const QFont &textFont)
 {
     // The font database and its fallback lists are shared and guarded by Qt's own
     // lock: the first text on the UI thread waits for this instead of doing it
     // again. (Font engines are per thread: the UI thread still makes its own.)
+    // The configuration is read once: every later FcInit() (Qt's, on whichever
+    // thread touches fonts first) finds it made. It started before the
+    // application object, so little of it is left to wait for here.
+    if (fontConfiguration().valid())
+        fontConfiguration().wait();
     static QFuture<void> fonts;
     if (!fonts.isValid() || fonts.isFinished())
         fonts = QtConcurrent::run([textFont] {

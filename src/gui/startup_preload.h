@@ -13,6 +13,12 @@
 // is done on the spot.
 namespace StartupPreload {
 
+// Before the application object exists: starts reading the font configuration
+// (fontconfig's files and cache, some tens of milliseconds) on a thread of its own,
+// beside the connection to the display. The font work of start() waits for it.
+// Does nothing where Qt does not use fontconfig.
+void startFontConfiguration();
+
 // Starts decoding these Qt resource pictures and measuring a text in this font.
 void start(const QStringList &resourcePictures, const QFont &textFont);
 
