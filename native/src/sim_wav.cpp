@@ -92,14 +92,8 @@ using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
 
 // Every channel of every frame read, averaged into one. None for anything but
 // a WAV file with samples.
-std::optional<std::vector<float>> readMono(const std::string &path, int &rate)
+std::optional<std::vector<float>> readMono(SndFile in, const SF_INFO &info, int &rate)
 {
-    // Only a plain file: opening a pipe or a device could wait for ever.
-    std::error_code error;
-    if (!fs::is_regular_file(fs::path(path), error))
-        return std::nullopt;
-    SF_INFO info {};
-    SndFile in(sf_open(path.c_str(), SFM_READ, &info));
     if (!in)
         return std::nullopt;
     const int container = info.format & SF_FORMAT_TYPEMASK;
@@ -299,12 +293,9 @@ Normaliser &normaliser()
     return instance;
 }
 
-} // namespace
-
-std::optional<Bytes> normaliseWav(const std::string &path, bool junkFirst)
+std::optional<Bytes> normalisedFrom(std::optional<std::vector<float>> mono, int rate,
+                                    bool junkFirst)
 {
-    int rate = 0;
-    auto mono = readMono(path, rate);
     if (!mono)
         return std::nullopt;
     auto samples = resampled(std::move(*mono), rate);
@@ -314,6 +305,32 @@ std::optional<Bytes> normaliseWav(const std::string &path, bool junkFirst)
     if (wav && junkFirst)
         insertJunk(*wav);
     return wav;
+}
+
+} // namespace
+
+std::optional<Bytes> normaliseWav(const std::string &path, bool junkFirst)
+{
+    // Only a plain file: opening a pipe or a device could wait for ever.
+    std::error_code error;
+    if (!fs::is_regular_file(fs::path(path), error))
+        return std::nullopt;
+    SF_INFO info {};
+    SndFile in(sf_open(path.c_str(), SFM_READ, &info));
+    int rate = 0;
+    auto mono = readMono(std::move(in), info, rate);
+    return normalisedFrom(std::move(mono), rate, junkFirst);
+}
+
+std::optional<Bytes> normaliseWavBytes(const Bytes &bytes, bool junkFirst)
+{
+    SF_VIRTUAL_IO io {memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+    MemoryFile file {bytes, 0};
+    SF_INFO info {};
+    SndFile in(sf_open_virtual(&io, SFM_READ, &info, &file));
+    int rate = 0;
+    auto mono = readMono(std::move(in), info, rate);
+    return normalisedFrom(std::move(mono), rate, junkFirst);
 }
 
 const char *normalWavFile(const char *path)

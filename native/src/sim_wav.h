@@ -21,6 +21,8 @@ inline constexpr long kMaxNormalSamples = 8L * 1024 * 1024;
 // normaliser can read, or holds no samples. junkFirst puts a JUNK chunk between
 // the WAVE id and the format chunk, as some writers do.
 std::optional<Bytes> normaliseWav(const std::string &path, bool junkFirst);
+// The same for a file's bytes.
+std::optional<Bytes> normaliseWavBytes(const Bytes &bytes, bool junkFirst);
 
 // The getNormalWav entry: normalises into a working file of the library's own (in
 // a private folder under the temporary directory) and returns its path, valid

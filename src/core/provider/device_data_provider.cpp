@@ -1,5 +1,6 @@
 #include "device_data_provider.h"
 
+#include "model/item_list_reader.h"
 #include "model/sub_data_model.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
@@ -19,10 +20,6 @@ namespace {
 
 namespace Command = DeviceCommand;
 
-constexpr int presetRecordSize = 20;
-constexpr int presetNameSize = 15;
-constexpr int slotCount = 5;
-constexpr int slotNameSize = 16;
 constexpr int factoryPresetOffset = 50;
 constexpr int importNameSize = 16;
 constexpr int importParameterCount = 8; // fPara: eight reals, all 0
@@ -37,44 +34,6 @@ QPointer<DeviceDataProvider> &liveInstance()
 QString hex(int command)
 {
     return u"0x"_s + QString::number(command, 16);
-}
-
-QString defaultIrName(int slot)
-{
-    return u"User IR "_s + QString::number(slot + 1);
-}
-
-// State bytes, then name fields, of the five clone or IR slots. Missing state
-// bytes count as empty slots and missing name fields as empty names, so a
-// short answer still gives five slots and never shifts one slot's name onto
-// another.
-struct SlotRead
-{
-    bool isEmpty = true;
-    QString name;
-};
-
-QList<SlotRead> readSlots(ZkByteList &payload, const QString &what)
-{
-    QList<SlotRead> slots(slotCount);
-    bool cutShort = false;
-    for (auto &slot : slots) {
-        if (payload.isEmpty()) {
-            cutShort = true;
-            continue;
-        }
-        slot.isEmpty = payload.takeFirst() == 1;
-    }
-    for (auto &slot : slots) {
-        const ZkByteList field = ZkMIDIMessage::readDataWithLength(payload, slotNameSize);
-        if (field.isEmpty())
-            cutShort = true;
-        else
-            slot.name = ZkMIDIMessage::getDataString(field);
-    }
-    if (cutShort)
-        debugErrorLog(what + u" answer cut short: missing states count as empty slots"_s);
-    return slots;
 }
 
 // The request that fills an IR or clone slot: its module id, its new name and
@@ -379,39 +338,17 @@ void DeviceDataProvider::_handlePresetNameNotice(ZkByteList data)
 
 void DeviceDataProvider::updatePreset(ZkByteList &payload)
 {
-    _presetList.clear();
-    const int count = int(payload.size() / presetRecordSize);
-    QList<PresetListItem> items;
-    items.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const ZkByteList record = ZkMIDIMessage::readDataWithLength(payload, presetRecordSize);
-        PresetListItem item;
-        item.index = int(ZkMIDIMessage::coverCharListToInt(record, 4));
-        item.name = ZkMIDIMessage::getDataString(record.mid(4, presetNameSize));
-        if (item.index != i)
-            debugErrorLog(u"preset list: number "_s + QString::number(item.index) + u" in row "_s
-                          + QString::number(i));
-        items.append(item);
-    }
-    _presetList = items;
+    _presetList = ItemListReader::readPresetList(payload);
 }
 
 void DeviceDataProvider::updateSoundCloneList(ZkByteList &payload)
 {
-    _soundCloneList.clear();
-    const QList<SlotRead> slots = readSlots(payload, u"sound-clone list"_s);
-    for (int slot = 0; slot < slots.size(); ++slot)
-        _soundCloneList.append(SoundClone {slot, slots[slot].isEmpty, slots[slot].name});
+    _soundCloneList = ItemListReader::readCloneList(payload);
 }
 
 void DeviceDataProvider::updateIrList(ZkByteList &payload)
 {
-    _irList.clear();
-    const QList<SlotRead> slots = readSlots(payload, u"user-IR list"_s);
-    for (int slot = 0; slot < slots.size(); ++slot) {
-        const QString &name = slots[slot].name;
-        _irList.append(UserIR {slots[slot].isEmpty, name.isEmpty() ? defaultIrName(slot) : name});
-    }
+    _irList = ItemListReader::readIrList(payload);
 }
 
 void DeviceDataProvider::updateExportData(const ZkByteList &payload)
@@ -567,7 +504,7 @@ void DeviceDataProvider::deleteIR(const QList<int> &fxids, const QList<int> &pos
             debugErrorLog(u"deleteIR: no IR slot "_s + QString::number(position));
             continue;
         }
-        _irList[position].irName = defaultIrName(position);
+        _irList[position].irName = ItemListReader::defaultIrName(position);
         _irList[position].isEmpty = true;
     }
     _send(Command::irDelete,

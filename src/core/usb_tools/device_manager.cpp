@@ -1,5 +1,6 @@
 #include "device_manager.h"
 
+#include "callback_message.h"
 #include "firmware_version.h"
 #include "lib_tools.h"
 #include "message_port.h"
@@ -20,9 +21,6 @@ namespace {
 DeviceManager *s_instance = nullptr;
 QString s_libraryPath; // set by setLibraryPath()
 
-// A response larger than this is not a response of ours: the message is dropped
-// rather than copying from a bogus address.
-constexpr qint64 maxResponseLength = 1 << 20;
 constexpr int maxScanIndexes = 4096;
 
 bool onUiThread()
@@ -408,64 +406,28 @@ QString DeviceManager::getVersionNumString(const QString &path)
 
 void DeviceManager::_handleNativeMessage(const QList<qint64> &message)
 {
-    if (message.size() < 3) {
-        debugErrorLog(u"callback message ignored: too short"_s);
-        return;
-    }
-    const qint64 kind = message[0];
-    const quintptr entry = quintptr(message[1]);
-    void *user = reinterpret_cast<void *>(quintptr(message[2]));
-
-    // Only the entry point we handed out for this kind is ever called: an address
-    // taken from the message itself could point anywhere.
-    const auto expect = [&](auto fn, qsizetype minimumLength) {
-        if (entry != reinterpret_cast<quintptr>(fn)) {
-            debugErrorLog(
-                u"callback message of kind %1 ignored: unknown entry 0x%2"_s.arg(kind).arg(entry, 0,
-                                                                                           16));
-            return false;
-        }
-        if (message.size() < minimumLength) {
-            debugErrorLog(u"callback message of kind %1 ignored: too short"_s.arg(kind));
-            return false;
-        }
-        return true;
-    };
-
-    switch (kind) {
-    case ZK_KIND_STATE:
-        if (expect(&zkStateEntry, 4))
-            zkStateEntry(user, int32_t(message[3]));
+    static const CallbackMessage::Entries entries {
+        reinterpret_cast<quintptr>(&zkStateEntry), reinterpret_cast<quintptr>(&zkReceiveEntry),
+        reinterpret_cast<quintptr>(&zkProcessEntry), reinterpret_cast<quintptr>(&zkSendEntry)};
+    const CallbackMessage::Call call = CallbackMessage::check(message, entries);
+    void *user = reinterpret_cast<void *>(call.user);
+    using Kind = CallbackMessage::Call::Kind;
+    switch (call.kind) {
+    case Kind::none:
+        debugErrorLog(call.problem);
         break;
-    case ZK_KIND_RECEIVE: {
-        if (!expect(&zkReceiveEntry, 6))
-            break;
-        const qint64 length = message[5];
-        const quintptr address = quintptr(message[4]);
-        if (length < 0 || length > maxResponseLength || (length > 0 && address == 0)) {
-            debugErrorLog(
-                u"response of command 0x%1 ignored: %2 bytes at 0x%3"_s.arg(message[3], 0, 16)
-                    .arg(length)
-                    .arg(address, 0, 16));
-            break;
-        }
-        const int32_t unused = message.size() > 6 ? int32_t(message[6]) : 0;
-        zkReceiveEntry(user, uint32_t(message[3]), reinterpret_cast<void *>(address),
-                       uint32_t(length), unused);
+    case Kind::state:
+        zkStateEntry(user, call.state);
         break;
-    }
-    case ZK_KIND_PROCESS:
-        if (expect(&zkProcessEntry, 7))
-            zkProcessEntry(user, int32_t(message[3]), int32_t(message[4]), int32_t(message[5]),
-                           int32_t(message[6]));
+    case Kind::receive:
+        zkReceiveEntry(user, call.command, reinterpret_cast<void *>(call.address), call.length,
+                       call.unused);
         break;
-    case ZK_KIND_SEND:
-        // The send callback takes handle, status, command: not in element order.
-        if (expect(&zkSendEntry, 6))
-            zkSendEntry(user, int32_t(message[4]), int32_t(message[5]), int32_t(message[3]));
+    case Kind::process:
+        zkProcessEntry(user, call.state, call.process, call.total, call.mode);
         break;
-    default:
-        debugErrorLog(u"callback message of unknown kind %1 ignored"_s.arg(kind));
+    case Kind::send:
+        zkSendEntry(user, call.handle, call.status, int32_t(call.command));
         break;
     }
 }

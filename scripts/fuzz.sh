@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (the fuzz preset: Clang, ASan, UBSan) and runs each
+# over a scratch copy of its seed corpus, one target at a time and one process
+# each (the machine is shared), so the committed corpus does not grow.
+#
+#   scripts/fuzz.sh [--runs N | --seconds S] [--max-seconds S] [target...]
+#
+# Targets are the names of fuzz/fuzz_<name>.cpp (all when none given). --runs
+# stops a target after N inputs (default 10 million), capped by --max-seconds
+# (default 240); --seconds runs each target for S seconds. An input that breaks
+# a target is copied to fuzz/findings/<target>/ (not committed): fix the reader,
+# then move the input to fuzz/crashes/<target>/ so that every build replays it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=10000000
+seconds=""
+max_seconds=240
+targets=()
+while (($#)); do
+    case "$1" in
+    --runs) runs="$2"; shift 2 ;;
+    --seconds) seconds="$2"; shift 2 ;;
+    --max-seconds) max_seconds="$2"; shift 2 ;;
+    -h | --help) sed -n '2,13p' "$0"; exit 0 ;;
+    -*) echo "unknown option $1" >&2; exit 2 ;;
+    *) targets+=("$1"); shift ;;
+    esac
+done
+if ((${#targets[@]} == 0)); then
+    for f in fuzz/fuzz_*.cpp; do
+        n=$(basename "$f" .cpp)
+        targets+=("${n#fuzz_}")
+    done
+fi
+
+if [[ -f /root/ccache.env ]]; then source /root/ccache.env; fi
+cmake --preset fuzz >/dev/null
+cmake --build build/fuzz -j2 --target "${targets[@]/#/fuzz_}"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+status=0
+printf '%-18s %12s %10s %8s  %s\n' target runs exec/s seconds result
+for t in "${targets[@]}"; do
+    corpus="$scratch/$t"
+    mkdir -p "$corpus" "$scratch/artifacts-$t"
+    cp fuzz/corpus/"$t"/* "$corpus"/
+    args=(-rss_limit_mb=2048 -timeout=25 -print_final_stats=1
+          -artifact_prefix="$scratch/artifacts-$t/")
+    if [[ -n "$seconds" ]]; then
+        args+=(-max_total_time="$seconds")
+    else
+        args+=(-runs="$runs" -max_total_time="$max_seconds")
+    fi
+    if [[ -f fuzz/dict/$t.dict ]]; then args+=(-dict=fuzz/dict/"$t".dict); fi
+    for extra in fuzz/crashes/"$t"; do
+        if [[ -d $extra ]]; then cp "$extra"/* "$corpus"/ 2>/dev/null || true; fi
+    done
+    log="$scratch/$t.log"
+    start=$(date +%s)
+    if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        build/fuzz/bin/fuzz_"$t" "${args[@]}" "$corpus" >"$log" 2>&1; then
+        result="no finding"
+    else
+        result="FINDING"
+        status=1
+        mkdir -p fuzz/findings/"$t"
+        cp "$scratch/artifacts-$t"/* fuzz/findings/"$t"/ 2>/dev/null || true
+        grep -m3 -E "ERROR|check failed|runtime error|SUMMARY" "$log" >&2 || true
+        cp "$log" fuzz/findings/"$t"/last-run.log
+    fi
+    elapsed=$(($(date +%s) - start))
+    done_runs=$(grep -oP 'stat::number_of_executed_units: *\K[0-9]+' "$log" | tail -1 || true)
+    speed=$(grep -oP 'stat::average_exec_per_sec: *\K[0-9]+' "$log" | tail -1 || true)
+    printf '%-18s %12s %10s %8s  %s\n' "$t" "${done_runs:-?}" "${speed:-?}" "$elapsed" "$result"
+done
+exit $status
