@@ -13,8 +13,10 @@ ScriptedUiHost::~ScriptedUiHost()
 {
     // Overlays still open end now: each one's wait resumes on a queued call to
     // this object, which would be dropped with it and leave the waiting
-    // coroutines suspended (and their frames allocated) for good. One route at a
-    // time: a wait must resume before the signal it waits for comes again.
+    // coroutines suspended (and their frames allocated) for good. Resumes already
+    // queued go first; then one route at a time, as a wait must resume before
+    // the signal it waits for comes again.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     while (popRoute())
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     UiHostRegistry::install(nullptr);
