@@ -1,9 +1,27 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test through CTest.
+# Builds everything and runs every test through CTest: first the normal build
+# (default preset), then the whole suite again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (asan preset). Arguments go to both ctest runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake --preset default
-cmake --build --preset default
-ctest --preset default "$@"
+
+# With ccache a second run compiles only what changed; a fresh build directory
+# takes the launcher from here when it is configured.
+if command -v ccache >/dev/null 2>&1; then
+    export CMAKE_CXX_COMPILER_LAUNCHER="${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}"
+    export CMAKE_C_COMPILER_LAUNCHER="${CMAKE_C_COMPILER_LAUNCHER:-ccache}"
+    # Paths relative to the checkout, so that another clone of the same sources
+    # finds the same cache entries.
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+    export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+fi
+
+for preset in default asan; do
+    echo "== $preset: build"
+    cmake --preset "$preset"
+    cmake --build --preset "$preset"
+    echo "== $preset: tests"
+    ctest --preset "$preset" "$@"
+done

@@ -1,7 +1,7 @@
 #include "simulator.h"
 
-#include "sim_ir.h"
 #include "sim_clones.h"
+#include "sim_ir.h"
 #include "sim_nam.h"
 
 #include <algorithm>
@@ -119,7 +119,8 @@ void callScan(ZkScanCallback callback, std::vector<int32_t> &indexes)
 
 int32_t copyOut(const uint8_t *data, size_t size, uint8_t *out, int32_t capacity)
 {
-    if (out && capacity > 0)
+    // An empty payload may have no storage at all: memcpy takes no null pointer.
+    if (out && capacity > 0 && size > 0)
         std::memcpy(out, data, std::min(size, static_cast<size_t>(capacity)));
     return static_cast<int32_t>(size);
 }

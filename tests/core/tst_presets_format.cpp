@@ -247,6 +247,23 @@ private Q_SLOTS:
             << file("Cinder Deck", body.first(19)) << u"Cinder Deck"_s << false;
         QTest::newRow("a bare head")
             << file("Cinder Deck", body.first(20)) << u"Cinder Deck"_s << true;
+
+        // Checksum right, but the sub-records do not add up to the payload.
+        Bytes claimsTooMuch = body;
+        claimsTooMuch[22] = 0xFF; // the first sub-record's size: 0x7FFF
+        claimsTooMuch[23] = 0x7F;
+        QTest::newRow("a size field past the end")
+            << file("Cinder Deck", claimsTooMuch) << u"Cinder Deck"_s << false;
+        Bytes negative = body;
+        negative[23] = 0x80;
+        QTest::newRow("a negative size field")
+            << file("Cinder Deck", negative) << u"Cinder Deck"_s << false;
+        QTest::newRow("a sub-record's head cut off")
+            << file("Cinder Deck", body + Bytes {3, 0}) << u"Cinder Deck"_s << false;
+        QTest::newRow("a sub-record cut short")
+            << file("Cinder Deck", body.first(body.size() - 1)) << u"Cinder Deck"_s << false;
+        QTest::newRow("two whole sub-records")
+            << file("Cinder Deck", body + record(3, {0, 0, 0, 0})) << u"Cinder Deck"_s << true;
     }
 
     void checksFiles()

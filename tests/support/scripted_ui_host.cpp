@@ -1,5 +1,6 @@
 #include "scripted_ui_host.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
 
@@ -10,6 +11,14 @@ ScriptedUiHost::ScriptedUiHost()
 
 ScriptedUiHost::~ScriptedUiHost()
 {
+    // Overlays still open end now: each one's wait resumes on a queued call to
+    // this object, which would be dropped with it and leave the waiting
+    // coroutines suspended (and their frames allocated) for good. Resumes already
+    // queued go first; then one route at a time, as a wait must resume before
+    // the signal it waits for comes again.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    while (popRoute())
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     UiHostRegistry::install(nullptr);
 }
 

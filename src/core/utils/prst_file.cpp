@@ -57,9 +57,33 @@ PrstFile::ReadResult PrstFile::read(const ZkByteList &file, const QString &devic
             + u" bytes, too few for a preset"_s;
         return result;
     }
+    // The checksum is one byte: a damaged file passes it now and then. The device
+    // takes a preset as a chain of sub-records, so a chain that does not add up
+    // to the payload's end is no preset, whatever its checksum says.
+    if (const QString broken = subRecordProblem(payload); !broken.isEmpty()) {
+        result.error = broken;
+        return result;
+    }
     result.ok = true;
     result.payload = std::move(payload);
     return result;
+}
+
+QString PrstFile::subRecordProblem(const ZkByteList &payload)
+{
+    qsizetype at = presetHeadSize;
+    while (at < payload.size()) {
+        if (payload.size() - at < subRecordHeadSize)
+            return u"the preset ends inside a sub-record's head at byte "_s + QString::number(at);
+        const int size = (payload.at(at + 2) & 0xFF) | (payload.at(at + 3) & 0xFF) << 8;
+        // Bit 15 set reads as a negative size: no sub-record is that large either.
+        if (size > 0x7FFF || payload.size() - at - subRecordHeadSize < size)
+            return u"the sub-record at byte "_s + QString::number(at) + u" claims "_s
+                + QString::number(size) + u" bytes, "_s
+                + QString::number(payload.size() - at - subRecordHeadSize) + u" follow"_s;
+        at += subRecordHeadSize + size;
+    }
+    return {};
 }
 
 QString PrstFile::presetName(const ZkByteList &payload)

@@ -20,6 +20,7 @@ inline constexpr int modelNameSize = 16;
 inline constexpr int reservedSize = 4;
 inline constexpr int headerSize = modelNameSize + reservedSize + 1;
 inline constexpr int presetHeadSize = 20; // preset number and name area
+inline constexpr int subRecordHeadSize = 4; // address (2), size (2)
 // Far above any preset; a bigger file is not one of ours and is not read whole.
 inline constexpr qint64 maxFileSize = 1024 * 1024;
 
@@ -35,9 +36,14 @@ struct ReadResult
 };
 
 // Checks a file for the connected device (its port name; empty: none): model
-// accepted by the device, checksum, and room for a preset's head. Files shorter
-// than the header or than a preset's head are refused.
+// accepted by the device, checksum, room for a preset's head, and sub-records
+// that fill the rest exactly. Files shorter than the header or than a preset's
+// head are refused.
 ReadResult read(const ZkByteList &file, const QString &deviceName);
+
+// Why the sub-records after a payload's head do not fill it exactly (a size field
+// past the end, a head cut off); empty when they do.
+QString subRecordProblem(const ZkByteList &payload);
 
 // Whether a file written by fileModel may go into deviceName. Models that
 // share their preset layout take each other's files; no file goes nowhere.
