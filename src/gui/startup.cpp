@@ -20,6 +20,11 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
+#include <QWindow>
+
+#include <chrono>
+#include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +46,47 @@ QSize savedSize(const QSizeF &stored)
     return QSize(qRound(qBound(1.0, stored.width(), largest)),
                  qRound(qBound(1.0, stored.height(), largest)));
 }
+
+// Runs work once the window has shown its first frame, or after a second should it
+// not be shown by then: what the first screen does not need waits for it.
+class AfterFirstFrame final : public QObject
+{
+public:
+    static void run(QWidget *window, std::function<void()> work)
+    {
+        auto *watcher = new AfterFirstFrame(std::move(work), window);
+        if (QWindow *handle = window->windowHandle())
+            handle->installEventFilter(watcher);
+        QTimer::singleShot(std::chrono::seconds(1), watcher, &AfterFirstFrame::_finish);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The widgets paint while the first exposure is handled: after it, the
+        // frame is on screen.
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed())
+            QTimer::singleShot(0, this, &AfterFirstFrame::_finish);
+        return false;
+    }
+
+private:
+    AfterFirstFrame(std::function<void()> work, QObject *parent)
+        : QObject(parent)
+        , _work(std::move(work))
+    { }
+
+    void _finish()
+    {
+        if (!_work)
+            return;
+        const std::function<void()> work = std::exchange(_work, {});
+        work();
+        deleteLater();
+    }
+
+    std::function<void()> _work;
+};
 
 void scheduleScreenshot(MyApp *frame, const StartupOptions &options)
 {
@@ -108,9 +154,6 @@ std::unique_ptr<MyApp> startApplication(QApplication &app)
                            resPath(QString::fromUtf16(NotConnectedWidget::brandPicture))},
                           QApplication::font());
 
-    // The conversion's working files, and its progress reports from now on.
-    TcHelper::init();
-
     auto frame = std::make_unique<MyApp>(preferences.language);
 
     // Prepared at the default size, centred, with that as the minimum; then
@@ -126,6 +169,9 @@ std::unique_ptr<MyApp> startApplication(QApplication &app)
     frame->raise();
     frame->activateWindow();
     FirstFrameProbe::watch(frame.get());
+    // The conversion's working files, and its progress reports from then on: no
+    // conversion can start before a device has been found, a scan tick later.
+    AfterFirstFrame::run(frame.get(), [] { TcHelper::init(); });
     return frame;
 }
 
@@ -140,11 +186,15 @@ int runApplication(QApplication &app)
 
     std::unique_ptr<MyApp> frame = startApplication(app);
 
-    // Without the library no device can ever be found: say why.
-    DeviceManager &library = DeviceManager::instance();
-    if (!library.isLoaded())
-        QTextStream(stderr) << "brevane-manager: the USB-MIDI library could not be loaded ("
-                            << DeviceManager::libraryPath() << "): " << library.loadError() << "\n";
+    // Without the library no device can ever be found: say why. Loading it (the
+    // device scan would otherwise be first) waits for the first frame.
+    AfterFirstFrame::run(frame.get(), [] {
+        DeviceManager &library = DeviceManager::instance();
+        if (!library.isLoaded())
+            QTextStream(stderr) << "brevane-manager: the USB-MIDI library could not be loaded ("
+                                << DeviceManager::libraryPath() << "): " << library.loadError()
+                                << "\n";
+    });
 
     if (!options->screenshotPath.isEmpty())
         scheduleScreenshot(frame.get(), *options);
