@@ -1,7 +1,7 @@
 // The .prst check. The first byte picks the connected device (one of the models,
 // or none); the rest is the file. An accepted file is its header and payload
 // written again; any payload written for a model is accepted by it exactly when
-// it can hold a preset's head.
+// it can hold a preset's head and its sub-records fill it exactly.
 
 #include "fuzz_check.h"
 
@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(read.error.isEmpty());
         FUZZ_CHECK(!device.isEmpty());
         FUZZ_CHECK(read.payload.size() >= PrstFile::presetHeadSize);
+        FUZZ_CHECK(PrstFile::subRecordProblem(read.payload).isEmpty());
         FUZZ_CHECK(read.payload == file.sliced(PrstFile::headerSize));
         FUZZ_CHECK(PrstFile::isPresetCompatible(read.fileModel, device));
         // Written again: the same bytes, but for the reserved field.
@@ -40,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArray written = PrstFile::encode(ZkMIDIMessage::stringToCharList(device), file);
         FUZZ_CHECK(written.size() == PrstFile::headerSize + file.size());
         const PrstFile::ReadResult back = PrstFile::read(PrstFile::toByteList(written), device);
-        FUZZ_CHECK(back.ok == (file.size() >= PrstFile::presetHeadSize));
+        FUZZ_CHECK(back.ok
+                   == (file.size() >= PrstFile::presetHeadSize
+                       && PrstFile::subRecordProblem(file).isEmpty()));
         if (back.ok) {
             FUZZ_CHECK(back.payload == file);
             FUZZ_CHECK(back.fileModel == device);
