@@ -70,7 +70,7 @@ const std::pair<Fault, const char *> faults[] = {
 };
 
 // What a cell ends in: the text its toast (or outcome record) carries.
-QString expectedOutcome(Flow flow, Fault fault, const QString &port)
+QString expectedOutcome(Flow flow, Fault fault)
 {
     const bool gone = fault == Fault::unplug || fault == Fault::restart;
     switch (flow) {
@@ -96,7 +96,6 @@ QString expectedOutcome(Flow flow, Fault fault, const QString &port)
     case Flow::factoryReset:
         return u"ended"_s;
     }
-    Q_UNUSED(port);
     return {};
 }
 
@@ -401,7 +400,7 @@ private Q_SLOTS:
         const int subscribed = subscriptions();
 
         const QString outcome = run(info, fault);
-        QCOMPARE(outcome, expectedOutcome(info.flow, fault, QString::fromLatin1(model)));
+        QCOMPARE(outcome, expectedOutcome(info.flow, fault));
 
         // Nothing left on screen, nothing left listening.
         QVERIFY(flushBus());
