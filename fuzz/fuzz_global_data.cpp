@@ -17,6 +17,13 @@ bool isVersionText(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
+// Built once: compiling a pattern costs more than reading the answer.
+const QRegularExpression &versionParts()
+{
+    static const QRegularExpression pattern(u"^([VB])(\\d+)\\.(\\d+)\\.(\\d+)$"_s);
+    return pattern;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -30,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(model.firmWareisRelease() == model.firmWareVersion.startsWith(u'V'));
 
     if (!model.firmWareVersion.isEmpty()) {
-        const QRegularExpressionMatch match =
-            QRegularExpression(u"^([VB])(\\d+)\\.(\\d+)\\.(\\d+)$"_s).match(model.firmWareVersion);
+        const QRegularExpressionMatch match = versionParts().match(model.firmWareVersion);
         const QList<int> record {0x01,
                                  0x01,
                                  4,
