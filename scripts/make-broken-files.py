@@ -25,29 +25,11 @@ import json
 import pathlib
 import struct
 import sys
-import zlib
+
+from file_formats import PRST_HEADER, chunk, firmware_file, inner, prst_file, record, riff_wave, \
+    wav_format
 
 # ---- .prst: 16-byte model name, 4 reserved, CRC-8 of the payload, payload ----
-
-PRST_HEADER = 21
-
-
-def crc8(data):
-    """CRC-8/SMBUS (polynomial 0x07, initial value 0), as the program computes it."""
-    crc = 0
-    for byte in data:
-        crc ^= byte
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x07) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
-    return crc
-
-
-def record(address, data):
-    return struct.pack("<hh", address, len(data)) + data
-
-
-def inner(records):
-    return b"".join(record(i, r) for i, r in enumerate(records))
 
 
 def le32s(values):
@@ -58,18 +40,14 @@ def preset_payload(name, slots=10, params=2):
     """A plain preset: version and machine, slot counts, volume and tempo, the
     slots (no user IR, no clone) and one footswitch record."""
     head = struct.pack("<i", 7) + name.encode("ascii").ljust(16, b"\0")
-    body = record(255, inner([bytes([0, 2, 1, 1]), b"Cinder Deck"]))
-    body += record(0, inner([struct.pack("<i", slots), struct.pack("<i", params)]))
-    body += record(1, inner([struct.pack("<h", 90), struct.pack("<h", 120)]))
+    body = record(255, inner(bytes([0, 2, 1, 1]), b"Cinder Deck"))
+    body += record(0, inner(struct.pack("<i", slots), struct.pack("<i", params)))
+    body += record(1, inner(struct.pack("<h", 90), struct.pack("<h", 120)))
     module_ids = [1001 + i for i in range(slots)]
-    body += record(2, inner([struct.pack("<i", 0b11), bytes(range(slots)), le32s(module_ids),
-                             bytes(4 * slots * params)]))
+    body += record(2, inner(struct.pack("<i", 0b11), bytes(range(slots)), le32s(module_ids),
+                            bytes(4 * slots * params)))
     body += record(3, le32s([0, 1, 2, 3]))
     return head + body
-
-
-def prst_file(model, payload):
-    return model.encode("utf-8").ljust(16, b"\0") + bytes(4) + bytes([crc8(payload)]) + payload
 
 
 def prst_files():
@@ -96,16 +74,10 @@ def prst_files():
 # ---- .wav: 24-bit mono at 44 100 Hz ----------------------------------------------
 
 
-def chunk(chunk_id, data, size=None):
-    return chunk_id + struct.pack("<I", len(data) if size is None else size) + data
-
-
-def wav_file(samples, riff=b"RIFF", data_size=None, bits=24, rate=44100):
+def wav_file(samples, riff=b"RIFF", data_size=None):
     pcm = b"".join(struct.pack("<i", s)[:3] for s in samples)
-    block = bits // 8
-    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate * block, block, bits)
-    body = b"WAVE" + chunk(b"fmt ", fmt) + chunk(b"data", pcm, data_size)
-    return riff + struct.pack("<I", len(body)) + body
+    fmt = wav_format(1, 1, 44100, 24)
+    return riff_wave(chunk(b"fmt ", fmt) + chunk(b"data", pcm, data_size), riff=riff)
 
 
 def wav_files():
@@ -157,15 +129,6 @@ def nam_files():
 
 
 # ---- .bin: our firmware file (docs/firmware-file.md) ---------------------------
-
-
-def firmware_file(port_name, version, body, mark=b"BVFW", length=None):
-    major, minor, patch = version
-    head = port_name.encode("utf-8").ljust(16, b"\0") + mark
-    head += struct.pack("<II", len(body) if length is None else length, 0)
-    head += b"V" + bytes([major, minor, patch])
-    data = head + body
-    return data + struct.pack("<I", zlib.crc32(data) & 0xFFFFFFFF)
 
 
 def bin_files():

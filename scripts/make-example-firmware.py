@@ -10,9 +10,10 @@ docs/firmware-file.md. The output is the same on every run.
 """
 
 import pathlib
-import struct
 import sys
 import zlib
+
+from file_formats import firmware_file
 
 # Port name, file code and the factory firmware of each simulated model
 # (native/src/sim_models.cpp).
@@ -24,7 +25,6 @@ MODELS = [
     ("Reef Otter", "kro9", (1, 0, 2)),
 ]
 
-MARK = b"BVFW"
 PAYLOAD_BYTES = 4096
 
 
@@ -36,17 +36,6 @@ def payload(code, version):
         seed = (seed * 1664525 + 1013904223) & 0xFFFFFFFF
         out.append(seed >> 24)
     return bytes(out)
-
-
-def firmware_file(port_name, version, body, letter=b"V"):
-    name = port_name.encode("utf-8")
-    if len(name) > 16:
-        raise ValueError(f"port name longer than 16 bytes: {port_name}")
-    major, minor, patch = version
-    head = name.ljust(16, b"\0") + MARK + struct.pack("<II", len(body), 0)
-    head += letter + bytes([major, minor, patch])
-    data = head + body
-    return data + struct.pack("<I", zlib.crc32(data) & 0xFFFFFFFF)
 
 
 def version_text(version):

@@ -10,45 +10,13 @@ import os
 import struct
 import sys
 
+from file_formats import chunk, crc8, inner, le, prst_file, record, riff_wave, text_field, tone_crc, \
+    wav_format
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FUZZ = os.path.join(ROOT, "fuzz")
 
 PORT_NAMES = ["Cinder Deck", "Ember Scout", "Veloran 4", "TONEKILN", "Reef Otter"]
-
-
-def le(value, width):
-    return (value & ((1 << (8 * width)) - 1)).to_bytes(width, "little")
-
-
-def record(address, data):
-    return le(address, 2) + le(len(data), 2) + bytes(data)
-
-
-def inner(*parts):
-    return b"".join(record(i, p) for i, p in enumerate(parts))
-
-
-def text_field(text, width):
-    raw = text.encode("utf-8")[:width]
-    return raw + bytes(width - len(raw))
-
-
-def crc8_smbus(data):
-    crc = 0
-    for b in data:
-        crc ^= b
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x07) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
-    return crc
-
-
-def tone_crc(data):
-    crc = 0xFFFF
-    for b in data:
-        crc ^= b
-        for _ in range(8):
-            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
-    return ((crc << 8) | (crc >> 8)) & 0xFFFF
 
 
 # ---- the device's answers -------------------------------------------------------
@@ -128,29 +96,20 @@ def prst_seeds():
     seeds = {}
     for pick, name in enumerate(PORT_NAMES):
         payload = preset_payload(pick, "Prst %d" % pick, machine=name)
-        seeds["good-%d" % pick] = bytes([pick]) + text_field(name, 16) + bytes(4) \
-            + bytes([crc8_smbus(payload)]) + payload
+        seeds["good-%d" % pick] = bytes([pick]) + prst_file(name, payload)
     payload = preset_payload(1, "Foreign")
-    seeds["wrong-model"] = bytes([0]) + text_field("Reef Otter", 16) + bytes(4) \
-        + bytes([crc8_smbus(payload)]) + payload
+    seeds["wrong-model"] = bytes([0]) + prst_file("Reef Otter", payload)
     seeds["bad-crc"] = bytes([0]) + text_field("Cinder Deck", 16) + bytes(4) \
-        + bytes([crc8_smbus(payload) ^ 1]) + payload
+        + bytes([crc8(payload) ^ 1]) + payload
     seeds["no-device"] = bytes([len(PORT_NAMES)]) + text_field("Cinder Deck", 16) + bytes(5)
-    seeds["short-payload"] = bytes([0]) + text_field("Cinder Deck", 16) + bytes(4) \
-        + bytes([crc8_smbus(b"abc")]) + b"abc"
+    seeds["short-payload"] = bytes([0]) + prst_file("Cinder Deck", b"abc")
     return seeds
 
 
 # ---- WAV files ------------------------------------------------------------------
 
-def chunk(cid, data):
-    body = cid + le(len(data), 4) + data
-    return body + (b"\x00" if len(data) % 2 else b"")
-
-
 def wav(channels, rate, bits, frames, fmt_tag=1, extra=b"", before_fmt=b"", after_fmt=b""):
-    block = channels * ((bits + 7) // 8)
-    fmt = struct.pack("<HHIIHH", fmt_tag, channels, rate, rate * block, block, bits) + extra
+    fmt = wav_format(fmt_tag, channels, rate, bits, extra)
     data = bytearray()
     for i in range(frames):
         value = math.sin(i * 0.3) * 0.6 * math.exp(-i / 40.0)
@@ -162,8 +121,7 @@ def wav(channels, rate, bits, frames, fmt_tag=1, extra=b"", before_fmt=b"", afte
             else:
                 full = (1 << (bits - 1)) - 1
                 data += le(int(round(value * full)), bits // 8)
-    body = b"WAVE" + before_fmt + chunk(b"fmt ", fmt) + after_fmt + chunk(b"data", bytes(data))
-    return b"RIFF" + le(len(body), 4) + body
+    return riff_wave(before_fmt + chunk(b"fmt ", fmt) + after_fmt + chunk(b"data", bytes(data)))
 
 
 def extensible(channels, rate, bits, frames):
