@@ -1,6 +1,7 @@
 // The working files of the tone-model conversion and the product pictures.
 #include "resource/assets.h"
 #include "resource/resFunction.h"
+#include "test_files.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,22 +11,8 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
+using TestFiles::readAll;
+using TestFiles::writeFile;
 
 class TestAssets : public QObject
 {

@@ -9,6 +9,7 @@
 
 #include "controller/connect_controller.h"
 #include "resource/localizations.h"
+#include "test_files.h"
 #include "usb_tools/device_commands.h"
 #include "utils/import_ir_helper.h"
 #include "utils/preset_utils.h"
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using TestFiles::readAll;
 using namespace DataFixture;
 using Answer = ScriptedUiHost::PromptAnswer;
 
@@ -48,12 +50,6 @@ const QString nonUtf8Case = u"non-UTF-8 name"_s;
 QString corpus(const QString &name)
 {
     return QStringLiteral(BREVANE_SOURCE_DIR "/tests/data/broken/") + name;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every entry below a folder: name, type, size and modification time.

@@ -6,6 +6,7 @@
 #include "data_fixture.h"
 
 #include "resource/localizations.h"
+#include "test_files.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_models.h"
 #include "utils/import_ir_helper.h"
@@ -170,10 +171,7 @@ private:
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = _files.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return {};
-        return path;
+        return TestFiles::writeFile(path, bytes) ? path : QString();
     }
 
     // A short 24-bit 44.1 kHz mono IR, taken as it is.

@@ -3,6 +3,7 @@
 // simulated device included) on a real event loop, and brevane-cli import-ir.
 #include "data_fixture.h"
 
+#include "test_files.h"
 #include "utils/import_ir_helper.h"
 #include "utils/wav_reader.h"
 
@@ -75,10 +76,7 @@ private:
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = _files->filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return {};
-        return path;
+        return TestFiles::writeFile(path, bytes) ? path : QString();
     }
 
     // Connects the Cinder Deck and waits for its catalogue and IR list.

@@ -4,6 +4,7 @@
 #include "data_fixture.h"
 #include "preset_bytes.h"
 
+#include "test_files.h"
 #include "utils/preset_utils.h"
 #include "utils/prst_file.h"
 
@@ -17,6 +18,8 @@
 #include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
+using TestFiles::readAll;
+using TestFiles::writeFile;
 using namespace DataFixture;
 using Answer = ScriptedUiHost::PromptAnswer;
 
@@ -41,18 +44,6 @@ constexpr int bothPreset = 40;
 template<class T> T await(QCoro::Task<T> &&task)
 {
     return QCoro::waitFor(std::move(task));
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QString promptKind(const QString &content)

@@ -2,6 +2,7 @@
 // the library stand-in, each run a new process, the simulated device memory in a
 // temporary folder that outlives the runs.
 #include "cli_run.h"
+#include "test_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,16 +12,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using TestFiles::readAll;
 
 class TestPresetsCli : public QObject
 {
