@@ -168,10 +168,21 @@ std::unique_ptr<MyApp> startApplication(QApplication &app)
     frame->show();
     frame->raise();
     frame->activateWindow();
-    FirstFrameProbe::watch(frame.get());
     // The conversion's working files, and its progress reports from then on: no
     // conversion can start before a device has been found, a scan tick later.
     AfterFirstFrame::run(frame.get(), [] { TcHelper::init(); });
+    // Without the library no device can ever be found: say why. Loading it (the
+    // device scan would otherwise be first) waits for the first frame.
+    AfterFirstFrame::run(frame.get(), [] {
+        DeviceManager &library = DeviceManager::instance();
+        if (!library.isLoaded())
+            QTextStream(stderr) << "brevane-manager: the USB-MIDI library could not be loaded ("
+                                << DeviceManager::libraryPath() << "): " << library.loadError()
+                                << "\n";
+    });
+    // Watched last, so that its report (when the benchmark asks for one) comes
+    // right after the first frame, before the work that waited for the frame.
+    FirstFrameProbe::watch(frame.get());
     return frame;
 }
 
@@ -185,17 +196,6 @@ int runApplication(QApplication &app)
     }
 
     std::unique_ptr<MyApp> frame = startApplication(app);
-
-    // Without the library no device can ever be found: say why. Loading it (the
-    // device scan would otherwise be first) waits for the first frame.
-    AfterFirstFrame::run(frame.get(), [] {
-        DeviceManager &library = DeviceManager::instance();
-        if (!library.isLoaded())
-            QTextStream(stderr) << "brevane-manager: the USB-MIDI library could not be loaded ("
-                                << DeviceManager::libraryPath() << "): " << library.loadError()
-                                << "\n";
-    });
-
     if (!options->screenshotPath.isEmpty())
         scheduleScreenshot(frame.get(), *options);
     return app.exec();

@@ -344,6 +344,28 @@ private Q_SLOTS:
         QCOMPARE(slowTicks, 1);
         QVERIFY(device->isPumpFast());
     }
+
+    void theGlobalPumpLeavesLoadingTheLibraryToTheScan()
+    {
+        // In the window the library loads after the first frame; the global pump,
+        // which starts with the device link, must not load it before.
+        ZkDeviceManager::resetForTests();
+        DeviceManager::resetForTests();
+        Durations::current().scanTick = ms(60000); // the test starts the one scan
+        QCOMPARE(_sim.plug(cinderDeck), 0);
+        _sim.setDeferInputScan(1); // the input port answers at the next pump
+
+        QSignalSpy ticks(manager().globalPumpTimer, &QTimer::timeout);
+        QVERIFY(ticks.wait());
+        QVERIFY(ticks.wait());
+        QVERIFY(!DeviceManager::existing());
+
+        manager().startScanDevices();
+        QVERIFY(DeviceManager::existing());
+        // Only the global pump delivers the input port's answer: the device
+        // connects once it pumps the loaded library.
+        QVERIFY(waitUntil([this] { return manager().getCurrentDevice() != nullptr; }));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDevicePump)

@@ -306,8 +306,13 @@ ZkDeviceManager::ZkDeviceManager()
     if (!globalPumpTimer) {
         globalPumpTimer = new QTimer(this);
         globalPumpTimer->setInterval(Durations::current().globalPump);
-        connect(globalPumpTimer, &QTimer::timeout, this,
-                [] { DeviceManager::instance().timerCallback(nullptr, 9); });
+        // Pumps the library once the scan (or the window, after its first frame)
+        // has loaded it: there is nothing to pump before, and loading it here
+        // would put the load in front of the first frame.
+        connect(globalPumpTimer, &QTimer::timeout, this, [] {
+            if (DeviceManager *library = DeviceManager::existing())
+                library->timerCallback(nullptr, 9);
+        });
         globalPumpTimer->start();
     }
 }

@@ -142,6 +142,11 @@ DeviceManager &DeviceManager::instance()
     return *s_instance;
 }
 
+DeviceManager *DeviceManager::existing()
+{
+    return s_instance;
+}
+
 void DeviceManager::resetForTests()
 {
     delete s_instance; // the library itself stays loaded

@@ -37,6 +37,9 @@ public:
         std::function<void(void *user, qint32 state, qint32 process, qint32 total, qint32 mode)>;
 
     static DeviceManager &instance();
+    // The instance if something has needed the library already, else null: for
+    // callers that only serve a loaded library and must not load it themselves.
+    static DeviceManager *existing();
 
     // The library file to load: setLibraryPath(), else the option
     // "--native-lib PATH", else $BREVANE_NATIVE_LIB, else assets/7342USB beside
