@@ -8,8 +8,10 @@
 # Targets are the names of fuzz/fuzz_<name>.cpp (all when none given). --runs
 # stops a target after N inputs (default 10 million), capped by --max-seconds
 # (default 240); --seconds runs each target for S seconds. An input that breaks
-# a target is copied to fuzz/findings/<target>/ (not committed): fix the reader,
-# then move the input to fuzz/crashes/<target>/ so that every build replays it.
+# a target is copied to fuzz/findings/<target>/ (not committed), with the run's
+# log and a log of the input run again with full allocation stacks: fix the
+# reader, then move the input to fuzz/crashes/<target>/ so that every build
+# replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +24,7 @@ while (($#)); do
     --runs) runs="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --max-seconds) max_seconds="$2"; shift 2 ;;
-    -h | --help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
     esac
@@ -59,7 +61,9 @@ for t in "${targets[@]}"; do
     done
     log="$scratch/$t.log"
     start=$(date +%s)
-    if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    # Without the allocation and free stacks of every block (a quarter of the
+    # time of a target that allocates per byte); a finding is run again with them.
+    if ASAN_OPTIONS=detect_leaks=1:malloc_context_size=0 UBSAN_OPTIONS=print_stacktrace=1 \
         build/fuzz/bin/fuzz_"$t" "${args[@]}" "$corpus" >"$log" 2>&1; then
         result="no finding"
     else
@@ -69,6 +73,11 @@ for t in "${targets[@]}"; do
         cp "$scratch/artifacts-$t"/* fuzz/findings/"$t"/ 2>/dev/null || true
         grep -m3 -E "ERROR|check failed|runtime error|SUMMARY" "$log" >&2 || true
         cp "$log" fuzz/findings/"$t"/last-run.log
+        for input in "$scratch/artifacts-$t"/*; do
+            [[ -f $input ]] || continue
+            UBSAN_OPTIONS=print_stacktrace=1 build/fuzz/bin/fuzz_"$t" "$input" \
+                >fuzz/findings/"$t"/"$(basename "$input")".log 2>&1 || true
+        done
     fi
     elapsed=$(($(date +%s) - start))
     done_runs=$(grep -oP 'stat::number_of_executed_units: *\K[0-9]+' "$log" | tail -1 || true)
