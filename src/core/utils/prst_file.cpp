@@ -1,7 +1,11 @@
 #include "prst_file.h"
 
 #include "extension/ex_string.h"
+#include "model/sub_data_model.h"
 #include "usb_tools/device_models.h"
+
+#include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -71,17 +75,18 @@ PrstFile::ReadResult PrstFile::read(const ZkByteList &file, const QString &devic
 
 QString PrstFile::subRecordProblem(const ZkByteList &payload)
 {
-    qsizetype at = presetHeadSize;
-    while (at < payload.size()) {
-        if (payload.size() - at < subRecordHeadSize)
-            return u"the preset ends inside a sub-record's head at byte "_s + QString::number(at);
-        const int size = (payload.at(at + 2) & 0xFF) | (payload.at(at + 3) & 0xFF) << 8;
-        // Bit 15 set reads as a negative size: no sub-record is that large either.
-        if (size > 0x7FFF || payload.size() - at - subRecordHeadSize < size)
+    // Read as the device's answers are read: every sub-record whole, and together
+    // they reach the payload's end.
+    ZkByteList rest = payload.sliced(std::min<qsizetype>(presetHeadSize, payload.size()));
+    while (!rest.isEmpty()) {
+        const qsizetype at = payload.size() - rest.size();
+        const std::optional<SubDataModel> record = SubDataModel::fromDataOrNull(rest);
+        if (!record) // a head cut off, or a size with bit 15 set
+            return u"the preset has no readable sub-record at byte "_s + QString::number(at);
+        if (record->data.size() != record->dataSize)
             return u"the sub-record at byte "_s + QString::number(at) + u" claims "_s
-                + QString::number(size) + u" bytes, "_s
-                + QString::number(payload.size() - at - subRecordHeadSize) + u" follow"_s;
-        at += subRecordHeadSize + size;
+                + QString::number(record->dataSize) + u" bytes, "_s
+                + QString::number(rest.size()) + u" follow"_s;
     }
     return {};
 }

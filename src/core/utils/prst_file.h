@@ -20,7 +20,6 @@ inline constexpr int modelNameSize = 16;
 inline constexpr int reservedSize = 4;
 inline constexpr int headerSize = modelNameSize + reservedSize + 1;
 inline constexpr int presetHeadSize = 20; // preset number and name area
-inline constexpr int subRecordHeadSize = 4; // address (2), size (2)
 // Far above any preset; a bigger file is not one of ours and is not read whole.
 inline constexpr qint64 maxFileSize = 1024 * 1024;
 
