@@ -19,7 +19,10 @@ const QMap<int, GlobalModel::Parser> &GlobalModel::_updateMap()
 
 void GlobalModel::updateGlobalData(ZkByteList &payload)
 {
-    debugSuccessLog(byteListText(payload));
+    // The texts of every byte are only built when someone can read them.
+    const bool logging = debugLogEnabled();
+    if (logging)
+        debugSuccessLog(byteListText(payload));
     for (;;) {
         ZkByteList head = ZkMIDIMessage::readDataWithLength(payload, 2);
         if (head.isEmpty())
@@ -50,8 +53,9 @@ void GlobalModel::updateGlobalData(ZkByteList &payload)
                           + u"对应的解析数据方法"_s);
             continue;
         }
-        debugSuccessLog(u"{address: "_s + QString::number(address, 16) + u", dataSize: "_s
-                        + QString::number(size) + u",data: "_s + byteListText(data) + u"}"_s);
+        if (logging)
+            debugSuccessLog(u"{address: "_s + QString::number(address, 16) + u", dataSize: "_s
+                            + QString::number(size) + u",data: "_s + byteListText(data) + u"}"_s);
         (this->*parser.value())(data, size);
     }
 }
