@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -90,6 +91,22 @@ using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
 
 // ---- the steps ---------------------------------------------------------------------
 
+// How far the best sinc converter looks to either side, in input frames at a
+// ratio of 1 or more (its filter reaches about 143; this is generous). Below a
+// ratio of 1 the filter is stretched by 1 / ratio.
+constexpr double kConverterReach = 512;
+
+// The input frames that make the first kMaxNormalFrames output frames exactly as
+// converting the whole recording would: those, and the converter's reach past them.
+sf_count_t inputFramesNeeded(int rate)
+{
+    const double ratio = double(kNormalRate) / double(rate);
+    const double needed = std::ceil(double(kMaxNormalFrames) / ratio)
+        + (rate == kNormalRate ? 0 : std::ceil(kConverterReach / std::min(ratio, 1.0)));
+    constexpr auto most = static_cast<double>(std::numeric_limits<sf_count_t>::max() / 2);
+    return static_cast<sf_count_t>(std::min(needed, most));
+}
+
 // Every channel of every frame read, averaged into one. None for anything but
 // a WAV file with samples.
 std::optional<std::vector<float>> readMono(SndFile in, const SF_INFO &info, int &rate)
@@ -102,8 +119,9 @@ std::optional<std::vector<float>> readMono(SndFile in, const SF_INFO &info, int 
         return std::nullopt;
 
     const auto channels = static_cast<size_t>(info.channels);
-    const sf_count_t wanted = std::min<sf_count_t>(
-        info.frames, std::max<sf_count_t>(1, kMaxNormalSamples / info.channels));
+    const sf_count_t wanted =
+        std::min({info.frames, inputFramesNeeded(info.samplerate),
+                  std::max<sf_count_t>(1, kMaxNormalSamples / info.channels)});
     std::vector<float> frames(static_cast<size_t>(wanted) * channels);
     sf_count_t got = 0;
     while (got < wanted) {
@@ -130,11 +148,13 @@ std::optional<std::vector<float>> readMono(SndFile in, const SF_INFO &info, int 
 std::optional<std::vector<float>> resampled(std::vector<float> mono, int rate)
 {
     if (rate == kNormalRate)
-        return mono;
+        return mono; // readMono took at most kMaxNormalFrames
     const double ratio = double(kNormalRate) / double(rate);
     if (!src_is_valid_ratio(ratio))
         return std::nullopt;
-    std::vector<float> out(static_cast<size_t>(std::ceil(double(mono.size()) * ratio)) + 16);
+    // The converter stops once the output is full.
+    std::vector<float> out(std::min(static_cast<size_t>(std::ceil(double(mono.size()) * ratio)) + 16,
+                                    static_cast<size_t>(kMaxNormalFrames)));
     SRC_DATA data {};
     data.data_in = mono.data();
     data.input_frames = static_cast<long>(mono.size());

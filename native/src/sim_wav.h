@@ -10,11 +10,17 @@ namespace sim {
 // The library's WAV normaliser: reads what musicians have (PCM of 8 to 32 bits,
 // 32-bit float, WAVE_FORMAT_EXTENSIBLE, any sample rate, any channel count), mixes
 // the channels down to mono, resamples to 44 100 Hz with the best sinc converter
-// and writes a 24-bit PCM WAV file.
+// and writes the first of them (kMaxNormalFrames) as a 24-bit PCM WAV file.
 
 inline constexpr int kNormalRate = 44100;
-// At most this many samples (frames times channels) are read; longer recordings
-// are cut. An impulse response lasts well under a second.
+// The normalised file holds at most 8192 frames (186 ms): the device keeps 512
+// samples of an IR, and the program reads the first 2048 data bytes (682
+// samples). Only the head of a longer recording is read and resampled, so that a
+// long file, or one at a low rate (each input sample becomes up to 256), costs
+// no more than that head's work and memory.
+inline constexpr long kMaxNormalFrames = 8192;
+// At most this many samples (frames times channels) are read, whatever the rate
+// and channel count.
 inline constexpr long kMaxNormalSamples = 8L * 1024 * 1024;
 
 // The normalised file's bytes; none when the input is not a WAV file the

@@ -233,6 +233,44 @@ private Q_SLOTS:
         QVERIFY2(std::abs(level - amplitude) < 0.02, qPrintable(QString::number(level)));
     }
 
+    // A long recording gives its first 8192 frames, whatever its rate: the
+    // converter is fed far enough past them that the tone keeps its level to the
+    // end. A low rate makes up to 256 samples of each input sample; long files
+    // once took minutes and gigabytes.
+    void longRecordingsGiveTheirHead_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("44.1 kHz, 3 s") << 44100 << 1 << 3;
+        QTest::newRow("48 kHz stereo, 2 s") << 48000 << 2 << 2;
+        QTest::newRow("192 kHz, 2 s") << 192000 << 1 << 2;
+        QTest::newRow("200 Hz, 10 minutes") << 200 << 1 << 600;
+    }
+
+    void longRecordingsGiveTheirHead()
+    {
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(int, seconds);
+        const double amplitude = 0.5;
+        const double tone = std::min(440.0, rate / 20.0);
+        QList<int> samples;
+        for (int i = 0; i < rate * seconds; ++i)
+            samples << int(std::lround(amplitude * 32767 * std::sin(2 * std::numbers::pi * tone * i / rate)));
+        const QByteArray data = pcm16(interleave(QList<QList<int>>(channels, samples)));
+        const auto parsed = normalisedFile(file(formatPcm, channels, rate, 16, data));
+        QVERIFY(parsed);
+        QVERIFY(isMono24At44k(*parsed));
+        QCOMPARE(parsed->samples.size(), 8192);
+        // The last tenth of a second: one whole period even of the 10 Hz tone.
+        int peak = 0;
+        for (qsizetype i = 8192 - 4410; i < 8192; ++i)
+            peak = std::max(peak, std::abs(parsed->samples[i]));
+        const double level = peak / 8388607.0;
+        QVERIFY2(std::abs(level - amplitude) < 0.02, qPrintable(QString::number(level)));
+    }
+
     void whatItCannotReadGivesNull_data()
     {
         QTest::addColumn<QByteArray>("bytes");
