@@ -1,8 +1,10 @@
 #include "startup_preload.h"
 
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QFuture>
 #include <QHash>
+#include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <future>
@@ -25,6 +27,16 @@ QHash<QString, QFuture<QImage>> &pending()
 {
     static QHash<QString, QFuture<QImage>> jobs;
     return jobs;
+}
+
+// A picture decoded by the reader its suffix names. Left to guess, a reader
+// loads every image plug-in installed (and the libraries they need) to ask each
+// whether it reads the format, even one that Qt reads itself, such as PNG.
+QImage decodePicture(const QString &path)
+{
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 } // namespace
@@ -54,7 +66,7 @@ void StartupPreload::start(const QStringList &resourcePictures, const QFont &tex
         });
     for (const QString &path : resourcePictures) {
         if (!pending().contains(path))
-            pending().insert(path, QtConcurrent::run([path] { return QImage(path); }));
+            pending().insert(path, QtConcurrent::run([path] { return decodePicture(path); }));
     }
 }
 
@@ -62,7 +74,7 @@ QImage StartupPreload::takeImage(const QString &resourcePath)
 {
     const auto found = pending().constFind(resourcePath);
     if (found == pending().constEnd())
-        return QImage(resourcePath);
+        return decodePicture(resourcePath);
     QFuture<QImage> job = *found;
     pending().erase(found);
     return job.result();
