@@ -44,6 +44,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // No model plugged: these tests look at the first screen, the one
+        // without a device, and the stand-in's default model would replace it
+        // as soon as the scan found it.
+        qputenv("BREVANE_SIM_DEVICES", "");
         TestDurations::shorten();
         setApplicationIdentity();
         PreferenceUtils::init();
