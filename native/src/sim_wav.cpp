@@ -117,6 +117,10 @@ std::optional<std::vector<float>> readMono(SndFile in, const SF_INFO &info, int 
     if ((container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX) || info.channels < 1
         || info.samplerate < 1 || info.frames < 1)
         return std::nullopt;
+    // A rate the converter cannot bring to ours is refused before anything is read.
+    if (info.samplerate != kNormalRate
+        && !src_is_valid_ratio(double(kNormalRate) / double(info.samplerate)))
+        return std::nullopt;
 
     const auto channels = static_cast<size_t>(info.channels);
     const sf_count_t wanted =
@@ -149,9 +153,7 @@ std::optional<std::vector<float>> resampled(std::vector<float> mono, int rate)
 {
     if (rate == kNormalRate)
         return mono; // readMono took at most kMaxNormalFrames
-    const double ratio = double(kNormalRate) / double(rate);
-    if (!src_is_valid_ratio(ratio))
-        return std::nullopt;
+    const double ratio = double(kNormalRate) / double(rate); // one readMono accepted
     // The converter stops once the output is full.
     std::vector<float> out(std::min(static_cast<size_t>(std::ceil(double(mono.size()) * ratio)) + 16,
                                     static_cast<size_t>(kMaxNormalFrames)));
