@@ -7,12 +7,13 @@
 #
 # Targets are the names of fuzz/fuzz_<name>.cpp (all when none given). --runs
 # stops a target after N inputs (default 10 million), capped by --max-seconds
-# (default 240); --seconds runs each target for S seconds. An input that breaks
-# a target, or takes over 10 s, is copied to fuzz/findings/<target>/ (not committed), with the run's
-# log and a log of the input run again with full allocation stacks: fix the
-# reader, then move the input to fuzz/crashes/<target>/ so that every build
-# replays it. --jobs J runs J processes of a target at once over the same
-# corpus (each takes up what the others found) and splits --runs among them.
+# (default 240); --seconds runs each target for S seconds. --jobs J runs J
+# processes of a target at once over the same corpus (each takes up what the
+# others found) and splits --runs among them. An input that breaks a target, or
+# takes over 10 s, is copied to fuzz/findings/<target>/ (not committed), with
+# the run's log and a log of the input run again with full allocation stacks:
+# fix the reader, then move the input to fuzz/crashes/<target>/ so that every
+# build replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +28,7 @@ while (($#)); do
     --seconds) seconds="$2"; shift 2 ;;
     --max-seconds) max_seconds="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
-    -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,16p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
     esac

@@ -96,11 +96,17 @@ using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
 // ratio of 1 the filter is stretched by 1 / ratio.
 constexpr double kConverterReach = 512;
 
+// Output frames per input frame, from a recording's rate to ours.
+double conversionRatio(int rate)
+{
+    return double(kNormalRate) / double(rate);
+}
+
 // The input frames that make the first kMaxNormalFrames output frames exactly as
 // converting the whole recording would: those, and the converter's reach past them.
 sf_count_t inputFramesNeeded(int rate)
 {
-    const double ratio = double(kNormalRate) / double(rate);
+    const double ratio = conversionRatio(rate);
     const double needed = std::ceil(double(kMaxNormalFrames) / ratio)
         + (rate == kNormalRate ? 0 : std::ceil(kConverterReach / std::min(ratio, 1.0)));
     constexpr auto most = static_cast<double>(std::numeric_limits<sf_count_t>::max() / 2);
@@ -119,7 +125,7 @@ std::optional<std::vector<float>> readMono(SndFile in, const SF_INFO &info, int 
         return std::nullopt;
     // A rate the converter cannot bring to ours is refused before anything is read.
     if (info.samplerate != kNormalRate
-        && !src_is_valid_ratio(double(kNormalRate) / double(info.samplerate)))
+        && !src_is_valid_ratio(conversionRatio(info.samplerate)))
         return std::nullopt;
 
     const auto channels = static_cast<size_t>(info.channels);
@@ -153,7 +159,7 @@ std::optional<std::vector<float>> resampled(std::vector<float> mono, int rate)
 {
     if (rate == kNormalRate)
         return mono; // readMono took at most kMaxNormalFrames
-    const double ratio = double(kNormalRate) / double(rate); // one readMono accepted
+    const double ratio = conversionRatio(rate); // readMono refused the ones out of reach
     // The converter stops once the output is full.
     std::vector<float> out(std::min(static_cast<size_t>(std::ceil(double(mono.size()) * ratio)) + 16,
                                     static_cast<size_t>(kMaxNormalFrames)));
