@@ -16,6 +16,10 @@
  *         process  [3] state, [4] process, [5] total, [6] mode
  *         send     [3] command, [4] message handle, [5] status
  *
+ * The status of a send report is the device's verdict on an offered firmware
+ * version (0x69); for every other command it is 0, or ZK_SEND_REFUSED when the
+ * device could not carry the request out and stored nothing.
+ *
  * The program calls the callback on its UI thread. Kind 3 calls
  * send(user, handle, status, command): not in element order.
  *
@@ -55,6 +59,14 @@ enum ZkMessageKind { ZK_KIND_STATE = 0, ZK_KIND_RECEIVE = 1, ZK_KIND_PROCESS = 2
 
 /* Operation codes of sendMidiMessage. */
 enum ZkOperation { ZK_OPERATION_WRITE = 0x11, ZK_OPERATION_READ = 0x12 };
+
+/* Send-report status of a request the device refused: a payload larger than it can
+ * store, a change its memory could not keep. No other status of a send report is
+ * negative. */
+#define ZK_SEND_REFUSED (-1)
+
+/* The largest preset payload (number, name area and sub-records) a device stores. */
+#define ZK_MAX_PRESET_PAYLOAD_BYTES (64 * 1024)
 
 /* ---- callbacks ---------------------------------------------------------- */
 
@@ -110,8 +122,8 @@ typedef int32_t (*namConvertCloData_fn)(void *dev, char *inWav, char *outWav, ch
 /* ---- simulation control (our stand-in only; the program never calls these) */
 
 /* Everything back to the start: the models named by BREVANE_SIM_DEVICES (one
- * "Cinder Deck" when unset) plugged, no faults, no delay, no refusals. Open
- * devices are closed. Stored data is kept (see simResetStorage). */
+ * "Cinder Deck" when unset) plugged, in their normal firmware, no faults, no delay,
+ * no refusals. Open devices are closed. Stored data is kept (see simResetStorage). */
 typedef void (*simReset_fn)(void);
 /* Plug or unplug the model announced under this port name; 0 on success, -1 for
  * a name outside the family. Unplugging drops the requests an open device still
@@ -150,7 +162,8 @@ typedef void (*simRenamePresetOnDevice_fn)(const char *portName, int32_t positio
 typedef void (*simSetFirmwareVersion_fn)(const char *portName, int32_t major, int32_t minor,
                                          int32_t patch, int32_t release);
 /* 1: the model runs its updater (0x30 answers with second byte 1), as when it was
- * switched on in update mode. */
+ * switched on in update mode. The mode is kept in the state file, as the one 0x6F
+ * enters, until a transfer completes (or simReset). */
 typedef void (*simSetUpdaterMode_fn)(const char *portName, int32_t on);
 /* Stored data of a model back to its seeded contents (state file rewritten);
  * null or "" resets every model. */
@@ -158,7 +171,9 @@ typedef void (*simResetStorage_fn)(const char *portName);
 /* Folder of the state files; null or "" restores the default (BREVANE_SIM_STATE,
  * else $XDG_DATA_HOME or $HOME/.local/share, then BrevaneManager/sim-state; read
  * again from the environment by this call). Each model then reads its stored data
- * from that folder: a missing or unreadable file gives the seeded contents. */
+ * from that folder: a missing file gives the seeded contents; an unreadable one is
+ * moved aside ("<file>.damaged-<time>", said on standard error) and the seeded
+ * contents follow. A change that cannot be saved there is refused (ZK_SEND_REFUSED). */
 typedef void (*simSetStateDir_fn)(const char *folder);
 /* How many requests of a command the open device received (-1: all commands),
  * counted from its connectDevice (or simReset). */

@@ -190,7 +190,8 @@ bool Simulator::_firmwareAnswerLocked(int model, const Request &request, std::ve
 void Simulator::_restartLocked(int model, bool intoUpdater)
 {
     const auto m = static_cast<size_t>(model);
-    _updater[m] = intoUpdater;
+    // Kept in the state: a device cut off in its updater comes back there.
+    _setUpdaterLocked(model, intoUpdater);
     _firmwareControl.offUntil[m] = FirmwareControl::Clock::now() + _firmwareControl.restart;
     for (const auto &device : _devicesOfLocked(model))
         device->unplug();
@@ -199,9 +200,15 @@ void Simulator::_restartLocked(int model, bool intoUpdater)
 void Simulator::_finishTransfer(int model, FirmwareVersion version)
 {
     std::lock_guard lock(_mutex);
-    _storageLocked(model).firmware = version;
+    _changeLocked(
+        model,
+        [version](Storage &storage) {
+            storage.firmware = version;
+            storage.updater = false;
+            return 1;
+        },
+        true);
     _firmware[static_cast<size_t>(model)].reset();
-    _saveLocked(model);
     _restartLocked(model, false);
 }
 
@@ -228,7 +235,7 @@ int32_t Simulator::startUpdate(void *dev, const char *path)
     std::lock_guard lock(_mutex);
     const auto device = _findLocked(dev);
     // Only the updater takes a transfer.
-    if (!device || device->isGone() || !_updater[static_cast<size_t>(device->model())])
+    if (!device || device->isGone() || !_inUpdaterLocked(device->model()))
         return -1;
     const int model = device->model();
     const auto now = SimDevice::Clock::now();

@@ -2,7 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -364,97 +372,189 @@ std::string stateFileName(int model)
     return std::string(modelInfo(model).fileCode) + "_state.json";
 }
 
-bool loadStorage(const std::string &path, int model, Storage &storage)
+std::optional<std::string> readStateText(const std::string &path, std::string *error)
 {
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return false;
-        std::stringstream text;
+    std::error_code code;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, code)))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    if (in)
         text << in.rdbuf();
-        const auto json = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!in || in.bad()) {
+        if (error)
+            *error = std::strerror(errno);
+        // An existing file that cannot be read is no memory to start from either.
+        return std::string();
+    }
+    return text.str();
+}
+
+std::optional<FileStamp> fileStamp(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changed = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+bool parseStorage(const std::string &text, int model, Storage &storage, std::string *error)
+{
+    auto refuse = [error](const char *why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    try {
+        const auto json = nlohmann::json::parse(text, nullptr, false);
         if (json.is_discarded() || !json.is_object())
-            return false;
+            return refuse("not a JSON object (cut short, or not JSON)");
         if (json.value("format", 0) != 1
             || json.value("model", std::string()) != modelInfo(model).code)
-            return false;
+            return refuse("another format or another model");
         if (!json.contains("presets") || !json["presets"].is_array()
             || json["presets"].size() != static_cast<size_t>(storedPresetCount(model)))
-            return false;
+            return refuse("not the model's number of presets");
         Storage loaded;
         for (const auto &entry : json["presets"]) {
             Bytes payload;
             if (!entry.is_string() || !fromHex(entry.get<std::string>(), payload)
                 || payload.size() < kPresetHead || payload.size() > kMaxPresetBytes)
-                return false;
+                return refuse("a preset that no device stores");
             loaded.presets.push_back(std::move(payload));
         }
         if (!json.contains("irSlots") || !slotsFromJson(json["irSlots"], loaded.irSlots))
-            return false;
+            return refuse("unreadable IR slots");
         if (!json.contains("cloneSlots") || !slotsFromJson(json["cloneSlots"], loaded.cloneSlots))
-            return false;
+            return refuse("unreadable clone slots");
         if (json.contains("irBlocks")
             && !slotBytesFromJson(json["irBlocks"], loaded.irBlocks,
                                   [](size_t size) { return size == kIrBlockSize; }))
-            return false;
+            return refuse("unreadable IR blocks");
         // Files written before the clone records were kept have none.
         if (json.contains("cloneRecords")
             && !slotBytesFromJson(json["cloneRecords"], loaded.cloneRecords,
                                   [](size_t size) { return size <= kMaxCloneRecordBytes; }))
-            return false;
+            return refuse("unreadable clone records");
         // Files from before the first firmware transfer have no version.
         if (json.contains("firmware") && !firmwareFromJson(json["firmware"], loaded.firmware))
-            return false;
+            return refuse("an unreadable firmware version");
+        // Files from before the updater mode was kept have none: not in the updater.
+        if (json.contains("updater")) {
+            if (!json["updater"].is_boolean())
+                return refuse("an unreadable updater mode");
+            loaded.updater = json["updater"].get<bool>();
+        }
         storage = std::move(loaded);
         return true;
     } catch (...) {
-        return false;
+        return refuse("an unreadable value");
     }
 }
 
-bool saveStorage(const std::string &path, int model, const Storage &storage)
+std::string storageText(int model, const Storage &storage)
 {
-    try {
-        nlohmann::json json;
-        json["format"] = 1;
-        json["model"] = modelInfo(model).code;
-        auto presets = nlohmann::json::array();
-        for (const auto &payload : storage.presets)
-            presets.push_back(toHex(payload.data(), payload.size()));
-        json["presets"] = std::move(presets);
-        json["irSlots"] = slotsToJson(storage.irSlots);
-        json["cloneSlots"] = slotsToJson(storage.cloneSlots);
-        json["irBlocks"] = slotBytesToJson(storage.irBlocks);
-        json["cloneRecords"] = slotBytesToJson(storage.cloneRecords);
-        if (const auto &firmware = storage.firmware)
-            json["firmware"] = {firmware->major, firmware->minor, firmware->patch,
-                                firmware->release};
-        const std::string text = json.dump(1);
+    nlohmann::json json;
+    json["format"] = 1;
+    json["model"] = modelInfo(model).code;
+    auto presets = nlohmann::json::array();
+    for (const auto &payload : storage.presets)
+        presets.push_back(toHex(payload.data(), payload.size()));
+    json["presets"] = std::move(presets);
+    json["irSlots"] = slotsToJson(storage.irSlots);
+    json["cloneSlots"] = slotsToJson(storage.cloneSlots);
+    json["irBlocks"] = slotBytesToJson(storage.irBlocks);
+    json["cloneRecords"] = slotBytesToJson(storage.cloneRecords);
+    if (const auto &firmware = storage.firmware)
+        json["firmware"] = {firmware->major, firmware->minor, firmware->patch, firmware->release};
+    if (storage.updater)
+        json["updater"] = true;
+    return json.dump(1);
+}
 
-        namespace fs = std::filesystem;
-        const fs::path target(path);
-        std::error_code error;
-        if (target.has_parent_path())
-            fs::create_directories(target.parent_path(), error);
-        const fs::path temporary = target.string() + ".tmp";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            if (!out)
-                return false;
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            out.flush();
-            if (!out)
-                return false;
-        }
-        fs::rename(temporary, target, error);
-        if (error) {
-            fs::remove(temporary, error);
-            return false;
-        }
-        return true;
-    } catch (...) {
+bool writeStateText(const std::string &path, const std::string &text)
+{
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    std::error_code error;
+    if (target.has_parent_path())
+        fs::create_directories(target.parent_path(), error);
+    std::string temporary = path + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
+    bool whole = written == text.size();
+    if (::close(fd) != 0)
+        whole = false;
+    if (!whole || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
         return false;
     }
+    return true;
+}
+
+std::string setAsideDamaged(const std::string &path)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".damaged-" + stamp;
+    for (int copy = 1; copy < 1000; ++copy) {
+        const std::string candidate = copy == 1 ? base : base + "-" + std::to_string(copy);
+        // A hard link fails on an existing name, so no earlier copy is ever replaced.
+        if (::link(path.c_str(), candidate.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return candidate;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+StateLock::StateLock(const std::string &statePath)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path target(statePath);
+    if (target.has_parent_path())
+        fs::create_directories(target.parent_path(), error);
+    const std::string lockPath = statePath + ".lock";
+    _fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (_fd < 0)
+        return;
+    while (::flock(_fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(_fd);
+            _fd = -1;
+            return;
+        }
+    }
+}
+
+StateLock::~StateLock()
+{
+    if (_fd >= 0)
+        ::close(_fd); // closing the last descriptor releases the lock
 }
 
 } // namespace sim

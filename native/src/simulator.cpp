@@ -5,6 +5,7 @@
 #include "sim_nam.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -172,7 +173,6 @@ void Simulator::_resetControlsLocked()
     for (int m = 0; m < ModelCount; ++m) {
         _extraIndexes[m].clear();
         _firmware[m].reset();
-        _updater[m] = false;
     }
     _firmwareControl = FirmwareControl::fromEnvironment();
     _refuseNext = false;
@@ -374,6 +374,11 @@ void Simulator::reset()
         std::lock_guard lock(_mutex);
         devices.swap(_devices);
         _resetControlsLocked();
+        // Back to the normal firmware, also a model whose updater mode its state kept.
+        for (int m = 0; m < ModelCount; ++m) {
+            if (_inUpdaterLocked(m))
+                _setUpdaterLocked(m, false);
+        }
     }
     {
         std::lock_guard lock(_scanMutex);
@@ -472,8 +477,12 @@ void Simulator::factoryReset(const char *portName, bool start)
         return;
     std::lock_guard lock(_mutex);
     if (!start) {
-        _storage[model] = seededStorage(model);
-        _saveLocked(model);
+        _changeLocked(model, [model](Storage &storage) {
+            const bool updater = storage.updater;
+            storage = seededStorage(model);
+            storage.updater = updater;
+            return kChangedPresets;
+        });
     }
     std::vector<Outgoing> messages {_noticeLocked(kCmdFactoryReset, le32(start ? 1 : 0))};
     _applyDropsAndFaultsLocked(messages);
@@ -488,15 +497,19 @@ void Simulator::renamePresetOnDevice(const char *portName, int32_t position, con
     if (model < 0)
         return;
     std::lock_guard lock(_mutex);
-    auto &presets = _storageLocked(model).presets;
-    if (position < 0 || position >= static_cast<int32_t>(presets.size()))
-        return;
     const std::string_view text = name ? std::string_view(name) : std::string_view();
-    auto &payload = presets[static_cast<size_t>(position)];
-    setPresetName(payload, reinterpret_cast<const uint8_t *>(text.data()), text.size());
-    _saveLocked(model);
     Bytes notice = le32(position);
-    notice.insert(notice.end(), payload.begin() + 4, payload.begin() + 20);
+    const int changed = _changeLocked(model, [&](Storage &storage) {
+        auto &presets = storage.presets;
+        if (position < 0 || position >= static_cast<int32_t>(presets.size()))
+            return 0;
+        auto &payload = presets[static_cast<size_t>(position)];
+        setPresetName(payload, reinterpret_cast<const uint8_t *>(text.data()), text.size());
+        notice.insert(notice.end(), payload.begin() + 4, payload.begin() + 20);
+        return kChangedPresets;
+    });
+    if (changed <= 0)
+        return;
     std::vector<Outgoing> messages {_noticeLocked(kCmdPresetNameNotice, std::move(notice))};
     _applyDropsAndFaultsLocked(messages);
     const auto now = SimDevice::Clock::now();
@@ -521,7 +534,7 @@ void Simulator::setUpdaterMode(const char *portName, bool on)
     if (model < 0)
         return;
     std::lock_guard lock(_mutex);
-    _updater[model] = on;
+    _setUpdaterLocked(model, on);
 }
 
 void Simulator::resetStorage(const char *portName)
@@ -533,8 +546,12 @@ void Simulator::resetStorage(const char *portName)
     for (int m = 0; m < ModelCount; ++m) {
         if (only >= 0 && m != only)
             continue;
-        _storage[m] = seededStorage(m);
-        _saveLocked(m);
+        _changeLocked(m, [m](Storage &storage) {
+            const bool updater = storage.updater;
+            storage = seededStorage(m);
+            storage.updater = updater;
+            return kChangedPresets;
+        });
     }
 }
 
@@ -548,8 +565,12 @@ void Simulator::setStateDir(const char *folder)
         _defaultStateDir = defaultStateDir();
     }
     // Each model reads its memory again from the folder now in force.
-    for (auto &storage : _storage)
-        storage.reset();
+    for (int m = 0; m < ModelCount; ++m) {
+        _storage[m].reset();
+        _stateTexts[m].reset();
+        _stateStamps[m].reset();
+        _unsaved[m] = false;
+    }
 }
 
 int32_t Simulator::requestCount(int32_t command)
@@ -716,14 +737,16 @@ std::vector<Outgoing> Simulator::answer(int model, const Request &request)
         return out;
     }
     // The updater knows only its running-mode question and the firmware messages.
-    if (_updater[model] && request.command != kCmdRunningMode) {
+    const bool updater = _inUpdaterLocked(model);
+    if (updater && request.command != kCmdRunningMode) {
         _applyDropsAndFaultsLocked(out);
         return out;
     }
 
+    std::function<int(Storage &)> change;
     switch (request.command) {
     case kCmdRunningMode:
-        respond({0, static_cast<uint8_t>(_updater[model] ? 1 : 0), 0, 0});
+        respond({0, static_cast<uint8_t>(updater ? 1 : 0), 0, 0});
         break;
     case kCmdGlobalData:
         respond(_globalDataLocked(model));
@@ -746,42 +769,58 @@ std::vector<Outgoing> Simulator::answer(int model, const Request &request)
                     respond(presets[static_cast<size_t>(position)]);
             }
         } else if (request.operation == ZK_OPERATION_WRITE) {
-            changed = _writePresetLocked(model, payload);
+            change = [&](Storage &storage) {
+                return _writePresetLocked(storage, payload);
+            };
         }
         break;
     case kCmdPresetRename:
-        changed = _renamePresetLocked(model, payload);
+        change = [&](Storage &storage) {
+            return _renamePresetLocked(storage, payload);
+        };
         break;
     case kCmdPresetReset:
-        changed = _resetPresetLocked(model, payload);
+        change = [&](Storage &storage) {
+            return _resetPresetLocked(model, storage, payload);
+        };
         break;
     case kCmdIrRename:
-        changed = _renameSlotLocked(model, kChangedIrs, payload);
+    case kCmdCloneRename: {
+        const int kind = request.command == kCmdIrRename ? kChangedIrs : kChangedClones;
+        change = [&, kind](Storage &storage) {
+            return _renameSlotLocked(model, storage, kind, payload);
+        };
         break;
-    case kCmdCloneRename:
-        changed = _renameSlotLocked(model, kChangedClones, payload);
-        break;
+    }
     case kCmdIrDelete:
-        changed = _deleteSlotsLocked(model, kChangedIrs, payload);
+    case kCmdCloneDelete: {
+        const int kind = request.command == kCmdIrDelete ? kChangedIrs : kChangedClones;
+        change = [&, kind](Storage &storage) {
+            return _deleteSlotsLocked(model, storage, kind, payload);
+        };
         break;
-    case kCmdCloneDelete:
-        changed = _deleteSlotsLocked(model, kChangedClones, payload);
-        break;
+    }
     case kCmdIrImport:
-        changed = importIrSlot(model, _storageLocked(model), payload);
+        change = [&](Storage &storage) {
+            return importIrSlot(model, storage, payload);
+        };
         break;
     case kCmdCloneImport:
-        changed = importClone(_storageLocked(model), model, payload);
+        change = [&](Storage &storage) {
+            return importClone(storage, model, payload);
+        };
         break;
     default:
         // 0x43 (KRO9's second reset step) and every command the device does not know:
         // the report only.
         break;
     }
-    if (changed) {
-        _saveLocked(model);
+    if (change)
+        changed = _changeLocked(model, change);
+    if (changed == kRefused)
+        out.front().status = ZK_SEND_REFUSED; // nothing stored: the program must not count it done
+    else if (changed)
         out.push_back(_noticeLocked(kCmdDataChanged, le32(changed)));
-    }
     _applyDropsAndFaultsLocked(out);
     return out;
 }
@@ -825,12 +864,12 @@ Bytes Simulator::_slotListLocked(const std::array<ItemSlot, kItemSlots> &slots) 
     return out;
 }
 
-int Simulator::_renamePresetLocked(int model, const Bytes &payload)
+int Simulator::_renamePresetLocked(Storage &storage, const Bytes &payload)
 {
     // position (4 bytes) and a 10-byte name
     if (payload.size() < 14)
         return 0;
-    auto &presets = _storageLocked(model).presets;
+    auto &presets = storage.presets;
     const int32_t position = readLe32(payload.data());
     if (position < 0 || position >= static_cast<int32_t>(presets.size()))
         return 0;
@@ -838,19 +877,20 @@ int Simulator::_renamePresetLocked(int model, const Bytes &payload)
     return kChangedPresets;
 }
 
-int Simulator::_writePresetLocked(int model, const Bytes &payload)
+int Simulator::_writePresetLocked(Storage &storage, const Bytes &payload)
 {
+    // A payload the device cannot keep is refused, never acknowledged as stored.
     if (payload.size() < kPresetHead || payload.size() > kMaxPresetBytes)
-        return 0;
-    auto &presets = _storageLocked(model).presets;
+        return kRefused;
+    auto &presets = storage.presets;
     const int32_t position = readLe32(payload.data());
     if (position < 0 || position >= static_cast<int32_t>(presets.size()))
-        return 0;
+        return kRefused;
     presets[static_cast<size_t>(position)] = payload;
     return kChangedPresets;
 }
 
-int Simulator::_resetPresetLocked(int model, const Bytes &payload)
+int Simulator::_resetPresetLocked(int model, Storage &storage, const Bytes &payload)
 {
     if (payload.size() < 4)
         return 0;
@@ -859,7 +899,7 @@ int Simulator::_resetPresetLocked(int model, const Bytes &payload)
     // Only user presets have a factory state to go back to.
     if (position < 0 || position >= info.userPresets)
         return 0;
-    auto &presets = _storageLocked(model).presets;
+    auto &presets = storage.presets;
     Bytes factory = info.factoryInList ? presets[static_cast<size_t>(position + info.userPresets)]
                                        : factoryPreset(model, position);
     if (factory.size() < kPresetHead)
@@ -869,13 +909,12 @@ int Simulator::_resetPresetLocked(int model, const Bytes &payload)
     return kChangedPresets;
 }
 
-int Simulator::_renameSlotLocked(int model, int kind, const Bytes &payload)
+int Simulator::_renameSlotLocked(int model, Storage &storage, int kind, const Bytes &payload)
 {
     // fxid (4 bytes) and a 16-byte name
     if (payload.size() < 4 + kNameField)
         return 0;
     const int32_t fxid = readLe32(payload.data());
-    auto &storage = _storageLocked(model);
     auto &slots = kind == kChangedIrs ? storage.irSlots : storage.cloneSlots;
     for (int i = 0; i < kItemSlots; ++i) {
         if (fxid != 0 && slotFxid(model, kind, i) == fxid) {
@@ -887,9 +926,8 @@ int Simulator::_renameSlotLocked(int model, int kind, const Bytes &payload)
     return 0;
 }
 
-int Simulator::_deleteSlotsLocked(int model, int kind, const Bytes &payload)
+int Simulator::_deleteSlotsLocked(int model, Storage &storage, int kind, const Bytes &payload)
 {
-    auto &storage = _storageLocked(model);
     auto &slots = kind == kChangedIrs ? storage.irSlots : storage.cloneSlots;
     bool matched = false;
     for (size_t at = 0; at + 4 <= payload.size(); at += 4) {
@@ -907,25 +945,6 @@ int Simulator::_deleteSlotsLocked(int model, int kind, const Bytes &payload)
         }
     }
     return matched ? kind : 0;
-}
-
-int Simulator::_importSlotLocked(int model, int kind, const Bytes &payload)
-{
-    // nId (4), fxId (4), strName (16), then the node name, parameters and data
-    if (payload.size() < 8 + kNameField)
-        return 0;
-    const int32_t fxid = readLe32(payload.data() + 4);
-    auto &storage = _storageLocked(model);
-    auto &slots = kind == kChangedIrs ? storage.irSlots : storage.cloneSlots;
-    for (int i = 0; i < kItemSlots; ++i) {
-        if (fxid != 0 && slotFxid(model, kind, i) == fxid) {
-            auto &slot = slots[static_cast<size_t>(i)];
-            slot.empty = false;
-            std::copy_n(payload.begin() + 8, kNameField, slot.name.begin());
-            return kind;
-        }
-    }
-    return 0;
 }
 
 Outgoing Simulator::_noticeLocked(int32_t command, Bytes bytes)
@@ -980,27 +999,136 @@ std::string Simulator::_stateDirLocked() const
     return _stateDirOverride ? *_stateDirOverride : _defaultStateDir;
 }
 
-Storage &Simulator::_storageLocked(int model)
-{
-    auto &storage = _storage[static_cast<size_t>(model)];
-    if (!storage) {
-        Storage loaded;
-        const auto dir = _stateDirLocked();
-        if (!dir.empty() && loadStorage(dir + "/" + stateFileName(model), model, loaded))
-            storage = std::move(loaded);
-        else
-            storage = seededStorage(model);
-    }
-    return *storage;
-}
-
-void Simulator::_saveLocked(int model)
+std::string Simulator::_statePathLocked(int model) const
 {
     const auto dir = _stateDirLocked();
-    if (dir.empty() || !_storage[static_cast<size_t>(model)])
+    return dir.empty() ? std::string() : dir + "/" + stateFileName(model);
+}
+
+Storage &Simulator::_storageLocked(int model)
+{
+    _refreshLocked(model, false);
+    return *_storage[static_cast<size_t>(model)];
+}
+
+void Simulator::_refreshLocked(int model, bool held)
+{
+    const auto m = static_cast<size_t>(model);
+    const auto path = _statePathLocked(model);
+    if (path.empty()) { // memory only, for the library's life
+        if (!_storage[m])
+            _storage[m] = seededStorage(model);
         return;
-    // A failed write keeps the data in memory; the next change tries again.
-    saveStorage(dir + "/" + stateFileName(model), model, *_storage[static_cast<size_t>(model)]);
+    }
+    if (!held) {
+        const auto stamp = fileStamp(path);
+        if (_storage[m] && stamp == _stateStamps[m])
+            return;
+        if (!stamp) { // no file (any more): nothing to lock for
+            _storage[m] = seededStorage(model);
+            _stateTexts[m].reset();
+            _stateStamps[m].reset();
+            _unsaved[m] = false;
+            return;
+        }
+        // Read under the lock, so that only one process sets a damaged file aside.
+        StateLock lock(path);
+        _refreshLocked(model, true);
+        return;
+    }
+    std::string why;
+    const auto stamp = fileStamp(path);
+    const auto text = readStateText(path, &why);
+    if (_storage[m] && text == _stateTexts[m]) {
+        _stateStamps[m] = stamp;
+        return;
+    }
+    _stateTexts[m] = text;
+    _stateStamps[m] = stamp;
+    _unsaved[m] = false;
+    Storage loaded;
+    if (!text) {
+        _storage[m] = seededStorage(model);
+        return;
+    }
+    if (why.empty() && parseStorage(*text, model, loaded, &why)) {
+        _storage[m] = std::move(loaded);
+        return;
+    }
+    // The user's stored data is never overwritten: it stays beside the new memory.
+    const auto kept = setAsideDamaged(path);
+    if (kept.empty()) {
+        std::fprintf(stderr,
+                     "brevane sim: %s cannot be read (%s) nor be moved aside: the device "
+                     "starts from its factory contents and saves no change\n",
+                     path.c_str(), why.c_str());
+        _unsaved[m] = true;
+    } else {
+        std::fprintf(stderr,
+                     "brevane sim: %s cannot be read (%s); kept as %s, the device starts "
+                     "from its factory contents\n",
+                     path.c_str(), why.c_str(), kept.c_str());
+        _stateTexts[m].reset();
+        _stateStamps[m].reset();
+    }
+    _storage[m] = seededStorage(model);
+}
+
+int Simulator::_changeLocked(int model, const std::function<int(Storage &)> &change,
+                             bool keepUnsaved)
+{
+    const auto path = _statePathLocked(model);
+    std::optional<StateLock> lock;
+    if (!path.empty())
+        lock.emplace(path);
+    _refreshLocked(model, true);
+    auto &storage = *_storage[static_cast<size_t>(model)];
+    Storage before = storage;
+    const int changed = change(storage);
+    if (changed <= 0) {
+        storage = std::move(before);
+        return changed;
+    }
+    if (_saveLocked(model))
+        return changed;
+    if (!keepUnsaved)
+        storage = std::move(before);
+    return kRefused;
+}
+
+bool Simulator::_saveLocked(int model)
+{
+    const auto m = static_cast<size_t>(model);
+    const auto path = _statePathLocked(model);
+    if (path.empty())
+        return true;
+    if (_unsaved[m] || !_storage[m])
+        return false;
+    const std::string text = storageText(model, *_storage[m]);
+    if (!writeStateText(path, text))
+        return false;
+    _stateTexts[m] = text;
+    _stateStamps[m] = fileStamp(path);
+    return true;
+}
+
+bool Simulator::_inUpdaterLocked(int model)
+{
+    return _storageLocked(model).updater;
+}
+
+void Simulator::_setUpdaterLocked(int model, bool on)
+{
+    // The mode changes even when it cannot be saved: only the next run forgets it.
+    _changeLocked(
+        model,
+        [on](Storage &storage) {
+            if (storage.updater == on)
+                return 0;
+            storage.updater = on;
+            return 1;
+        },
+        true);
 }
 
 std::vector<int32_t> Simulator::_portIndexesLocked(int model, bool input) const

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -113,9 +114,21 @@ private:
     bool _ownsIndexLocked(int model, bool input, int32_t index) const;
     std::shared_ptr<SimDevice> _findLocked(void *dev) const;
     std::vector<std::shared_ptr<SimDevice>> _devicesOfLocked(int model) const;
+    // The model's memory, read again first when its state file changed (another
+    // process simulates the same model).
     Storage &_storageLocked(int model);
-    void _saveLocked(int model);
+    // held: the caller holds the state file's lock, and the file itself is compared.
+    void _refreshLocked(int model, bool held);
+    // One load-change-save under the state file's lock; change returns the kind of
+    // list it changed (0: none, kRefused: the device cannot take it). A change that
+    // cannot be saved is undone (unless keepUnsaved) and the result is kRefused.
+    int _changeLocked(int model, const std::function<int(Storage &)> &change,
+                      bool keepUnsaved = false);
+    bool _saveLocked(int model);
     std::string _stateDirLocked() const;
+    std::string _statePathLocked(int model) const;
+    bool _inUpdaterLocked(int model);
+    void _setUpdaterLocked(int model, bool on);
     void _applyDropsAndFaultsLocked(std::vector<Outgoing> &messages);
     bool _takeDropLocked(std::map<int32_t, int32_t> &drops, int32_t command);
     Outgoing _noticeLocked(int32_t command, Bytes bytes);
@@ -134,13 +147,15 @@ private:
     Bytes _globalDataLocked(int model);
     Bytes _presetListLocked(int model);
     Bytes _slotListLocked(const std::array<ItemSlot, kItemSlots> &slots) const;
-    // Handlers of the write requests; return the kind of list that changed (0: none).
-    int _renamePresetLocked(int model, const Bytes &payload);
-    int _writePresetLocked(int model, const Bytes &payload);
-    int _resetPresetLocked(int model, const Bytes &payload);
-    int _renameSlotLocked(int model, int kind, const Bytes &payload);
-    int _deleteSlotsLocked(int model, int kind, const Bytes &payload);
-    int _importSlotLocked(int model, int kind, const Bytes &payload);
+    // Handlers of the write requests; return the kind of list that changed (0: none,
+    // kRefused: a request the device cannot carry out).
+    int _renamePresetLocked(Storage &storage, const Bytes &payload);
+    int _writePresetLocked(Storage &storage, const Bytes &payload);
+    int _resetPresetLocked(int model, Storage &storage, const Bytes &payload);
+    int _renameSlotLocked(int model, Storage &storage, int kind, const Bytes &payload);
+    int _deleteSlotsLocked(int model, Storage &storage, int kind, const Bytes &payload);
+
+    static constexpr int kRefused = -1;
 
     mutable std::mutex _mutex;
 
@@ -151,8 +166,12 @@ private:
     std::array<std::vector<int32_t>, ModelCount> _extraIndexes;
     std::array<std::optional<FirmwareVersion>, ModelCount> _firmware {}; // set by a test
     FirmwareControl _firmwareControl;
-    std::array<bool, ModelCount> _updater {};
     std::array<std::optional<Storage>, ModelCount> _storage;
+    // What each state file held when last read or written (none: no file), and its stamp.
+    std::array<std::optional<std::string>, ModelCount> _stateTexts;
+    std::array<std::optional<FileStamp>, ModelCount> _stateStamps;
+    // The state file could not be read nor set aside: no change is saved over it.
+    std::array<bool, ModelCount> _unsaved {};
     std::optional<std::string> _stateDirOverride;
     std::string _defaultStateDir; // read from the environment at load and by simSetStateDir(null)
 

@@ -85,7 +85,7 @@ private:
 
     QByteArray storedPayload(const char *port, int position)
     {
-        QByteArray bytes(64 * 1024, '\0');
+        QByteArray bytes(PrstFile::maxPayloadSize, '\0');
         const int n = _sim.presetPayload(port, position, reinterpret_cast<uint8_t *>(bytes.data()),
                                          int32_t(bytes.size()));
         return n < 0 ? QByteArray() : bytes.first(n);
@@ -571,6 +571,69 @@ private Q_SLOTS:
         QVERIFY(!result.success);
         QCOMPARE(PresetUtils::importOutcome(result).textKey, u"Import fail"_s);
         QCOMPARE(_sim.storedPresetName(cinderDeck, 30), u"My Lead"_s);
+        QCOMPARE(data().presetList()[30].name, oldName);
+    }
+
+    void presetsLargerThanADeviceStoresAreRefused_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("the largest payload") << PrstFile::maxPayloadSize << true;
+        QTest::newRow("one byte more") << PrstFile::maxPayloadSize + 1 << false;
+        QTest::newRow("90,551-byte file") << 90551 - PrstFile::headerSize << false;
+    }
+
+    // A well-formed file (checksum, sub-records) whose preset no device stores is
+    // refused before anything is sent.
+    void presetsLargerThanADeviceStoresAreRefused()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, accepted);
+        using namespace PresetBytes;
+        Bytes bytes = payload(slotDefine(10, 1), 0, "Large");
+        for (int address = 10; bytes.size() < size; ++address)
+            bytes += record(address, Bytes(std::min<qsizetype>(size - bytes.size() - 4, 30000), 7));
+        QCOMPARE(bytes.size(), size);
+        QVERIFY(PrstFile::subRecordProblem(bytes).isEmpty());
+        const QString file = folder() + u"/large.prst"_s;
+        QVERIFY(writeFile(
+            file, PrstFile::encode(ZkMIDIMessage::stringToCharList(u"Cinder Deck"_s), bytes)));
+        const QByteArray before = storedPayload(cinderDeck, 9);
+        const int requests = _sim.requestCount(0x4f);
+
+        const ImportPresetResult result = importFiles({file}, {9});
+        QCOMPARE(result.success, accepted);
+        QVERIFY(flushBus());
+        if (accepted) {
+            QCOMPARE(storedPayload(cinderDeck, 9).sliced(4),
+                     PrstFile::toByteArray(bytes).sliced(4));
+            return;
+        }
+        QVERIFY(!result.allValid);
+        QVERIFY2(result.invalidReasons.value(0).contains(u"larger"_s),
+                 qPrintable(result.invalidReasons.value(0)));
+        QCOMPARE(PresetUtils::importOutcome(result).textKey,
+                 u"Import failed, please check file content"_s);
+        QCOMPARE(_sim.requestCount(0x4f), requests);
+        QCOMPARE(storedPayload(cinderDeck, 9), before);
+    }
+
+    void aRefusedWriteGivesImportFail()
+    {
+        const QString file = exportOne(clonePreset, folder());
+        const QString oldName = data().presetList()[30].name;
+        // The device's memory cannot be written: it refuses the preset.
+        QTemporaryDir blocked;
+        QVERIFY(writeFile(blocked.filePath(u"file"_s), "x"));
+        _sim.setStateDir(QFile::encodeName(blocked.filePath(u"file/state"_s)).constData());
+        const auto restore = qScopeGuard([this] { _sim.setStateDir(nullptr); });
+        const QByteArray before = storedPayload(cinderDeck, 30);
+        _ui->promptAnswers << Answer::confirm;
+        const ImportPresetResult result = importFiles({file}, {30});
+        QVERIFY(result.allValid);
+        QVERIFY(!result.success);
+        QCOMPARE(PresetUtils::importOutcome(result).textKey, u"Import fail"_s);
+        QCOMPARE(storedPayload(cinderDeck, 30), before);
         QCOMPARE(data().presetList()[30].name, oldName);
     }
 };

@@ -1,14 +1,66 @@
 // The simulated devices remember what they store, like a real device across power
-// cycles: one state file per model, written whole after every change.
+// cycles: one state file per model, written whole after every change, shared by
+// every program that simulates the model.
 
 #include "sim_library_fixture.h"
 
 #include <QDir>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace simtest;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int runningMode = 0x30;
+constexpr int dataChanged = 0x1b;
+
+// Standard error goes to a file while the object lives: the stand-in reports there.
+class StandardErrorCapture
+{
+public:
+    explicit StandardErrorCapture(const QString &path)
+    {
+        std::fflush(stderr);
+        _saved = ::dup(2);
+        const int fd = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        ::dup2(_saved, 2);
+        ::close(_saved);
+    }
+
+private:
+    int _saved = -1;
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Names that start with the state file's name, other than the file itself and its lock.
+QStringList keptAside(const QString &folder, const QString &stateName)
+{
+    QStringList kept;
+    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+        if (name.startsWith(stateName + u'.') && name != stateName + u".lock"_s)
+            kept << name;
+    }
+    return kept;
+}
+
+} // namespace
 
 class TestSimState : public QObject
 {
@@ -25,10 +77,19 @@ private Q_SLOTS:
     void unreadableStateMeansSeededContents_data();
     void unreadableStateMeansSeededContents();
     void resetStorageRestoresTheSeed();
-    void unwritableFolderKeepsWorkingInMemory();
+    void unwritableFolderRefusesTheChange();
+    void damagedStateIsKeptAside_data();
+    void damagedStateIsKeptAside();
+    void changesOfAnotherProgramAreKept();
+    void presetPayloadsTheDeviceCannotStoreAreRefused_data();
+    void presetPayloadsTheDeviceCannotStoreAreRefused();
+    void updaterModeOfACutTransferIsKept();
 
 private:
     void renameOnDevice(const QString &portName, int position, const QByteArray &name);
+    // Sends a request, then a running-mode question behind it: the device answers in
+    // order, so everything the request caused has arrived with that answer.
+    QList<Message> request(const OpenDevice &device, int command, const QByteArray &payload);
 
     NativeLib lib;
     QTemporaryDir _first;
@@ -158,7 +219,24 @@ void TestSimState::resetStorageRestoresTheSeed()
     QCOMPARE(lib.presetPayload(u"Cinder Deck"_s, 1), seeded);
 }
 
-void TestSimState::unwritableFolderKeepsWorkingInMemory()
+QList<Message> TestSimState::request(const OpenDevice &device, int command,
+                                     const QByteArray &payload)
+{
+    send(lib, device, command, payload, ZK_OPERATION_WRITE);
+    send(lib, device, runningMode);
+    QList<Message> messages;
+    for (int i = 0; i < 8; ++i) {
+        const auto next = queue().take(device.port, 1);
+        if (next.isEmpty())
+            break;
+        messages << next.first();
+        if (next.first().kind() == ZK_KIND_RECEIVE && next.first().command() == runningMode)
+            break;
+    }
+    return messages;
+}
+
+void TestSimState::unwritableFolderRefusesTheChange()
 {
     QTemporaryDir folder;
     const QString blocker = folder.filePath(u"file"_s);
@@ -167,8 +245,200 @@ void TestSimState::unwritableFolderKeepsWorkingInMemory()
     file.close();
     // A folder below a plain file can never be created.
     lib.simSetStateDir((blocker + u"/state"_s).toUtf8().constData());
-    renameOnDevice(u"Cinder Deck"_s, 0, "Memory");
-    QCOMPARE(lib.presetName(u"Cinder Deck"_s, 0), u"Memory"_s);
+    const QString before = lib.presetName(u"Cinder Deck"_s, 0);
+    const OpenDevice device = open(lib, u"Cinder Deck"_s);
+    QVERIFY(device.handle);
+    const auto messages = request(device, 0x4C, le32(0) + textField("Memory", 10));
+    lib.disConnectDevice(device.handle);
+
+    // The send report says so, no change is announced, and the device keeps its name.
+    QCOMPARE(messages.size(), 3);
+    QCOMPARE(messages.first().kind(), qint64(ZK_KIND_SEND));
+    QCOMPARE(messages.first().command(), qint64(0x4C));
+    QCOMPARE(messages.first().values.value(5), qint64(ZK_SEND_REFUSED));
+    for (const auto &message : messages)
+        QVERIFY(message.command() != dataChanged);
+    QCOMPARE(lib.presetName(u"Cinder Deck"_s, 0), before);
+}
+
+void TestSimState::damagedStateIsKeptAside_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("cut short") << u"cut short"_s;
+    QTest::newRow("invalid JSON") << u"invalid JSON"_s;
+    QTest::newRow("a preset missing") << u"a preset missing"_s;
+}
+
+void TestSimState::damagedStateIsKeptAside()
+{
+    QFETCH(QString, damage);
+    renameOnDevice(u"Reef Otter"_s, 3, "Mine");
+    const QByteArray whole = readFile(_first.filePath(u"kro9_state.json"_s));
+    QVERIFY(whole.contains("presets"));
+    QByteArray content;
+    if (damage == u"cut short"_s) {
+        content = whole.first(whole.size() / 2);
+    } else if (damage == u"invalid JSON"_s) {
+        content = whole;
+        content.replace(",", ",,");
+    } else {
+        QJsonObject fewer = QJsonDocument::fromJson(whole).object();
+        QJsonArray presets = fewer.value(u"presets"_s).toArray();
+        presets.removeLast();
+        fewer.insert(u"presets"_s, presets);
+        content = QJsonDocument(fewer).toJson();
+    }
+    lib.simResetStorage("Reef Otter");
+    const QString seeded = lib.presetName(u"Reef Otter"_s, 3);
+    const QString stateName = u"kro9_state.json"_s;
+    QTemporaryDir folder;
+    QTemporaryDir logs;
+    const QString statePath = folder.filePath(stateName);
+    auto spoil = [&] {
+        QFile file(statePath);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    };
+    QVERIFY(spoil());
+    {
+        StandardErrorCapture capture(logs.filePath(u"first"_s));
+        lib.simSetStateDir(folder.path().toUtf8().constData());
+        QCOMPARE(lib.simPresetCount("Reef Otter"), 15);
+        QCOMPARE(lib.presetName(u"Reef Otter"_s, 3), seeded);
+    }
+    // Kept under a new name beside it, said once on standard error.
+    QStringList kept = keptAside(folder.path(), stateName);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(readFile(folder.filePath(kept.first())), content);
+    const QStringList said =
+        QString::fromUtf8(readFile(logs.filePath(u"first"_s))).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(statePath) && said.first().contains(kept.first()),
+             qPrintable(said.first()));
+
+    // The device works from its factory contents and saves its changes anew.
+    renameOnDevice(u"Reef Otter"_s, 3, "Fresh");
+    QCOMPARE(lib.presetName(u"Reef Otter"_s, 3), u"Fresh"_s);
+    QVERIFY(QJsonDocument::fromJson(readFile(statePath)).isObject());
+
+    // Damaged again at once: a second copy, the first one untouched.
+    QVERIFY(spoil());
+    {
+        StandardErrorCapture capture(logs.filePath(u"second"_s));
+        lib.simSetStateDir(_second.path().toUtf8().constData());
+        lib.simSetStateDir(folder.path().toUtf8().constData());
+        QCOMPARE(lib.presetName(u"Reef Otter"_s, 3), seeded);
+    }
+    kept = keptAside(folder.path(), stateName);
+    QCOMPARE(kept.size(), 2);
+    for (const QString &name : std::as_const(kept))
+        QCOMPARE(readFile(folder.filePath(name)), content);
+    lib.simSetStateDir(_first.path().toUtf8().constData());
+}
+
+void TestSimState::changesOfAnotherProgramAreKept()
+{
+    const QString path = _first.filePath(u"ktr7_state.json"_s);
+    renameOnDevice(u"Cinder Deck"_s, 0, "Mine One");
+
+    // Another program renames P02 in the same file meanwhile.
+    QJsonObject state = QJsonDocument::fromJson(readFile(path)).object();
+    QJsonArray presets = state.value(u"presets"_s).toArray();
+    QByteArray payload = QByteArray::fromHex(presets.at(1).toString().toLatin1());
+    payload.replace(4, 16, textField("Theirs", 16));
+    presets.replace(1, QString::fromLatin1(payload.toHex()));
+    state.insert(u"presets"_s, presets);
+    QSaveFile other(path);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write(QJsonDocument(state).toJson());
+    QVERIFY(other.commit());
+    QCOMPARE(lib.presetName(u"Cinder Deck"_s, 1), u"Theirs"_s);
+
+    renameOnDevice(u"Cinder Deck"_s, 2, "Mine Two");
+    const QJsonArray stored =
+        QJsonDocument::fromJson(readFile(path)).object().value(u"presets"_s).toArray();
+    const QStringList expected {u"Mine One"_s, u"Theirs"_s, u"Mine Two"_s};
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray bytes = QByteArray::fromHex(stored.at(i).toString().toLatin1());
+        QCOMPARE(QString::fromLatin1(bytes.mid(4, 12)).remove(QChar(0)), expected.at(i));
+    }
+    // Only the state file and its lock: no temporary file stays behind.
+    QCOMPARE(QDir(_first.path()).entryList({u"ktr7*"_s}, QDir::Files),
+             QStringList({u"ktr7_state.json"_s, u"ktr7_state.json.lock"_s}));
+}
+
+void TestSimState::presetPayloadsTheDeviceCannotStoreAreRefused_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("the largest payload") << ZK_MAX_PRESET_PAYLOAD_BYTES << 4 << true;
+    QTest::newRow("one byte more") << ZK_MAX_PRESET_PAYLOAD_BYTES + 1 << 4 << false;
+    QTest::newRow("90,551 bytes") << 90551 << 4 << false;
+    QTest::newRow("head cut short") << 19 << 4 << false;
+    QTest::newRow("no such position") << 200 << 100 << false;
+}
+
+void TestSimState::presetPayloadsTheDeviceCannotStoreAreRefused()
+{
+    QFETCH(int, size);
+    QFETCH(int, position);
+    QFETCH(bool, stored);
+    const QByteArray before = lib.presetPayload(u"Cinder Deck"_s, 4);
+    QByteArray payload = le32(position) + textField("Large", 16);
+    payload.resize(size, '\x5a'); // the head-only row cuts the name area short
+    const OpenDevice device = open(lib, u"Cinder Deck"_s);
+    QVERIFY(device.handle);
+    const auto messages = request(device, 0x4F, payload);
+    lib.disConnectDevice(device.handle);
+
+    QVERIFY(!messages.isEmpty());
+    QCOMPARE(messages.first().kind(), qint64(ZK_KIND_SEND));
+    QCOMPARE(messages.first().values.value(5), qint64(stored ? 0 : ZK_SEND_REFUSED));
+    bool announced = false;
+    for (const auto &message : messages)
+        announced = announced || message.command() == dataChanged;
+    QCOMPARE(announced, stored);
+    QCOMPARE(lib.presetPayload(u"Cinder Deck"_s, 4), stored ? payload : before);
+}
+
+void TestSimState::updaterModeOfACutTransferIsKept()
+{
+    lib.simSetFirmwareTimings(20, 100);
+    const OpenDevice device = open(lib, u"Reef Otter"_s);
+    QVERIFY(device.handle);
+    send(lib, device, 0x6F, {}, ZK_OPERATION_WRITE);
+    QCOMPARE(queue().take(device.port, 2).size(), 2); // the report, then gone
+    lib.disConnectDevice(device.handle);
+    auto mode = [this] {
+        // Back from its restart first.
+        QDeadlineTimer deadline(5000);
+        while (lib.scan(true, u"Reef Otter"_s).isEmpty() && !deadline.hasExpired())
+            QTest::qWait(10);
+        const OpenDevice open = simtest::open(lib, u"Reef Otter"_s);
+        send(lib, open, runningMode);
+        const auto answer = queue().take(open.port, 2);
+        lib.disConnectDevice(open.handle);
+        return answer.size() == 2 ? int(answer.last().bytes.value(1)) : -1;
+    };
+    // The mode is part of the model's memory: in another folder the model runs its
+    // normal firmware, back in this one (as in a later run) its updater.
+    lib.simSetStateDir(_second.path().toUtf8().constData());
+    QCOMPARE(mode(), 0);
+    lib.simSetStateDir(_first.path().toUtf8().constData());
+    QCOMPARE(mode(), 1);
+
+    // Only a completed transfer ends it.
+    QFile example(QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware/kro9-V1.1.0-newer.bin"));
+    QVERIFY(example.exists());
+    QByteArray path = QFile::encodeName(example.fileName());
+    const OpenDevice updater = open(lib, u"Reef Otter"_s);
+    QVERIFY(updater.handle);
+    QCOMPARE(lib.deviceStartUpdate(updater.handle, path.data()), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!lib.checkDeviceConnecting(updater.handle), 5000);
+    lib.disConnectDevice(updater.handle);
+    lib.simSetStateDir(_second.path().toUtf8().constData());
+    lib.simSetStateDir(_first.path().toUtf8().constData());
+    QCOMPARE(mode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSimState)

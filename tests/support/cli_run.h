@@ -16,6 +16,15 @@ struct CliRun
     static CliRun run(const QString &statePath, const QStringList &arguments,
                       const char *devices = nullptr)
     {
+        QProcess process;
+        start(process, statePath, arguments, devices);
+        return finish(process);
+    }
+
+    // Starts a run without waiting for it, so that several run at once.
+    static void start(QProcess &process, const QString &statePath, const QStringList &arguments,
+                      const char *devices = nullptr)
+    {
         using namespace Qt::StringLiterals;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"BREVANE_FAST_TIMERS"_s, u"1"_s);
@@ -26,9 +35,14 @@ struct CliRun
             environment.insert(u"BREVANE_SIM_DEVICES"_s, QString::fromUtf8(devices));
         else
             environment.remove(u"BREVANE_SIM_DEVICES"_s);
-        QProcess process;
         process.setProcessEnvironment(environment);
         process.start(program(), arguments);
+    }
+
+    // Waits (bounded) for a started run and collects what it printed.
+    static CliRun finish(QProcess &process)
+    {
+        using namespace Qt::StringLiterals;
         CliRun run;
         if (!process.waitForFinished(30000)) {
             process.kill();

@@ -95,6 +95,12 @@ void DeviceDataProvider::init()
     auto &bus = GlobalEventBus::instance();
     _sendOverEvents = bus.on<ZkMessageSendOverEvent>(
         this, [this](const ZkMessageSendOverEvent &event) { _handleSendOver(event); });
+    _refusedEvents =
+        bus.on<ZkMessageRefusedEvent>(this, [this](const ZkMessageRefusedEvent &event) {
+            debugErrorLog(u"the device refused a request of command "_s
+                          + QString::number(event.command, 16));
+            _refusals.insert(event.command);
+        });
     _noticeEvents = bus.on<ZkMessageNoticeEvent>(
         this, [this](const ZkMessageNoticeEvent &event) { _handleNotice(event); });
     _stateEvents = bus.on<ZkDeviceStateChangeEvent>(
@@ -551,6 +557,7 @@ void DeviceDataProvider::singlePresetReset(int position)
     // Requests of one reset go back to back, so no acknowledgement is counted
     // before the last request zeroes the count.
     _resetSuccessCount = 0;
+    _refusals.remove(Command::presetReset);
     const ZkFieldMap fields {{u"fxid"_s, ZkMapDataEle::intField(4, position)}};
     _send(Command::presetReset, fields, ZkMIDIMessage::operationWrite);
     if (model && model->resetNeedsSecondRequest)
@@ -570,6 +577,7 @@ void DeviceDataProvider::requestExportPreset(int position)
 void DeviceDataProvider::importPreset(const ZkByteList &payload)
 {
     _importPresetSuccessCount().setValue(0);
+    _refusals.remove(Command::presetTransfer);
     _send(Command::presetTransfer,
           {{u"data"_s, ZkMapDataEle::int8Array(int(payload.size()), payload)}},
           ZkMIDIMessage::operationWrite);
@@ -584,26 +592,33 @@ QCoro::Task<QList<ZkByteList>> DeviceDataProvider::waitExportPreset(int count)
 
 QCoro::Task<bool> DeviceDataProvider::waitImportPreset(int count)
 {
-    const bool acknowledged = co_await pollUntil(
-        this, [count] { return _importPresetSuccessCount().value() == count; },
+    const bool ended = co_await pollUntil(
+        this,
+        [this, count] {
+            return _importPresetSuccessCount().value() == count
+                || _refused(Command::presetTransfer);
+        },
         importPresetTickLimit);
-    co_return acknowledged;
+    co_return ended && !_refused(Command::presetTransfer);
 }
 
 QCoro::Task<bool> DeviceDataProvider::waitPresetReset(int count)
 {
-    const bool acknowledged = co_await pollUntil(
-        this, [this, count] { return _resetSuccessCount >= count; }, presetResetTickLimit,
+    const bool ended = co_await pollUntil(
+        this,
+        [this, count] { return _resetSuccessCount >= count || _refused(Command::presetReset); },
+        presetResetTickLimit,
         [this, count](int) {
             debugInfoLog(u"total:"_s + QString::number(count) + u" currentsuccess:"_s
                          + QString::number(_resetSuccessCount));
         });
-    co_return acknowledged;
+    co_return ended && !_refused(Command::presetReset);
 }
 
 void DeviceDataProvider::importIR(int fxid, const QString &name, const ZkByteList &irData)
 {
     _irImportSuccessCount = 0;
+    _refusals.remove(Command::irImport);
     debugSuccessLog(u"fxId: "_s + QString::number(fxid) + u"  fileName: "_s + name + u"  data: "_s
                     + byteListText(irData));
     const ZkByteList block = irData.first(std::min<qsizetype>(irData.size(), irDataSize));
@@ -614,6 +629,7 @@ void DeviceDataProvider::importIR(int fxid, const QString &name, const ZkByteLis
 void DeviceDataProvider::importTC(int fxid, const QString &toneName, const ZkByteList &record)
 {
     _tcImportSuccessCount = 0;
+    _refusals.remove(Command::cloneImport);
     const QString tag = u"DeviceDataProvider.importTC"_s;
     const QString what = u"fxid="_s + QString::number(fxid) + u", filename="_s + toneName
         + u", dataLength="_s + QString::number(record.size());
@@ -629,8 +645,10 @@ void DeviceDataProvider::importTC(int fxid, const QString &toneName, const ZkByt
 
 QCoro::Task<bool> DeviceDataProvider::waitImportIr()
 {
-    const bool done = co_await pollUntil(
-        this, [this] { return _irImportSuccessCount > 0; }, importIrTickLimit);
+    const bool ended = co_await pollUntil(
+        this, [this] { return _irImportSuccessCount > 0 || _refused(Command::irImport); },
+        importIrTickLimit);
+    const bool done = ended && !_refused(Command::irImport);
     if (done)
         Q_EMIT changed();
     co_return done;
@@ -643,13 +661,14 @@ QCoro::Task<bool> DeviceDataProvider::waitImportTc()
     int seconds = 0;
     // Named: GCC 12 may destroy temporaries of a co_await expression twice.
     const std::function<bool()> received = [this] {
-        return _tcImportSuccessCount > 0;
+        return _tcImportSuccessCount > 0 || _refused(Command::cloneImport);
     };
     const std::function<void(int)> countTicks = [&seconds](int tick) {
         seconds = tick;
     };
     QCoro::Task<bool> waiting = pollUntil(this, received, importTcTickLimit, countTicks);
-    const bool done = co_await waiting;
+    const bool ended = co_await waiting;
+    const bool done = ended && !_refused(Command::cloneImport);
     // Without success the count is 0 (or the provider is gone): this is not read then.
     const QString facts = u"targetLength=1, successCount="_s
         + QString::number(done ? _tcImportSuccessCount : 0) + u", seconds="_s

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -20,6 +21,7 @@ class ZkDeviceManager;
 struct ZkDeviceStateChangeEvent;
 struct ZkMessageNoticeEvent;
 struct ZkMessageSendOverEvent;
+struct ZkMessageRefusedEvent;
 
 // An integer whose observers hear of every change of its value. Only
 // DeviceDataProvider sets it.
@@ -156,6 +158,7 @@ private:
     bool _request(int command);
     void _handleNotice(const ZkMessageNoticeEvent &event);
     void _handleSendOver(const ZkMessageSendOverEvent &event);
+    bool _refused(int command) const { return _refusals.contains(command); }
     void _handleState(const ZkDeviceStateChangeEvent &event);
     void _applyFileManageRule();
     bool _handleDataChanged(const ZkByteList &data);
@@ -182,8 +185,12 @@ private:
     QList<ZkByteList> _exportDataList;
     int _tcImportSuccessCount = 0;
     int _irImportSuccessCount = 0;
+    // Commands the device refused since the request that started their wait: the
+    // wait ends at once, as a failure.
+    QSet<int> _refusals;
 
     GlobalEventBus::Subscription _noticeEvents;
     GlobalEventBus::Subscription _sendOverEvents;
+    GlobalEventBus::Subscription _refusedEvents;
     GlobalEventBus::Subscription _stateEvents;
 };

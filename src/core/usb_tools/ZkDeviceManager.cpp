@@ -230,7 +230,13 @@ void ZkDevice::receiveMessage(int command, const void *bytes, int length)
 
 void ZkDevice::sendMessageOver(int handle, int status, int command)
 {
-    GlobalEventBus::instance().fire(ZkMessageSendOverEvent {command, command == 0x69 ? status : 0});
+    // A refusal is no acknowledgement: counting it would report a transfer done
+    // that the device never stored.
+    if (status == ZK_SEND_REFUSED && command != 0x69)
+        GlobalEventBus::instance().fire(ZkMessageRefusedEvent {command});
+    else
+        GlobalEventBus::instance().fire(
+            ZkMessageSendOverEvent {command, command == 0x69 ? status : 0});
     for (qsizetype i = 0; i < messageQueue.size(); ++i) {
         if (messageQueue[i].result == handle) {
             messageQueue.removeAt(i);

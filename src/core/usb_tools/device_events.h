@@ -26,6 +26,13 @@ struct ZkMessageSendOverEvent
     int status;
 };
 
+// The device refused a request (send-report status ZK_SEND_REFUSED): it stored
+// nothing, and no acknowledgement follows.
+struct ZkMessageRefusedEvent
+{
+    int command;
+};
+
 struct ZkMessageProcessEvent
 {
     int mode;

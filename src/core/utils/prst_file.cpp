@@ -61,6 +61,12 @@ PrstFile::ReadResult PrstFile::read(const ZkByteList &file, const QString &devic
             + u" bytes, too few for a preset"_s;
         return result;
     }
+    // The device cannot store it: refused before anything is sent.
+    if (payload.size() > maxPayloadSize) {
+        result.error = u"the preset in the file holds "_s + QString::number(payload.size())
+            + u" bytes, more than the "_s + QString::number(maxPayloadSize) + u" a device stores"_s;
+        return result;
+    }
     // The checksum is one byte: a damaged file passes it now and then. The device
     // takes a preset as a chain of sub-records, so a chain that does not add up
     // to the payload's end is no preset, whatever its checksum says.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "usb_tools/ZkMIDIMessage.h"
+#include "zk_usb_api.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,8 +21,10 @@ inline constexpr int modelNameSize = 16;
 inline constexpr int reservedSize = 4;
 inline constexpr int headerSize = modelNameSize + reservedSize + 1;
 inline constexpr int presetHeadSize = 20; // preset number and name area
-// Far above any preset; a bigger file is not one of ours and is not read whole.
-inline constexpr qint64 maxFileSize = 1024 * 1024;
+// The largest payload a device stores (the stand-in keeps to the same limit).
+inline constexpr int maxPayloadSize = ZK_MAX_PRESET_PAYLOAD_BYTES;
+// A larger file holds a preset no device takes and is not read whole.
+inline constexpr qint64 maxFileSize = headerSize + maxPayloadSize;
 
 // The whole file for a payload; modelName: the 16 bytes of the model name field.
 QByteArray encode(const ZkByteList &modelName, const ZkByteList &payload);
@@ -35,9 +38,9 @@ struct ReadResult
 };
 
 // Checks a file for the connected device (its port name; empty: none): model
-// accepted by the device, checksum, room for a preset's head, and sub-records
-// that fill the rest exactly. Files shorter than the header or than a preset's
-// head are refused.
+// accepted by the device, checksum, room for a preset's head, no more than a
+// device stores, and sub-records that fill the rest exactly. Files shorter than the header or than
+// a preset's head are refused.
 ReadResult read(const ZkByteList &file, const QString &deviceName);
 
 // Why the sub-records after a payload's head do not fill it exactly (a size field
