@@ -392,9 +392,7 @@ std::optional<std::string> readStateText(const std::string &path, std::string *e
 
 std::optional<FileStamp> fileStamp(const std::string &path)
 {
-    struct stat info
-    {
-    };
+    struct stat info;
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
     FileStamp stamp;
