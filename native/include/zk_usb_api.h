@@ -162,8 +162,9 @@ typedef void (*simRenamePresetOnDevice_fn)(const char *portName, int32_t positio
 typedef void (*simSetFirmwareVersion_fn)(const char *portName, int32_t major, int32_t minor,
                                          int32_t patch, int32_t release);
 /* 1: the model runs its updater (0x30 answers with second byte 1), as when it was
- * switched on in update mode. The mode is kept in the state file, as the one 0x6F
- * enters, until a transfer completes (or simReset). */
+ * switched on in update mode. A transfer that starts keeps the mode in the state
+ * file until a transfer completes, so a model cut off during one comes back in its
+ * updater in a later run; simReset and 0 end it. */
 typedef void (*simSetUpdaterMode_fn)(const char *portName, int32_t on);
 /* Stored data of a model back to its seeded contents (state file rewritten);
  * null or "" resets every model. */

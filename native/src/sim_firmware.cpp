@@ -190,8 +190,7 @@ bool Simulator::_firmwareAnswerLocked(int model, const Request &request, std::ve
 void Simulator::_restartLocked(int model, bool intoUpdater)
 {
     const auto m = static_cast<size_t>(model);
-    // Kept in the state: a device cut off in its updater comes back there.
-    _setUpdaterLocked(model, intoUpdater);
+    _updater[m] = intoUpdater;
     _firmwareControl.offUntil[m] = FirmwareControl::Clock::now() + _firmwareControl.restart;
     for (const auto &device : _devicesOfLocked(model))
         device->unplug();
@@ -246,6 +245,8 @@ int32_t Simulator::startUpdate(void *dev, const char *path)
         return -1;
     }
     ++_firmwareControl.transfers[static_cast<size_t>(model)];
+    // From here the installed firmware is incomplete until the transfer ends.
+    _keepUpdaterLocked(model, true);
 
     const int32_t total = static_cast<int32_t>(std::max<uint32_t>(1, header->payloadLength));
     const int steps = FirmwareControl::transferSteps;

@@ -173,6 +173,7 @@ void Simulator::_resetControlsLocked()
     for (int m = 0; m < ModelCount; ++m) {
         _extraIndexes[m].clear();
         _firmware[m].reset();
+        _updater[m] = false;
     }
     _firmwareControl = FirmwareControl::fromEnvironment();
     _refuseNext = false;
@@ -374,11 +375,9 @@ void Simulator::reset()
         std::lock_guard lock(_mutex);
         devices.swap(_devices);
         _resetControlsLocked();
-        // Back to the normal firmware, also a model whose updater mode its state kept.
-        for (int m = 0; m < ModelCount; ++m) {
-            if (_inUpdaterLocked(m))
-                _setUpdaterLocked(m, false);
-        }
+        // Back to the normal firmware, also a model whose state kept a cut transfer.
+        for (int m = 0; m < ModelCount; ++m)
+            _keepUpdaterLocked(m, false);
     }
     {
         std::lock_guard lock(_scanMutex);
@@ -478,9 +477,7 @@ void Simulator::factoryReset(const char *portName, bool start)
     std::lock_guard lock(_mutex);
     if (!start) {
         _changeLocked(model, [model](Storage &storage) {
-            const bool updater = storage.updater;
             storage = seededStorage(model);
-            storage.updater = updater;
             return kChangedPresets;
         });
     }
@@ -534,7 +531,9 @@ void Simulator::setUpdaterMode(const char *portName, bool on)
     if (model < 0)
         return;
     std::lock_guard lock(_mutex);
-    _setUpdaterLocked(model, on);
+    _updater[model] = on;
+    if (!on)
+        _keepUpdaterLocked(model, false);
 }
 
 void Simulator::resetStorage(const char *portName)
@@ -547,9 +546,7 @@ void Simulator::resetStorage(const char *portName)
         if (only >= 0 && m != only)
             continue;
         _changeLocked(m, [m](Storage &storage) {
-            const bool updater = storage.updater;
             storage = seededStorage(m);
-            storage.updater = updater;
             return kChangedPresets;
         });
     }
@@ -1114,17 +1111,17 @@ bool Simulator::_saveLocked(int model)
 
 bool Simulator::_inUpdaterLocked(int model)
 {
-    return _storageLocked(model).updater;
+    return _updater[static_cast<size_t>(model)] || _storageLocked(model).updater;
 }
 
-void Simulator::_setUpdaterLocked(int model, bool on)
+void Simulator::_keepUpdaterLocked(int model, bool on)
 {
-    // The mode changes even when it cannot be saved: only the next run forgets it.
+    if (_storageLocked(model).updater == on)
+        return;
+    // The mode changes even when it cannot be saved: only a later run forgets it.
     _changeLocked(
         model,
         [on](Storage &storage) {
-            if (storage.updater == on)
-                return 0;
             storage.updater = on;
             return 1;
         },

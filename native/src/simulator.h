@@ -127,8 +127,11 @@ private:
     bool _saveLocked(int model);
     std::string _stateDirLocked() const;
     std::string _statePathLocked(int model) const;
+    // In the updater: restarted into it in this run, or a transfer was cut off.
     bool _inUpdaterLocked(int model);
-    void _setUpdaterLocked(int model, bool on);
+    // The mode kept in the state file: set when a transfer starts, cleared when one
+    // completes, so a device cut off during a transfer comes back in its updater.
+    void _keepUpdaterLocked(int model, bool on);
     void _applyDropsAndFaultsLocked(std::vector<Outgoing> &messages);
     bool _takeDropLocked(std::map<int32_t, int32_t> &drops, int32_t command);
     Outgoing _noticeLocked(int32_t command, Bytes bytes);
@@ -166,6 +169,7 @@ private:
     std::array<std::vector<int32_t>, ModelCount> _extraIndexes;
     std::array<std::optional<FirmwareVersion>, ModelCount> _firmware {}; // set by a test
     FirmwareControl _firmwareControl;
+    std::array<bool, ModelCount> _updater {}; // restarted into the updater in this run
     std::array<std::optional<Storage>, ModelCount> _storage;
     // What each state file held when last read or written (none: no file), and its stamp.
     std::array<std::optional<std::string>, ModelCount> _stateTexts;

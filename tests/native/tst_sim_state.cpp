@@ -2,9 +2,11 @@
 // cycles: one state file per model, written whole after every change, shared by
 // every program that simulates the model.
 
+#include "cli_run.h"
 #include "sim_library_fixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -403,42 +405,29 @@ void TestSimState::presetPayloadsTheDeviceCannotStoreAreRefused()
 
 void TestSimState::updaterModeOfACutTransferIsKept()
 {
-    lib.simSetFirmwareTimings(20, 100);
-    const OpenDevice device = open(lib, u"Reef Otter"_s);
+    const QString example = QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware/ktr7-V1.3.0-newer.bin");
+    QByteArray path = QFile::encodeName(example);
+    QVERIFY(QFile::exists(example));
+    QVERIFY2(QFileInfo(CliRun::program()).isExecutable(), qPrintable(CliRun::program()));
+    lib.simSetFirmwareTimings(20, 60000);
+    lib.simSetUpdaterMode("Cinder Deck", 1);
+    const OpenDevice device = open(lib, u"Cinder Deck"_s);
     QVERIFY(device.handle);
-    send(lib, device, 0x6F, {}, ZK_OPERATION_WRITE);
-    QCOMPARE(queue().take(device.port, 2).size(), 2); // the report, then gone
+    QCOMPARE(lib.deviceStartUpdate(device.handle, path.data()), 0);
+    QCOMPARE(queue().take(device.port, 1).size(), 1); // the first progress report
+    lib.simUnplug("Cinder Deck"); // cut off
     lib.disConnectDevice(device.handle);
-    auto mode = [this] {
-        // Back from its restart first.
-        QDeadlineTimer deadline(5000);
-        while (lib.scan(true, u"Reef Otter"_s).isEmpty() && !deadline.hasExpired())
-            QTest::qWait(10);
-        const OpenDevice open = simtest::open(lib, u"Reef Otter"_s);
-        send(lib, open, runningMode);
-        const auto answer = queue().take(open.port, 2);
-        lib.disConnectDevice(open.handle);
-        return answer.size() == 2 ? int(answer.last().bytes.value(1)) : -1;
-    };
-    // The mode is part of the model's memory: in another folder the model runs its
-    // normal firmware, back in this one (as in a later run) its updater.
-    lib.simSetStateDir(_second.path().toUtf8().constData());
-    QCOMPARE(mode(), 0);
-    lib.simSetStateDir(_first.path().toUtf8().constData());
-    QCOMPARE(mode(), 1);
 
-    // Only a completed transfer ends it.
-    QFile example(QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware/kro9-V1.1.0-newer.bin"));
-    QVERIFY(example.exists());
-    QByteArray path = QFile::encodeName(example.fileName());
-    const OpenDevice updater = open(lib, u"Reef Otter"_s);
-    QVERIFY(updater.handle);
-    QCOMPARE(lib.deviceStartUpdate(updater.handle, path.data()), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!lib.checkDeviceConnecting(updater.handle), 5000);
-    lib.disConnectDevice(updater.handle);
-    lib.simSetStateDir(_second.path().toUtf8().constData());
-    lib.simSetStateDir(_first.path().toUtf8().constData());
-    QCOMPARE(mode(), 0);
+    // A later run finds the device in its updater, which takes the file directly.
+    const CliRun found = CliRun::run(_first.path(), {u"status"_s});
+    QCOMPARE(found.exitCode, 1);
+    QVERIFY2(found.errors.contains(u"runs its updater"_s), qPrintable(found.errors));
+    const CliRun update = CliRun::run(_first.path(), {u"firmware"_s, example});
+    QVERIFY2(update.exitCode == 0, qPrintable(update.errors));
+    // The completed transfer ends the mode.
+    const CliRun after = CliRun::run(_first.path(), {u"status"_s});
+    QVERIFY2(after.exitCode == 0, qPrintable(after.errors));
+    QVERIFY2(after.lines.join(u'\n').contains(u"V1.3.0"_s), qPrintable(after.lines.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestSimState)
