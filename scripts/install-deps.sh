@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
-# Installs only what is missing, so running it again is quick and harmless.
+# With --tests, also what only the tests need. Installs only what is missing, so running it again is quick and harmless.
 set -euo pipefail
 
 packages=(
@@ -11,6 +11,13 @@ packages=(
     fonts-noto-cjk xvfb xauth
     ccache
 )
+
+# The test run installs the fonts a desktop machine commonly has (imagemagick,
+# for one, brings them), so the suite proves it stays green with them: the
+# first font match loads their metadata into fontconfig's caches.
+if [[ ${1:-} == --tests ]]; then
+    packages+=(fonts-urw-base35 gsfonts fonts-dejavu-extra fonts-noto-mono)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests
 
 # With ccache a second run compiles only what changed; a fresh build directory
 # takes the launcher from here when it is configured.
