@@ -22,6 +22,7 @@ Usage: compare-nam-reference.py --verdicts PATH --reference-dir DIR [--keep DIR]
 """
 
 import argparse
+import importlib.util
 import json
 import os
 import shutil
@@ -95,12 +96,16 @@ def linear_count(field, bias):
     return field + (1 if bias else 0)
 
 
-def lstm_count(layers, input_size, hidden):
-    count = 0
-    for layer in range(layers):
-        width = input_size if layer == 0 else hidden
-        count += 4 * hidden * (width + hidden) + 4 * hidden + 2 * hidden
-    return count + hidden + 1
+def example_nams():
+    """scripts/make-example-nams.py, whose LSTM count this script shares."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-example-nams.py")
+    spec = importlib.util.spec_from_file_location("make_example_nams", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+lstm_count = example_nams().lstm_weight_count
 
 
 def convnet_count(channels, dilations, batchnorm):

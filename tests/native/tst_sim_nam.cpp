@@ -368,17 +368,16 @@ void TestSimNam::checksModels_data()
         << nam("Linear", linear, numbers(33), "0.5.4+build.7") << QByteArray("not of the form");
     QTest::newRow("version of two parts")
         << nam("Linear", linear, numbers(33), "1.0") << QByteArray("not of the form");
+    const QByteArray twoTaps = R"({"receptive_field":2,"bias":false})";
     QTest::newRow("weight beyond a 32-bit float")
-        << nam("Linear", R"({"receptive_field":2,"bias":false})", "[0.5,1e39]")
+        << nam("Linear", twoTaps, "[0.5,1e39]")
         << QByteArray("weight 1 is not a finite number as a 32-bit float");
     QTest::newRow("negative weight beyond a 32-bit float")
-        << nam("Linear", R"({"receptive_field":2,"bias":false})", "[-3.5e38,0.5]")
+        << nam("Linear", twoTaps, "[-3.5e38,0.5]")
         << QByteArray("weight 0 is not a finite number as a 32-bit float");
-    QTest::newRow("largest 32-bit float")
-        << nam("Linear", R"({"receptive_field":2,"bias":false})", "[0.5,3.4e38]") << QByteArray();
+    QTest::newRow("largest 32-bit float") << nam("Linear", twoTaps, "[0.5,3.4e38]") << QByteArray();
     QTest::newRow("true among the weights")
-        << nam("Linear", R"({"receptive_field":2,"bias":false})", "[0.5,true]")
-        << QByteArray("weight 1 is not a number");
+        << nam("Linear", twoTaps, "[0.5,true]") << QByteArray("weight 1 is not a number");
     QTest::newRow("weight beyond double range")
         << nam("Linear", R"({"receptive_field":2,"bias":false})", "[0.5,1e999]")
         << QByteArray("not a JSON");
