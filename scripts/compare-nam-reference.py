@@ -370,13 +370,14 @@ def install(folder):
     with open(os.path.join(folder, "package.json"), "w", encoding="utf-8") as f:
         json.dump({"name": "nam-reference", "private": True}, f)
     try:
-        ping = subprocess.run(["npm", "ping"], cwd=folder, capture_output=True, text=True,
-                              timeout=60)
+        ping = subprocess.run(["npm", "ping", "--fetch-retries=1", "--fetch-timeout=15000"],
+                              cwd=folder, capture_output=True, text=True, timeout=45)
     except subprocess.TimeoutExpired:
         skip("the npm registry cannot be reached (npm ping timed out)")
     if ping.returncode != 0:
-        skip("the npm registry cannot be reached (" + (ping.stderr.strip().splitlines() or
-                                                       ["npm ping failed"])[-1] + ")")
+        said = [line for line in ping.stderr.strip().splitlines() if "complete log" not in line]
+        skip("the npm registry cannot be reached (" + (said[-1] if said else "npm ping failed")
+             + ")")
     print(f"installing {PACKAGE}@{VERSION} into {folder}")
     result = subprocess.run(["npm", "install", "--no-audit", "--no-fund", "--save-exact",
                              f"{PACKAGE}@{VERSION}"], cwd=folder, capture_output=True,
