@@ -17,6 +17,9 @@ packages=(
 # first font match loads their metadata into fontconfig's caches.
 if [[ ${1:-} == --tests ]]; then
     packages+=(fonts-urw-base35 gsfonts fonts-dejavu-extra fonts-noto-mono)
+    # The tone-model check is compared with the format's reference loader, an
+    # npm package run by node. Some images ship a node that brings its own npm.
+    if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
 fi
 
 missing=()
