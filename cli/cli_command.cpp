@@ -57,6 +57,8 @@ CliArguments splitCliArguments(const QStringList &arguments)
             result.words.append(word);
         } else if (word == u"-h"_s || word == u"--help"_s) {
             result.help = true;
+        } else if (word == u"--version"_s) {
+            result.version = true;
         } else if (word == libraryOption) {
             if (i + 1 >= arguments.size()) {
                 result.error = libraryOption + u" needs the path of a library"_s;
@@ -249,9 +251,10 @@ Commands:
   delete SLOT             empty a clone or IR slot
   reset LABEL [LABEL...]  return presets to their factory content
   export LABEL... --to DIR
-  export --all --to DIR   write each preset to DIR as LABEL-name.prst (never
+                          write each preset to DIR as LABEL-name.prst (never
                           replacing a file: "(1)", "(2)"... are added); prints
                           each file written, then the outcome
+  export --all --to DIR   the same for every preset
   import FILE... --to LABEL...
                           put .prst files into the presets named, one label
                           per file: the files, sorted by path, go to the
@@ -269,8 +272,8 @@ Commands:
                           the version the device runs afterwards. A device found
                           in its updater takes the file directly.
 
-  Every command but status and firmware needs a device that offers file
-  management (see status).
+Every command but status and firmware needs a device that offers file
+management (see status).
 
 Labels:
   presets                 as "list presets" shows them: P01..P50 and F01..F50,
@@ -287,6 +290,7 @@ a clone or IR name.
 Options (before or after the command):
   --native-lib PATH       load this USB-MIDI library instead of assets/7342USB
   -h, --help              show this text
+  --version               show the program's name and version
   --                      ends the options: what follows is never an option,
                           as in: rename P08 -- --help
 

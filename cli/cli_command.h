@@ -43,12 +43,13 @@ struct CliParseResult
     bool help = false;
 };
 
-// The program's own options, taken from anywhere before "--": -h/--help and
-// --native-lib PATH (or --native-lib=PATH). Everything else stays in words, in
+// The program's own options, taken from anywhere before "--": -h/--help, --version
+// and --native-lib PATH (or --native-lib=PATH). Everything else stays in words, in
 // order, the first "--" included, for the command to read.
 struct CliArguments
 {
     bool help = false;
+    bool version = false;
     std::optional<QString> libraryPath;
     QStringList words;
     QString error; // usage error

@@ -4,6 +4,7 @@
 #include "cli_session.h"
 #include "cli_timeouts.h"
 
+#include "resource/build_info.h"
 #include "resource/localizations.h"
 #include "usb_tools/device_manager.h"
 
@@ -35,6 +36,10 @@ int main(int argc, char *argv[])
     const CliParseResult parsed = parseCliCommand(arguments.words);
     if (arguments.help || parsed.help) {
         out << cliHelpText();
+        return 0;
+    }
+    if (arguments.version) {
+        out << u"brevane-cli "_s << BuildInfo::version() << Qt::endl;
         return 0;
     }
     if (!parsed.command)

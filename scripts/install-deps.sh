@@ -9,6 +9,7 @@ packages=(
     qcoro-qt6-dev nlohmann-json3-dev zlib1g-dev
     pkgconf libsndfile1-dev libsamplerate0-dev libfontconfig-dev
     fonts-noto-cjk xvfb xauth
+    dpkg-dev help2man desktop-file-utils appstream lintian
     ccache
 )
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -372,6 +373,58 @@ private Q_SLOTS:
         // The stand-in writes its memory on every change: nothing was stored.
         QVERIFY2(QDir(_state->path()).isEmpty(),
                  qPrintable(QDir(_state->path()).entryList(QDir::Files).join(u' ')));
+    }
+
+    void version_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("alone") << QStringList {u"--version"_s};
+        QTest::newRow("after a command") << QStringList {u"status"_s, u"--version"_s};
+    }
+
+    void version()
+    {
+        QFETCH(QStringList, arguments);
+        const CliRun run = cli(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines, QStringList {u"brevane-cli " BREVANE_PROJECT_VERSION ""_s});
+        QVERIFY(run.errors.isEmpty());
+    }
+
+    // The program finds the library beside it in the build tree, and in its folder
+    // under lib once installed, wherever the tree has been copied or unpacked.
+    void findsTheLibraryRelativeToItself_data()
+    {
+        QTest::addColumn<QString>("programDir");
+        QTest::addColumn<QString>("libraryDir");
+        QTest::newRow("build tree") << u"bin"_s << u"bin/assets"_s;
+        QTest::newRow("installed tree") << u"usr/bin"_s << u"usr/" BREVANE_INSTALL_LIBRARY_DIR ""_s;
+    }
+
+    void findsTheLibraryRelativeToItself()
+    {
+        QFETCH(QString, programDir);
+        QFETCH(QString, libraryDir);
+        const QString library = qEnvironmentVariable("BREVANE_NATIVE_LIB");
+        QVERIFY2(QFileInfo(library).isFile(), "the test runs with the stand-in's path");
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(programDir) && QDir(root.path()).mkpath(libraryDir));
+        const QString program = root.filePath(programDir + u"/brevane-cli"_s);
+        QVERIFY(QFile::copy(_program, program));
+        QVERIFY(QFile::copy(library, root.filePath(libraryDir + u"/7342USB.so"_s)));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"BREVANE_NATIVE_LIB"_s);
+        environment.remove(u"BREVANE_SIM_DEVICES"_s);
+        environment.insert(u"BREVANE_FAST_TIMERS"_s, u"1"_s);
+        environment.insert(u"BREVANE_SIM_STATE"_s, _state->path());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, {u"status"_s});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY2(process.readAllStandardOutput().startsWith("model: KTR7 (Cinder Deck)\n"),
+                 process.readAllStandardError().constData());
     }
 
     void help()

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -203,6 +204,39 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!parseStartupOptions(arguments, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // --help and --version answer at once, before any window; anything else starts it.
+    void informationRequests_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code"); // -1: no answer, the program starts
+        QTest::addColumn<QString>("printed"); // its first line
+
+        QTest::newRow("version") << QStringList {u"app"_s, u"--version"_s} << 0
+                                 << u"brevane-manager " BREVANE_PROJECT_VERSION ""_s;
+        QTest::newRow("help") << QStringList {u"app"_s, u"--help"_s} << 0
+                              << u"Usage: brevane-manager [OPTIONS]"_s;
+        QTest::newRow("short help") << QStringList {u"app"_s, u"-platform"_s, u"xcb"_s, u"-h"_s}
+                                    << 0 << u"Usage: brevane-manager [OPTIONS]"_s;
+        QTest::newRow("screenshot")
+            << QStringList {u"app"_s, u"--screenshot"_s, u"a.png"_s} << -1 << QString();
+        QTest::newRow("malformed, reported by the start")
+            << QStringList {u"app"_s, u"--version"_s, u"--screenshot-delay=soon"_s} << -1
+            << QString();
+    }
+
+    void informationRequests()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, printed);
+        QString text;
+        QTextStream out(&text);
+        const std::optional<int> answer = answerInformationRequest(arguments, out);
+        out.flush();
+        QCOMPARE(answer.value_or(-1), code);
+        QCOMPARE(text.section(u'\n', 0, 0), printed);
     }
 
     void otherOptionsAreLeftToTheirOwners()

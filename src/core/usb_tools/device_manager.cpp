@@ -4,11 +4,13 @@
 #include "firmware_version.h"
 #include "lib_tools.h"
 #include "message_port.h"
+#include "resource/build_info.h"
 #include "usb_tools/ZkMIDIMessage.h"
 #include "utils/debug_log.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QThread>
 
@@ -167,7 +169,13 @@ QString DeviceManager::defaultLibraryPath()
 #else
     const QString suffix = u".so"_s;
 #endif
-    return QCoreApplication::applicationDirPath() + u"/assets/7342USB"_s + suffix;
+    const QString fileName = u"7342USB"_s + suffix;
+    const QStringList folders = BuildInfo::libraryFolders(QCoreApplication::applicationDirPath());
+    for (const QString &folder : folders) {
+        if (QFileInfo::exists(folder + u'/' + fileName))
+            return folder + u'/' + fileName;
+    }
+    return folders.first() + u'/' + fileName; // the path the load error names
 }
 
 QString DeviceManager::libraryPath()
