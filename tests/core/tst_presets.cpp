@@ -275,6 +275,7 @@ private Q_SLOTS:
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write("half a pres"), 11);
+            QVERIFY(file.flush()); // a later write would set the time again
             QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60 * minutesOld),
                                      QFileDevice::FileModificationTime));
         }
