@@ -4,8 +4,8 @@
 #include "data_fixture.h"
 
 #include "model/catch_file.h"
-#include "resource/localizations.h"
 #include "resource/assets.h"
+#include "resource/localizations.h"
 #include "utils/import_file_logger.h"
 #include "utils/tc_helper.h"
 #include "utils/tone_catch_crc_utils.h"
@@ -765,8 +765,7 @@ private Q_SLOTS:
         QCOMPARE(stuck.message, u"Import timeout"_s);
 
         QStringList used;
-        for (const QString &line :
-             messages(logLines(), u"TcHelper.importSingleTc"_s, logStart)) {
+        for (const QString &line : messages(logLines(), u"TcHelper.importSingleTc"_s, logStart)) {
             if (!line.startsWith(u"prepare convert, cloPath="_s))
                 continue;
             used << line.section(u"cloPath="_s, 1).section(u", "_s, 0, 0)

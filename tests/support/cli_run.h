@@ -18,8 +18,7 @@ struct CliRun
     // childSetup runs in the new process before the program starts (Unix only),
     // e.g. to set a resource limit. A run that a signal ended has exit code -2.
     static CliRun run(const QString &statePath, const QStringList &arguments,
-                      const char *devices = nullptr,
-                      const std::function<void()> &childSetup = {})
+                      const char *devices = nullptr, const std::function<void()> &childSetup = {})
     {
         using namespace Qt::StringLiterals;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

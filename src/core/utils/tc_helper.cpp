@@ -404,8 +404,8 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
     self._progressDialog = std::make_unique<ProgressDialog>(progressInfo(self._nowProgress));
     self._setConverting(true);
     const int returned = DeviceManager::instance().namConvertCloData(
-        device->nativeHandle, self._namInputWavPath, outputWavPath, namPath,
-        buffers->data.data(), &buffers->size);
+        device->nativeHandle, self._namInputWavPath, outputWavPath, namPath, buffers->data.data(),
+        &buffers->size);
     ImportFileLogger::info(importTag,
                            u"native namConvertCloData returned "_s + QString::number(returned));
 
@@ -434,8 +434,8 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
                                + nativeSize);
     {
         // Opens the same file again: no other conversion has its name.
-        const bool written = clo->open() && clo->write(converted8840) == converted8840.size()
-            && clo->flush();
+        const bool written =
+            clo->open() && clo->write(converted8840) == converted8840.size() && clo->flush();
         if (!written)
             ImportFileLogger::error(importTag, u"cannot write clo file"_s, clo->errorString());
         clo->close();
