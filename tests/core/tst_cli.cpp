@@ -6,15 +6,45 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
 using Run = CliRun;
 
 namespace {
+
+// A Linear tone model whose first weight tells it apart.
+QByteArray linearModel(double firstWeight)
+{
+    QByteArray weights = '[' + QByteArray::number(firstWeight);
+    for (int i = 1; i < 33; ++i)
+        weights += ",0.01";
+    return R"({"version":"0.5.2","architecture":"Linear",)"
+           R"("config":{"receptive_field":32,"bias":true},"weights":)"
+        + weights + "]}";
+}
+
+// The tone-capture record the simulated device keeps in a clone slot, from its
+// memory file in the state folder; empty when there is none.
+QByteArray storedCloneRecord(const QString &stateFolder, int slot)
+{
+    const QStringList states = QDir(stateFolder).entryList({u"*_state.json"_s}, QDir::Files);
+    if (states.size() != 1)
+        return {};
+    QFile file(stateFolder + u'/' + states.first());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonValue record =
+        QJsonDocument::fromJson(file.readAll()).object().value(u"cloneRecords"_s)[slot];
+    return QByteArray::fromHex(record.toString().toLatin1());
+}
 
 QString firmwareExample(const QString &name)
 {
@@ -264,6 +294,46 @@ private Q_SLOTS:
         QVERIFY2(run.errors.contains(u"Loading, please do not disconnect the device 100%\n"_s),
                  qPrintable(run.errors));
         QCOMPARE(cli({u"list"_s, u"clones"_s}).lines.value(1), listed);
+    }
+
+    // Two brevane-cli at once (one home folder, a device each) converting
+    // different models: each device stores its own model, as it does alone.
+    void parallelCloneImportsKeepTheirModels()
+    {
+        const QList<QByteArray> models {linearModel(0.5), linearModel(-0.25)};
+        QStringList files;
+        for (qsizetype i = 0; i < models.size(); ++i) {
+            files << _state->filePath(u"Amp %1.nam"_s.arg(i));
+            QFile file(files.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(models[i]), models[i].size());
+        }
+        const auto importInto = [&files](const QString &state, qsizetype model) {
+            return CliRun::run(state, {u"import-clone"_s, u"clone:02"_s, files[model]});
+        };
+        // What each model becomes when it is converted alone.
+        QList<QByteArray> alone;
+        for (qsizetype i = 0; i < models.size(); ++i) {
+            QTemporaryDir state;
+            const CliRun run = importInto(state.path(), i);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+            alone << storedCloneRecord(state.path(), 1);
+            QVERIFY(!alone.last().isEmpty());
+        }
+        QVERIFY(alone[0] != alone[1]);
+
+        for (int round = 0; round < 4; ++round) {
+            QTemporaryDir first;
+            QTemporaryDir second;
+            QFuture<CliRun> a = QtConcurrent::run(importInto, first.path(), 0);
+            QFuture<CliRun> b = QtConcurrent::run(importInto, second.path(), 1);
+            const CliRun runA = a.result();
+            const CliRun runB = b.result();
+            QVERIFY2(runA.exitCode == 0, qPrintable(runA.errors));
+            QVERIFY2(runB.exitCode == 0, qPrintable(runB.errors));
+            QCOMPARE(storedCloneRecord(first.path(), 1), alone[0]);
+            QCOMPARE(storedCloneRecord(second.path(), 1), alone[1]);
+        }
     }
 
     void firmwareUpdateAcrossTheRestart()

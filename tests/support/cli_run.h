@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <functional>
+
 struct CliRun
 {
     int exitCode = -1;
@@ -13,8 +15,10 @@ struct CliRun
     QString errors; // standard error
 
     // devices: the simulated models (null: the stand-in's default "Cinder Deck").
+    // childSetup runs in the new process before the program starts (Unix only),
+    // e.g. to set a resource limit. A run that a signal ended has exit code -2.
     static CliRun run(const QString &statePath, const QStringList &arguments,
-                      const char *devices = nullptr)
+                      const char *devices = nullptr, const std::function<void()> &childSetup = {})
     {
         using namespace Qt::StringLiterals;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -28,6 +32,12 @@ struct CliRun
             environment.remove(u"BREVANE_SIM_DEVICES"_s);
         QProcess process;
         process.setProcessEnvironment(environment);
+#ifdef Q_OS_UNIX
+        if (childSetup)
+            process.setChildProcessModifier(childSetup);
+#else
+        Q_UNUSED(childSetup);
+#endif
         process.start(program(), arguments);
         CliRun run;
         if (!process.waitForFinished(30000)) {
