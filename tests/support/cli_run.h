@@ -6,6 +6,16 @@
 #include <QProcess>
 #include <QStringList>
 
+// How a run differs from the plain one.
+struct CliRunOptions
+{
+    int timeoutMs = 30000; // killed and failed past this
+    // Each argument goes through the shell's printf %b first, so "\\377" is the byte
+    // 0xff: Qt hands a process only names it can encode.
+    bool byteEscapes = false;
+    QString standardOutputFile; // where standard output goes instead of the test
+};
+
 struct CliRun
 {
     int exitCode = -1;
@@ -14,7 +24,7 @@ struct CliRun
 
     // devices: the simulated models (null: the stand-in's default "Cinder Deck").
     static CliRun run(const QString &statePath, const QStringList &arguments,
-                      const char *devices = nullptr)
+                      const char *devices = nullptr, const CliRunOptions &options = {})
     {
         using namespace Qt::StringLiterals;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -28,9 +38,18 @@ struct CliRun
             environment.remove(u"BREVANE_SIM_DEVICES"_s);
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(program(), arguments);
+        if (!options.standardOutputFile.isEmpty())
+            process.setStandardOutputFile(options.standardOutputFile);
+        if (options.byteEscapes) {
+            const QString decode = u"p=$1; shift; for a do shift; set -- \"$@\" \"$(printf '%b' "
+                                   u"\"$a\")\"; done; exec \"$p\" \"$@\""_s;
+            process.start(u"/bin/sh"_s,
+                          QStringList {u"-c"_s, decode, u"sh"_s, program()} + arguments);
+        } else {
+            process.start(program(), arguments);
+        }
         CliRun run;
-        if (!process.waitForFinished(30000)) {
+        if (!process.waitForFinished(options.timeoutMs)) {
             process.kill();
             process.waitForFinished();
             run.errors = u"did not finish"_s;
