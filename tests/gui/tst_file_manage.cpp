@@ -956,7 +956,7 @@ private Q_SLOTS:
 
         const QString notRegular = u"not a regular file (a pipe, a device or a socket)"_s;
         const QString folder = u"a folder, not a file"_s;
-        auto large = [](UserPath::Kind kind) {
+        auto large = [](UserPath::Kind kind) -> QString {
             return u"large:"_s + QString::number(UserPath::maxBytes(kind) + 1);
         };
         struct Tab
@@ -978,13 +978,16 @@ private Q_SLOTS:
         };
         for (const Tab &t : tabs) {
             QTest::addRow("%s: FIFO", t.title)
-                << t.tab << u"fifo"_s << u"x."_s + t.extension << notRegular << t.command;
+                << t.tab << u"fifo"_s << QString(u"x."_s + t.extension) << notRegular << t.command;
             QTest::addRow("%s: link to /dev/zero", t.title)
-                << t.tab << u"zero"_s << u"zero."_s + t.extension << notRegular << t.command;
+                << t.tab << u"zero"_s << QString(u"zero."_s + t.extension) << notRegular
+                << t.command;
             QTest::addRow("%s: folder", t.title)
-                << t.tab << u"folder"_s << u"folder."_s + t.extension << folder << t.command;
+                << t.tab << u"folder"_s << QString(u"folder."_s + t.extension) << folder
+                << t.command;
             QTest::addRow("%s: too large", t.title)
-                << t.tab << large(t.kind) << u"large."_s + t.extension << t.tooLarge << t.command;
+                << t.tab << large(t.kind) << QString(u"large."_s + t.extension) << t.tooLarge
+                << t.command;
         }
     }
 
