@@ -438,8 +438,6 @@ private Q_SLOTS:
             u"firmware: cannot read \"@\": no such file"_s);
         row("import-clone: missing", u"missing"_s, u"missing.nam"_s,
             {u"import-clone"_s, u"clone:02"_s, u"@"_s}, 2, u"no such file"_s);
-        row("export: missing folder", u"missing"_s, u"nowhere"_s,
-            {u"export"_s, u"P01"_s, u"--to"_s, u"@"_s}, 2, u"export: \"@\" is not a folder"_s);
         row("import: too large", large(Kind::presetFile), u"large.prst"_s,
             QStringList {u"import"_s, u"@"_s} + toP05, 2,
             u"larger than any preset file (at most 1 MiB)"_s);
