@@ -2,6 +2,8 @@
 
 #include "cli_export.h"
 
+#include "utils/user_path.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -83,3 +85,8 @@ inline constexpr int maxItemNameLength = 20;
 inline constexpr int slotCount = 5;
 
 QString cliHelpText();
+
+// The usage error for a file named on the command line that is not a readable
+// regular file within the cap of its kind (UserPath::check), naming the file as
+// given; empty when the file may be opened.
+QString cliFileProblem(const QString &verb, const QString &path, UserPath::Kind kind);

@@ -8,6 +8,19 @@
 
 #include <functional>
 
+// How a run differs from the plain one.
+struct CliRunOptions
+{
+    int timeoutMs = 30000; // killed and failed past this
+    // Each argument goes through the shell's printf %b first, so "\\377" is the byte
+    // 0xff: Qt hands a process only names it can encode.
+    bool byteEscapes = false;
+    QString standardOutputFile; // where standard output goes instead of the test
+    // Runs in the new process before the program starts (Unix only), e.g. to set a
+    // resource limit. A run that a signal ended has exit code -2.
+    std::function<void()> childSetup;
+};
+
 struct CliRun
 {
     int exitCode = -1;
@@ -15,10 +28,8 @@ struct CliRun
     QString errors; // standard error
 
     // devices: the simulated models (null: the stand-in's default "Cinder Deck").
-    // childSetup runs in the new process before the program starts (Unix only),
-    // e.g. to set a resource limit. A run that a signal ended has exit code -2.
     static CliRun run(const QString &statePath, const QStringList &arguments,
-                      const char *devices = nullptr, const std::function<void()> &childSetup = {})
+                      const char *devices = nullptr, const CliRunOptions &options = {})
     {
         using namespace Qt::StringLiterals;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -33,14 +44,21 @@ struct CliRun
         QProcess process;
         process.setProcessEnvironment(environment);
 #ifdef Q_OS_UNIX
-        if (childSetup)
-            process.setChildProcessModifier(childSetup);
-#else
-        Q_UNUSED(childSetup);
+        if (options.childSetup)
+            process.setChildProcessModifier(options.childSetup);
 #endif
-        process.start(program(), arguments);
+        if (!options.standardOutputFile.isEmpty())
+            process.setStandardOutputFile(options.standardOutputFile);
+        if (options.byteEscapes) {
+            const QString decode = u"p=$1; shift; for a do shift; set -- \"$@\" \"$(printf '%b' "
+                                   u"\"$a\")\"; done; exec \"$p\" \"$@\""_s;
+            process.start(u"/bin/sh"_s,
+                          QStringList {u"-c"_s, decode, u"sh"_s, program()} + arguments);
+        } else {
+            process.start(program(), arguments);
+        }
         CliRun run;
-        if (!process.waitForFinished(30000)) {
+        if (!process.waitForFinished(options.timeoutMs)) {
             process.kill();
             process.waitForFinished();
             run.errors = u"did not finish"_s;

@@ -10,6 +10,7 @@
 #include "utils/debug_log.h"
 #include "utils/durations.h"
 #include "utils/ui_facade.h"
+#include "utils/user_path.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -187,6 +188,10 @@ FirmwareFileCheck ConnectController::checkPickedFile(const QString &path)
     if (path.isEmpty() || QFileInfo(path).suffix() != u"bin"_s)
         return {false,
                 ZkLocalizations::tr(u"Please check the file you want to update and try again. ")};
+    // The library opens the file: a missing one it refuses as not compatible.
+    if (const UserPath::UserPathResult file = UserPath::check(path, UserPath::Kind::firmwareFile);
+        !file.ok && file.problem != UserPath::Problem::missing)
+        return {false, file.message};
     if (!passesNativeChecks(path))
         return {false, notCompatible()};
     return {true, {}};
@@ -194,10 +199,13 @@ FirmwareFileCheck ConnectController::checkPickedFile(const QString &path)
 
 FirmwareFileCheck ConnectController::checkTypedPath(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const UserPath::UserPathResult file = UserPath::check(path, UserPath::Kind::firmwareFile);
+    if (file.problem == UserPath::Problem::missing || file.problem == UserPath::Problem::folder)
         return {
             false,
             ZkLocalizations::tr(u"Please check the file path you want to update and try again. ")};
+    if (!file.ok)
+        return {false, file.message};
     if (!passesNativeChecks(path))
         return {false, notCompatible()};
     return {true, {}};

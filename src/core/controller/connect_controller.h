@@ -56,10 +56,12 @@ public:
     bool isGatePending() const { return _gatePending; }
 
     // A file chosen with a file dialog: no file, an extension other than "bin"
-    // (compared exactly) or a failed native check is refused.
+    // (compared exactly), a path that UserPath::check refuses, or a failed native
+    // check is refused. The library is handed only a readable regular file.
     static FirmwareFileCheck checkPickedFile(const QString &path);
-    // The text of the path field at "Update Now": empty or missing, or a failed
-    // native check, is refused. The extension is not examined.
+    // The text of the path field at "Update Now": empty, missing or a folder, a
+    // path that UserPath::check refuses, or a failed native check, is refused.
+    // The extension is not examined.
     static FirmwareFileCheck checkTypedPath(const QString &path);
     // After checkTypedPath: the device restarts into its updater (0x6F) and the
     // path travels with ZkJumpFirmwareEvent. False without a device.

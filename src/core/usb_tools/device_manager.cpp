@@ -7,6 +7,7 @@
 #include "resource/build_info.h"
 #include "usb_tools/ZkMIDIMessage.h"
 #include "utils/debug_log.h"
+#include "utils/user_path.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -394,6 +395,11 @@ namespace {
 // The version text of a firmware file; "" when it cannot be read or is too short.
 QString versionOfFile(const QString &path, QStringView separator)
 {
+    if (const UserPath::UserPathResult check = UserPath::check(path, UserPath::Kind::firmwareFile);
+        !check.ok) {
+        debugErrorLog(u"firmware file %1 refused: %2"_s.arg(path, check.reason));
+        return {};
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         debugErrorLog(u"cannot read firmware file %1: %2"_s.arg(path, file.errorString()));

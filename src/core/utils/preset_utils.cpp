@@ -12,6 +12,7 @@
 #include "utils/durations.h"
 #include "utils/prst_file.h"
 #include "utils/ui_facade.h"
+#include "utils/user_path.h"
 #include "utils/working_files.h"
 
 #include <QFile>
@@ -218,21 +219,12 @@ WriteOutcome writePresetFiles(const ExportJob &job)
 // A picked file, whole; an empty list and the reason when it cannot be read.
 ZkByteList readPresetFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    const UserPath::UserPathRead read = UserPath::readFile(path, UserPath::Kind::presetFile);
+    if (!read.result.ok) {
+        *error = read.result.reason;
         return {};
     }
-    if (file.size() > PrstFile::maxFileSize) {
-        *error = u"the file is larger than any preset file"_s;
-        return {};
-    }
-    const QByteArray bytes = file.read(PrstFile::maxFileSize + 1);
-    if (bytes.size() > PrstFile::maxFileSize) {
-        *error = u"the file is larger than any preset file"_s;
-        return {};
-    }
-    return PrstFile::toByteList(bytes);
+    return PrstFile::toByteList(read.bytes);
 }
 
 } // namespace
@@ -385,6 +377,11 @@ PresetOutcome PresetUtils::exportOutcome(const ExportPresetResult &result)
 
 // ---- import ------------------------------------------------------------------
 
+bool PresetUtils::isPresetFileName(const QString &path)
+{
+    return QFileInfo(path).suffix() == u"prst"_s;
+}
+
 PresetUtils::PickedPresets PresetUtils::checkPickedPresets(QStringList picked,
                                                            qsizetype presetCount)
 {
@@ -399,8 +396,17 @@ PresetUtils::PickedPresets PresetUtils::checkPickedPresets(QStringList picked,
     }
     std::sort(picked.begin(), picked.end());
     for (const QString &path : std::as_const(picked)) {
-        if (QFileInfo(path).suffix() != u"prst"_s) {
+        if (!isPresetFileName(path)) {
             result.problem = tr(u"Incorrect file type");
+            return result;
+        }
+    }
+    // Nothing is opened before every file has passed.
+    for (const QString &path : std::as_const(picked)) {
+        if (const UserPath::UserPathResult check =
+                UserPath::check(path, UserPath::Kind::presetFile);
+            !check.ok) {
+            result.problem = check.message;
             return result;
         }
     }

@@ -110,8 +110,13 @@ PresetOutcome exportOutcome(const ExportPresetResult &result);
 // when nothing usable was picked.
 QCoro::Task<QStringList> pickePreset();
 
+// Whether a file name ends in ".prst" (compared exactly).
+bool isPresetFileName(const QString &path);
+
 // The rules a pick must meet, in the order they are tested: something picked,
-// no more files than the device has presets, every name ending in ".prst".
+// no more files than the device has presets, every name ending in ".prst", and
+// every path a readable regular file no larger than a preset file can be
+// (UserPath::check; the warning names the file and says why).
 struct PickedPresets
 {
     QStringList files; // sorted as texts; empty when refused

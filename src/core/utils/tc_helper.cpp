@@ -11,6 +11,7 @@
 #include "utils/import_file_logger.h"
 #include "utils/tone_catch_crc_utils.h"
 #include "utils/ui_facade.h"
+#include "utils/user_path.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -376,6 +377,12 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
                                + sizeText(namInfo));
     if (name.endsWith(namExtension))
         name.chop(namExtension.size());
+    // The library opens the file on this thread: a FIFO or a device would stall it.
+    if (const UserPath::UserPathResult check = UserPath::check(namPath, UserPath::Kind::toneModel);
+        !check.ok) {
+        ImportFileLogger::warning(importTag, u"NAM file refused: "_s + check.reason);
+        co_return ImportTcResult {{namInfo.fileName()}, false, check.message};
+    }
 
     self._namConvertCloCompleter = std::make_shared<QPromise<bool>>();
     self._namConvertCloCompleter->start();
