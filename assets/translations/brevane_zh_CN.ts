@@ -869,6 +869,14 @@
         <translation>超出固件文件的最大大小（最多 %1）</translation>
     </message>
     <message>
+        <source>Reset success. Factory presets cannot be reset and were left out: %1</source>
+        <translation>重置成功。出厂预设无法重置，已跳过：%1</translation>
+    </message>
+    <message>
+        <source>The device objected to this firmware version; nothing was transferred.</source>
+        <translation>设备拒绝了此固件版本，未传输任何内容。</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

@@ -8,6 +8,7 @@
 #include "resource/build_info.h"
 #include "resource/localizations.h"
 #include "resource/resFunction.h"
+#include "single_instance.h"
 #include "startup_preload.h"
 #include "style/app_style.h"
 #include "usb_tools/device_manager.h"
@@ -262,7 +263,22 @@ int runApplication(QApplication &app)
         return 2;
     }
 
+    // A screenshot run takes its own picture beside a running window.
+    SingleInstance instance(SingleInstance::defaultKey());
+    if (options->screenshotPath.isEmpty()) {
+        QString message;
+        const SingleInstance::Role role = instance.start(&message);
+        if (!message.isEmpty())
+            QTextStream(stderr) << "brevane-manager: " << message << "\n";
+        if (role == SingleInstance::Role::handedOver)
+            return 0;
+        if (role == SingleInstance::Role::failed)
+            return 1;
+    }
+
     std::unique_ptr<MyApp> frame = startApplication(app);
+    QObject::connect(&instance, &SingleInstance::raiseRequested, frame.get(),
+                     [window = frame.get()] { SingleInstance::bringToFront(window); });
     if (!options->screenshotPath.isEmpty())
         scheduleScreenshot(frame.get(), *options);
     return app.exec();

@@ -473,6 +473,13 @@ private Q_SLOTS:
         QTest::newRow("two") << QList<int> {3, 8} << QList<bool> {true, true, false, true};
         QTest::newRow("two, one unticked")
             << QList<int> {3, 8, 3} << QList<bool> {true, true, true, true};
+        // A factory preset has no factory content to return to.
+        QTest::newRow("a factory preset")
+            << QList<int> {52} << QList<bool> {true, true, true, false};
+        QTest::newRow("factory presets only")
+            << QList<int> {52, 99} << QList<bool> {true, true, false, false};
+        QTest::newRow("a user and a factory preset")
+            << QList<int> {52, 3} << QList<bool> {true, true, false, true};
     }
 
     void presetButtonsFollowTheSelection()
@@ -670,6 +677,49 @@ private Q_SLOTS:
         QCOMPARE(row(3)->name(), factory3);
         QCOMPARE(_sim.requestCount(0x1f), 3);
         QVERIFY(waitUntil([&] { return _sim.storedPresetName(cinderDeck, 3) == factory3; }));
+    }
+
+    void resetLeavesTheFactoryPresetsOut()
+    {
+        // Names of our own on both kinds, so that a reset would show.
+        data().renamePreset(3, u"Mine"_s);
+        data().renamePreset(52, u"Own F03"_s);
+        QVERIFY(
+            waitUntil([&] { return _sim.storedPresetName(cinderDeck, 52) == u"Own F03"_s; }));
+        QVERIFY(flushBus());
+        const QString factory4 = _sim.storedPresetName(cinderDeck, 53);
+        const QString factory11 = _sim.storedPresetName(cinderDeck, 60);
+        for (const int position : {60, 3, 52, 61})
+            clickRow(position);
+        QCOMPARE(selection(), (QList<int> {60, 3, 52, 61}));
+        _host->promptAnswers.enqueue(ScriptedUiHost::PromptAnswer::confirm);
+        QVERIFY(clickButton(Action::reset));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts,
+                 (QList<QPair<QString, ToastMessageType>> {
+                     {u"Reset success. Factory presets cannot be reset and were left out: F03, "
+                      u"F11-F12"_s,
+                      ToastMessageType::warning}}));
+        QCOMPARE(_host->routes, 0);
+        // Only the user preset was asked for, and only it changed on the device.
+        QCOMPARE(_sim.requestCount(0x1f), 1);
+        QCOMPARE(_sim.lastPayload(0x1f), le32(3));
+        QVERIFY(waitUntil([&] { return _sim.storedPresetName(cinderDeck, 3) == factory4; }));
+        QCOMPARE(_sim.storedPresetName(cinderDeck, 52), u"Own F03"_s);
+        QCOMPARE(_sim.storedPresetName(cinderDeck, 60), factory11);
+    }
+
+    void resetOfNeighbouringFactoryPresetsNamesTheirRun()
+    {
+        for (const int position : {0, 50, 51, 52, 55})
+            clickRow(position);
+        _host->promptAnswers.enqueue(ScriptedUiHost::PromptAnswer::confirm);
+        QVERIFY(clickButton(Action::reset));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first().first,
+                 u"Reset success. Factory presets cannot be reset and were left out: F01-F03, "
+                 u"F06"_s);
+        QCOMPARE(_sim.requestCount(0x1f), 1);
     }
 
     void resetUnansweredFails()

@@ -85,7 +85,9 @@ Q_SIGNALS:
     void normalFirmwareFound();
     // ...or the updater (the status is now `connectedFirmware`).
     void updaterFound();
-    // The device refused the offered firmware; message is the model's warning, translated.
+    // The device refused the offered firmware (the model's warning) or objected to
+    // it once the gate decided (the objection's warning); message translated. The
+    // loading dialog has been asked to close.
     void firmwareRefused(const QString &message);
     // A progress report of a transfer arrived (before progress is updated).
     void transferReported();
@@ -114,6 +116,8 @@ private:
     // within the gate time.
     void _runGate(const QString &path, const char *name);
     void _startTransfer(const QString &path);
+    // Ends an offer the device would not take: the dialog closes, the user is told.
+    void _refuse(const QString &message);
     static void _stopFirmwarePump();
 
     QPointer<ConnectionStatusController> _status;
@@ -122,6 +126,7 @@ private:
     bool _isContinue = true;
     std::optional<QString> _firmwarePath;
     bool _gatePending = false;
+    bool _offerRefused = false; // the current offer's refusal has been reported
     // From "Update Now" until the gate has decided (or the device came back in its
     // normal firmware), the device is pumped fast, so that the restart, the mode
     // answer and an objection to the offer are not held up by the quiet pump.
