@@ -57,6 +57,8 @@ CliArguments splitCliArguments(const QStringList &arguments)
             result.words.append(word);
         } else if (word == u"-h"_s || word == u"--help"_s) {
             result.help = true;
+        } else if (word == u"--version"_s) {
+            result.version = true;
         } else if (word == libraryOption) {
             if (i + 1 >= arguments.size()) {
                 result.error = libraryOption + u" needs the path of a library"_s;
@@ -204,6 +206,11 @@ CliParseResult parseCliCommand(const QStringList &words)
             seen.append(label->presetLabel);
         }
         command.transfer.labels = seen;
+        if (!isExport) {
+            if (const QString problem = checkCliImportFiles(command.transfer.files);
+                !problem.isEmpty())
+                return usage(problem);
+        }
     } else if (verb == u"import-ir"_s) {
         if (const QString problem = parseImportIr(args, command); !problem.isEmpty())
             return usage(problem);
@@ -214,6 +221,10 @@ CliParseResult parseCliCommand(const QStringList &words)
         command.kind = CliCommand::Kind::firmware;
         if (args.size() != 1)
             return usage(u"firmware: give one firmware file (.bin)"_s);
+        if (const QString problem =
+                cliFileProblem(verb, args.first(), UserPath::Kind::firmwareFile);
+            !problem.isEmpty())
+            return usage(problem);
         command.path = args.first();
     } else {
         return usage(u"unknown command \""_s + verb + u"\""_s);
@@ -230,6 +241,14 @@ CliParseResult parseCliCommand(const QStringList &words)
     }
     result.command = command;
     return result;
+}
+
+QString cliFileProblem(const QString &verb, const QString &path, UserPath::Kind kind)
+{
+    const UserPath::UserPathResult check = UserPath::check(path, kind);
+    if (check.ok)
+        return {};
+    return verb + u": cannot read \""_s + path + u"\": "_s + check.reason;
 }
 
 QString cliHelpText()
@@ -249,13 +268,18 @@ Commands:
   delete SLOT             empty a clone or IR slot
   reset LABEL [LABEL...]  return presets to their factory content
   export LABEL... --to DIR
-  export --all --to DIR   write each preset to DIR as LABEL-name.prst (never
+                          write each preset to DIR as LABEL-name.prst (never
                           replacing a file: "(1)", "(2)"... are added); prints
                           each file written, then the outcome
+  export --all --to DIR   the same for every preset
   import FILE... --to LABEL...
                           put .prst files into the presets named, one label
                           per file: the files, sorted by path, go to the
-                          labels in ascending order; prints the outcome
+                          labels in ascending order; prints the outcome.
+                          A file whose name starts with "-" goes after --:
+                          import -- -x.prst --to P05 (after --, the first
+                          --to still ends the files; a file named "--to" is
+                          ./--to)
   --skip-ir, --skip-clone with export or import: leave out presets that use a
                           user IR or a sound clone (by default they go without
                           those files, with a warning)
@@ -269,8 +293,8 @@ Commands:
                           the version the device runs afterwards. A device found
                           in its updater takes the file directly.
 
-  Every command but status and firmware needs a device that offers file
-  management (see status).
+Every command but status and firmware needs a device that offers file
+management (see status).
 
 Labels:
   presets                 as "list presets" shows them: P01..P50 and F01..F50,
@@ -286,7 +310,9 @@ a clone or IR name.
 
 Options (before or after the command):
   --native-lib PATH       load this USB-MIDI library instead of assets/7342USB
+                          (a PATH without a folder is in the current folder)
   -h, --help              show this text
+  --version               show the program's name and version
   --                      ends the options: what follows is never an option,
                           as in: rename P08 -- --help
 
@@ -295,12 +321,18 @@ Exit status:
   1  the device or its state refused: no device, no file management, no such
      preset or slot on this device, an empty slot, a factory preset to reset,
      a file whose content was refused, the device did not confirm, or any
-     outcome but "Export success" / "Import success"
+     outcome but "Export success" / "Import success"; or standard output
+     could not be written
   2  usage error: unknown command, option or label, a name outside the rules,
-     a missing file, a file of the wrong type, a folder that is not one
+     a missing file, a file of the wrong type (by its extension, or not a
+     regular file: a folder, a pipe, a device), an unreadable file, a file
+     larger than any of its kind (a preset file %1, an IR file %2, a tone
+     model %3, a firmware file %4), a folder that is not one
 
 Environment (test aid): BREVANE_FAST_TIMERS=1 shortens the scan, the
 running-mode delay, the acknowledgement waits and the firmware gate so that
 scripted tests run fast.
-)HELP"_s;
+)HELP"_s.arg(UserPath::capText(UserPath::Kind::presetFile),
+             UserPath::capText(UserPath::Kind::irWav), UserPath::capText(UserPath::Kind::toneModel),
+             UserPath::capText(UserPath::Kind::firmwareFile));
 }

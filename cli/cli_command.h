@@ -2,6 +2,8 @@
 
 #include "cli_export.h"
 
+#include "utils/user_path.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -43,12 +45,13 @@ struct CliParseResult
     bool help = false;
 };
 
-// The program's own options, taken from anywhere before "--": -h/--help and
-// --native-lib PATH (or --native-lib=PATH). Everything else stays in words, in
+// The program's own options, taken from anywhere before "--": -h/--help, --version
+// and --native-lib PATH (or --native-lib=PATH). Everything else stays in words, in
 // order, the first "--" included, for the command to read.
 struct CliArguments
 {
     bool help = false;
+    bool version = false;
     std::optional<QString> libraryPath;
     QStringList words;
     QString error; // usage error
@@ -82,3 +85,8 @@ inline constexpr int maxItemNameLength = 20;
 inline constexpr int slotCount = 5;
 
 QString cliHelpText();
+
+// The usage error for a file named on the command line that is not a readable
+// regular file within the cap of its kind (UserPath::check), naming the file as
+// given; empty when the file may be opened.
+QString cliFileProblem(const QString &verb, const QString &path, UserPath::Kind kind);

@@ -98,6 +98,8 @@ QString parseCliExport(const CliVerbWords &words, CliPresetTransfer &transfer)
         return u"export: give labels or --all, not both"_s;
     if (!transfer.all && labels.isEmpty())
         return u"export: which presets? Give labels such as P03, or --all"_s;
+    if (!QFileInfo(transfer.folder).isDir())
+        return u"export: \""_s + transfer.folder + u"\" is not a folder"_s;
     transfer.labels = labels;
     return {};
 }
@@ -108,10 +110,6 @@ QCoro::Task<int> runCliExport(CliPresetTransfer transfer, QTextStream *out, QTex
         *err << u"brevane-cli: "_s << message << Qt::endl;
         return code;
     };
-    if (!QFileInfo(transfer.folder).isDir())
-        co_return fail(CliSession::usageError,
-                       u"export: \""_s + transfer.folder + u"\" is not a folder"_s);
-
     QList<int> positions;
     if (transfer.all) {
         for (int p = 0; p < currentPresets().size(); ++p)

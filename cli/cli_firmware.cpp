@@ -112,12 +112,13 @@ QCoro::Task<bool> CliFirmware::_waitFor(std::function<bool()> condition,
 
 QCoro::Task<int> CliFirmware::run(QString path, bool inUpdater)
 {
-    const QString version = DeviceManager::getVersionString(path);
-    // The checks of "Update Now", or of "Firmware Update" on a device in its updater.
+    // The checks of "Update Now", or of "Firmware Update" on a device in its updater,
+    // come before anything opens the file.
     const FirmwareFileCheck check = inUpdater ? ConnectController::checkPickedFile(path)
                                               : ConnectController::checkTypedPath(path);
     if (!check.ok)
         co_return _fail(check.message.trimmed());
+    const QString version = DeviceManager::getVersionString(path);
 
     if (inUpdater) {
         _firmware.updateFirmwareWithFile(path);

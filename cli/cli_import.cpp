@@ -1,8 +1,10 @@
 #include "cli_import.h"
 
+#include "cli_command.h"
 #include "cli_session.h"
 
 #include "provider/device_data_provider.h"
+#include "resource/localizations.h"
 
 #include <QTextStream>
 
@@ -15,6 +17,12 @@ QString parseCliImport(const CliVerbWords &words, CliPresetTransfer &transfer)
     bool toGiven = false;
     for (qsizetype i = 0; i < words.args.size(); ++i) {
         const QString &word = words.args.at(i);
+        // After "--" the first "--to" still ends the files, so that a file whose
+        // name starts with "-" can be imported: import -- -x.prst --to P05.
+        if (word == u"--to"_s && !toGiven && !words.isOption(i)) {
+            toGiven = true;
+            continue;
+        }
         if (!words.isOption(i))
             (toGiven ? transfer.labels : transfer.files).append(word);
         else if (word == u"--to"_s && toGiven)
@@ -32,6 +40,19 @@ QString parseCliImport(const CliVerbWords &words, CliPresetTransfer &transfer)
         return u"import: "_s + QString::number(transfer.files.size()) + u" files need "_s
             + QString::number(transfer.files.size()) + u" labels after --to, not "_s
             + QString::number(transfer.labels.size());
+    return {};
+}
+
+QString checkCliImportFiles(const QStringList &files)
+{
+    for (const QString &file : files) {
+        if (!PresetUtils::isPresetFileName(file))
+            return u"import: "_s + ZkLocalizations::tr(u"Incorrect file type") + u": \""_s + file
+                + u"\""_s;
+        if (const QString problem = cliFileProblem(u"import"_s, file, UserPath::Kind::presetFile);
+            !problem.isEmpty())
+            return problem;
+    }
     return {};
 }
 

@@ -86,8 +86,10 @@ bool parseImportClone(const QStringList &args, CliCommand &command, QString &err
         error = u"import-clone: \""_s + args.at(1) + u"\" is not a .nam file"_s;
         return false;
     }
-    if (!file.isFile() || !file.isReadable()) {
-        error = u"import-clone: cannot read \""_s + args.at(1) + u"\""_s;
+    if (const QString problem =
+            cliFileProblem(u"import-clone"_s, args.at(1), UserPath::Kind::toneModel);
+        !problem.isEmpty()) {
+        error = problem;
         return false;
     }
     command.labels = QStringList {args.first()};

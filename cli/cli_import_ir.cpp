@@ -3,8 +3,6 @@
 
 #include "utils/import_ir_helper.h"
 
-#include <QFileInfo>
-
 using namespace Qt::StringLiterals;
 
 QString parseImportIr(const QStringList &args, CliCommand &command)
@@ -14,8 +12,9 @@ QString parseImportIr(const QStringList &args, CliCommand &command)
     const auto label = CliItemLabel::parse(args.first());
     if (!label || label->kind != CliCommand::ItemKind::ir)
         return u"import-ir: \""_s + args.first() + u"\" is not an IR slot (ir:01 .. ir:05)"_s;
-    if (const QFileInfo file(args.at(1)); !file.isFile() || !file.isReadable())
-        return u"import-ir: cannot read \""_s + args.at(1) + u"\""_s;
+    if (const QString problem = cliFileProblem(u"import-ir"_s, args.at(1), UserPath::Kind::irWav);
+        !problem.isEmpty())
+        return problem;
     command.kind = CliCommand::Kind::importIr;
     command.labels = QStringList {args.first()};
     command.filePath = args.at(1);
@@ -41,6 +40,8 @@ QCoro::Task<int> CliSession::_importIr(CliItemLabel label, QString path)
     const int fxId = fxids[label.slot];
     QCoro::Task<ImportIrResult> importing = ImportIRHelper::importPicked(picked, fxId, label.slot);
     const ImportIrResult result = co_await importing;
+    if (!picked.refusal.isEmpty())
+        co_return _fail(usageError, picked.refusal);
     if (!picked.invalidNames.isEmpty())
         co_return _fail(deviceFailure, result.message + u": "_s + picked.invalidReasons.value(0));
     if (!result.success)

@@ -1,54 +1,90 @@
 // brevane-cli: the device's presets, clones and IRs from the command line.
 
+#include "cli_argv.h"
 #include "cli_command.h"
 #include "cli_session.h"
 #include "cli_timeouts.h"
 
+#include "resource/build_info.h"
 #include "resource/localizations.h"
 #include "usb_tools/device_manager.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Whether everything printed on standard output reached it: a full disk,
+// /dev/full or a closed output loses it without a word otherwise.
+bool outputWritten(QTextStream &out)
+{
+    out.flush();
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    return out.status() == QTextStream::Ok && flushed && !std::ferror(stdout);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"brevane-cli"_s);
+    ZkLocalizations::load(u"en"_s);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    auto usageError = [&err](const QString &message) {
+    auto finish = [&out, &err](int code) {
+        if (!outputWritten(out)) {
+            const int error = errno;
+            err << u"brevane-cli: standard output could not be written"_s
+                << (error ? u": "_s + QString::fromLocal8Bit(std::strerror(error)) : QString())
+                << Qt::endl;
+            return int(CliSession::deviceFailure);
+        }
+        err.flush();
+        return code;
+    };
+    auto usageError = [&err, &finish](const QString &message) {
         err << u"brevane-cli: "_s << message << Qt::endl
             << u"Try 'brevane-cli --help'."_s << Qt::endl;
-        return int(CliSession::usageError);
+        return finish(CliSession::usageError);
     };
-    const CliArguments arguments = splitCliArguments(QCoreApplication::arguments().mid(1));
+    const CliArgv argv8(argc, argv);
+    const CliArguments arguments = splitCliArguments(argv8.words());
     if (!arguments.error.isEmpty())
         return usageError(arguments.error);
     const CliParseResult parsed = parseCliCommand(arguments.words);
     if (arguments.help || parsed.help) {
         out << cliHelpText();
+        return finish(0);
+    }
+    if (arguments.version) {
+        out << u"brevane-cli "_s << BuildInfo::version() << Qt::endl;
         return 0;
     }
     if (!parsed.command)
         return usageError(parsed.error);
     // The path is always set here, so that no later reader of the command line
-    // mistakes an operand for the option.
-    DeviceManager::setLibraryPath(
-        arguments.libraryPath.value_or(DeviceManager::environmentLibraryPath()));
+    // mistakes an operand for the option. A name without a folder is in the
+    // current folder, as for every other path, not on the system's library path.
+    QString libraryPath = arguments.libraryPath.value_or(DeviceManager::environmentLibraryPath());
+    if (arguments.libraryPath && QFileInfo(libraryPath).isRelative())
+        libraryPath = QFileInfo(libraryPath).absoluteFilePath();
+    DeviceManager::setLibraryPath(libraryPath);
 
-    ZkLocalizations::load(u"en"_s);
     const CliTimeouts::Table timeouts = CliTimeouts::setUp();
     CliSession session(timeouts, out, err);
     const int code = QCoro::waitFor(session.run(*parsed.command));
-    out.flush();
-    err.flush();
-    return code;
+    return finish(code);
 }

@@ -21,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     FUZZ_CHECK(check.reason.empty());
     FUZZ_CHECK(!check.model.weights.empty());
+    // Every weight is finite as the 32-bit float the record stores.
     for (const double weight : check.model.weights)
-        FUZZ_CHECK(std::isfinite(weight));
+        FUZZ_CHECK(std::isfinite(weight) && std::fabs(weight) <= 3.5e38
+                   && std::isfinite(static_cast<float>(weight)));
     FUZZ_CHECK(check.model.architectureCode >= 1 && check.model.architectureCode <= 4);
 
     const sim::Bytes record = sim::buildToneRecord(check.model);

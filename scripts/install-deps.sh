@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
-# Installs only what is missing, so running it again is quick and harmless.
+# With --tests, also what only the tests need. Installs only what is missing, so running it again is quick and harmless.
 set -euo pipefail
 
 packages=(
@@ -9,8 +9,19 @@ packages=(
     qcoro-qt6-dev nlohmann-json3-dev zlib1g-dev
     pkgconf libsndfile1-dev libsamplerate0-dev libfontconfig-dev
     fonts-noto-cjk xvfb xauth
+    dpkg-dev help2man desktop-file-utils appstream lintian
     ccache
 )
+
+# The test run installs the fonts a desktop machine commonly has (imagemagick,
+# for one, brings them), so the suite proves it stays green with them: the
+# first font match loads their metadata into fontconfig's caches.
+if [[ ${1:-} == --tests ]]; then
+    packages+=(fonts-urw-base35 gsfonts fonts-dejavu-extra fonts-noto-mono)
+    # The tone-model check is compared with the format's reference loader, an
+    # npm package run by node. Some images ship a node that brings its own npm.
+    if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
+fi
 
 missing=()
 for p in "${packages[@]}"; do

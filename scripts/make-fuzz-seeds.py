@@ -198,9 +198,14 @@ def nam(architecture, config, weights, version="0.5.4", **extra):
 
 
 def sim_nam_seeds():
+    # Each accepted seed holds the exact weight count of its configuration.
     lstm_weights = [0.01 * (i % 7) for i in range(4 * 2 * (1 + 2) + 4 * 2 + 2 * 2 + 2 + 1)]
     layer = {"input_size": 1, "condition_size": 1, "channels": 2, "head_size": 1, "kernel_size": 3,
              "dilations": [1, 2], "activation": "Tanh", "gated": False, "head_bias": True}
+    newer = {"input_size": 1, "condition_size": 1, "channels": 4, "head_size": 1,
+             "kernel_size": 3, "dilations": [1, 2], "activation": {"type": "Tanh"},
+             "gating_mode": ["none", "gated"], "bottleneck": 2, "head_bias": False,
+             "layer1x1": {"active": True, "groups": 1}}
     return {
         "linear": nam("Linear", {"receptive_field": 4, "bias": True}, [0.5, 0.25, 0.125, 0.0, 0.1],
                       sample_rate=48000, metadata={"loudness": -18.5, "gain": 0.4}),
@@ -208,9 +213,14 @@ def sim_nam_seeds():
                             [0.001 * (i % 13) for i in range(700)]),
         "lstm": nam("LSTM", {"num_layers": 1, "input_size": 1, "hidden_size": 2}, lstm_weights),
         "convnet": nam("ConvNet", {"channels": 2, "dilations": [1, 2, 4], "batchnorm": True,
-                                   "activation": "Tanh"}, [0.1, 0.2, 0.3]),
-        "wavenet": nam("WaveNet", {"layers": [layer], "head_scale": 0.02}, [0.1, -0.2]),
+                                   "activation": "Tanh"}, [0.01 * (i % 5) for i in range(50)]),
+        "wavenet": nam("WaveNet", {"layers": [layer], "head": None, "head_scale": 0.02},
+                       [0.01 * (i % 9) for i in range(50)]),
+        "wavenet-newer": nam("WaveNet", {"layers": [newer], "head": None, "head_scale": 0.02},
+                             [0.01 * (i % 9) for i in range(115)]),
         "old-version": nam("Linear", {"receptive_field": 1, "bias": False}, [1.0], version="0.4.0"),
+        "new-version": nam("Linear", {"receptive_field": 1, "bias": False}, [1.0], version="0.8.0"),
+        "float-overflow": nam("Linear", {"receptive_field": 2, "bias": False}, [1.0, 1e39]),
         "wrong-count": nam("Linear", {"receptive_field": 3, "bias": True}, [1.0]),
         "not-json": b"{\"version\": \"0.5.0\", ",
     }
@@ -293,7 +303,11 @@ DICTS = {
                 "\"dilations\"", "\"batchnorm\"", "\"activation\"", "\"layers\"",
                 "\"head_scale\"", "\"condition_size\"", "\"head_size\"", "\"kernel_size\"",
                 "\"gated\"", "\"head_bias\"", "\"sample_rate\"", "\"metadata\"", "\"loudness\"",
-                "\"0.5.0\"", "\"0.5.0-rc1\"", "1e400", "true", "false", "null"],
+                "\"0.5.0\"", "\"0.5.0-rc1\"", "\"0.7.0\"", "\"0.8.0\"", "1e400", "1e39", "true",
+                "false", "null", "\"gating_mode\"", "\"none\"", "\"blended\"", "\"type\"",
+                "\"bottleneck\"", "\"layer1x1\"", "\"head1x1\"", "\"active\"", "\"groups\"",
+                "\"out_channels\"", "\"kernel_sizes\"", "\"secondary_activation\"", "\"head\"",
+                "\"Tanh\"", "\"ReLU\"", "\"PReLU\""],
     "tone_capture": ["VTSI", "ZKSI", "\\x00\\x0a\\x00\\x00", "\\x00\\x22\\x00\\x00",
                      "\\x88\\x0a\\x00\\x00", "\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff"],
     "firmware_version": ["V", "B", ".", "\\x01V", "V1.1.0", "2147483647"],

@@ -2,10 +2,12 @@
 # Builds everything and runs every test through CTest: first the normal build
 # (default preset), then the whole suite again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (asan preset). Arguments go to both ctest runs.
+# Then the Debian package, from the normal build, with its checks
+# (scripts/check-package.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests
 
 # With ccache a second run compiles only what changed; a fresh build directory
 # takes the launcher from here when it is configured.
@@ -28,3 +30,6 @@ for preset in default asan; do
     # and a heavily loaded machine can stretch a wait. A real fault fails twice.
     ctest --preset "$preset" --repeat until-pass:2 "$@"
 done
+
+echo "== package"
+bash scripts/check-package.sh

@@ -837,6 +837,46 @@
         <translation>同时按住音色键和音量键打开设备电源，并保持按住5秒以上。</translation>
     </message>
     <message>
+        <source>no such file</source>
+        <translation>文件不存在</translation>
+    </message>
+    <message>
+        <source>a folder, not a file</source>
+        <translation>这是文件夹，不是文件</translation>
+    </message>
+    <message>
+        <source>not a regular file (a pipe, a device or a socket)</source>
+        <translation>不是普通文件（管道、设备或套接字）</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>无法读取</translation>
+    </message>
+    <message>
+        <source>larger than any preset file (at most %1)</source>
+        <translation>超出预设文件的最大大小（最多 %1）</translation>
+    </message>
+    <message>
+        <source>larger than any IR file (at most %1)</source>
+        <translation>超出IR文件的最大大小（最多 %1）</translation>
+    </message>
+    <message>
+        <source>larger than any tone model (at most %1)</source>
+        <translation>超出音色模型文件的最大大小（最多 %1）</translation>
+    </message>
+    <message>
+        <source>larger than any firmware file (at most %1)</source>
+        <translation>超出固件文件的最大大小（最多 %1）</translation>
+    </message>
+    <message>
+        <source>Reset success. Factory presets cannot be reset and were left out: %1</source>
+        <translation>重置成功。出厂预设无法重置，已跳过：%1</translation>
+    </message>
+    <message>
+        <source>The device objected to this firmware version; nothing was transferred.</source>
+        <translation>设备拒绝了此固件版本，未传输任何内容。</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

@@ -5,9 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -20,11 +22,18 @@ namespace sim {
 
 namespace {
 
+namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 constexpr size_t kMaxNamBytes = 64u * 1024 * 1024; // far beyond any real model
 constexpr size_t kOutBufferSize = 50000; // what the program hands over
-constexpr int64_t kMaxDimension = 1 << 16; // keeps the weight counts in range
+constexpr int64_t kMaxDimension = 1 << 16; // keeps each term of a weight count in range
+// Weight counts stop growing here, far beyond any file under the size cap, so
+// that a list of a million dilations cannot overflow them.
+constexpr int64_t kCountCap = int64_t(1) << 53;
+// The largest magnitude that rounds to a finite 32-bit float (FLT_MAX plus half
+// its last step); the record stores weights as 32-bit floats.
+constexpr double kFloatLimit = 0x1.ffffffp+127;
 constexpr int32_t kProgressTotal = 1000;
 constexpr int32_t kConversionMode = 1;
 constexpr int32_t kStateProgress = 2;
@@ -37,12 +46,12 @@ struct Version
     int64_t major = 0;
     int64_t minor = 0;
     int64_t patch = 0;
-    bool preRelease = false; // "0.5.0-rc1" comes before "0.5.0"
 };
 
 std::optional<int64_t> number(std::string_view text)
 {
-    if (text.empty() || text.size() > 9 || (text.size() > 1 && text.front() == '0'))
+    // Leading zeros are taken ("0.05.4" is 0.5.4), as the format's loader does.
+    if (text.empty() || text.size() > 9)
         return std::nullopt;
     int64_t value = 0;
     for (const char c : text) {
@@ -53,44 +62,28 @@ std::optional<int64_t> number(std::string_view text)
     return value;
 }
 
-// MAJOR.MINOR.PATCH, then an optional "-pre-release" and "+build".
+// Exactly MAJOR.MINOR.PATCH: the format's loader refuses a pre-release or build
+// suffix ("0.5.0-rc1", "0.5.4+build").
 std::optional<Version> parseVersion(std::string_view text)
 {
-    Version version;
-    const auto plus = text.find('+');
-    if (plus != std::string_view::npos)
-        text = text.substr(0, plus);
-    const auto dash = text.find('-');
-    if (dash != std::string_view::npos) {
-        if (dash + 1 >= text.size())
-            return std::nullopt;
-        version.preRelease = true;
-        text = text.substr(0, dash);
-    }
     int64_t parts[3] = {};
     for (int i = 0; i < 3; ++i) {
         const auto dot = text.find('.');
         if ((dot == std::string_view::npos) != (i == 2))
-            return std::nullopt; // exactly three parts
+            return std::nullopt;
         const auto part = number(text.substr(0, dot));
         if (!part)
             return std::nullopt;
         parts[i] = *part;
         text = i == 2 ? std::string_view() : text.substr(dot + 1);
     }
-    version.major = parts[0];
-    version.minor = parts[1];
-    version.patch = parts[2];
-    return version;
+    return Version {parts[0], parts[1], parts[2]};
 }
 
-bool atLeast050(const Version &v)
+// 0.5.0 up to 0.7.x; the loader refuses 0.8.0 and later.
+bool inVersionWindow(const Version &v)
 {
-    if (v.major != 0)
-        return v.major > 0;
-    if (v.minor != 5)
-        return v.minor > 5;
-    return v.patch > 0 || !v.preRelease;
+    return v.major == 0 && v.minor >= 5 && v.minor <= 7;
 }
 
 // A whole number from JSON (not 32.0, not a bool) within [minimum, kMaxDimension].
@@ -137,18 +130,267 @@ bool checkDilations(const Json &object, const std::string &where, std::string &r
     return good;
 }
 
-bool checkConvNet(const Json &config, NamModel &model, std::string &reason)
+// The activation names the format defines (its loader refuses any other).
+constexpr std::array<std::string_view, 12> kActivations = {
+    "Tanh",    "Hardtanh", "Fasttanh",  "ReLU",          "LeakyReLU",     "PReLU",
+    "Sigmoid", "SiLU",     "Hardswish", "LeakyHardtanh", "LeakyHardTanh", "Softsign"};
+
+// One activation: its name, or (newer exports) an object with the name as "type"
+// and its own parameters, which carry no weights.
+bool checkActivation(const Json &value, const std::string &where, std::string &reason)
+{
+    const Json *name = &value;
+    if (value.is_object()) {
+        const auto type = value.find("type");
+        name = type == value.end() ? nullptr : &*type;
+    }
+    if (!name || !name->is_string()) {
+        reason = where + " \"activation\" is not a name or an object with a \"type\"";
+        return false;
+    }
+    const auto text = name->get<std::string>();
+    if (std::find(kActivations.begin(), kActivations.end(), text) == kActivations.end()) {
+        reason = where + " activation \"" + text + "\" is not one the format defines";
+        return false;
+    }
+    return true;
+}
+
+// An activation, or one per layer of the array (a list as long as its dilations).
+bool checkActivations(const Json &value, size_t layers, const std::string &where,
+                      std::string &reason)
+{
+    if (!value.is_array())
+        return checkActivation(value, where, reason);
+    if (value.size() != layers) {
+        reason = where + " has " + std::to_string(value.size()) + " activations for "
+            + std::to_string(layers) + " layers";
+        return false;
+    }
+    return std::all_of(value.begin(), value.end(),
+                       [&](const Json &one) { return checkActivation(one, where, reason); });
+}
+
+// An optional whole number that must be 1: grouped convolutions change the
+// weight layout in ways the record cannot describe.
+bool checkSingleGroup(const Json &object, const char *key, const std::string &where,
+                      std::string &reason)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        return true;
+    if (it->is_number_integer() && it->get<int64_t>() == 1)
+        return true;
+    reason = where + " \"" + key + "\" other than 1 is not handled by the converter";
+    return false;
+}
+
+// ConvNet: per dilation a kernel-2 convolution (1 input channel first, then
+// `channels`) with a bias unless batch-normalised, then a batch norm of 4 values
+// per channel and its epsilon; last a head of one weight per channel and a bias.
+bool checkConvNet(const Json &config, NamModel &model, std::string &reason, int64_t &expected)
 {
     const auto channels = dimension(config, "channels", 1, reason);
     if (!channels || !checkDilations(config, "config", reason)
         || !requireKey(config, "batchnorm", &Json::is_boolean, "true or false", "config", reason)
-        || !requireKey(config, "activation", &Json::is_string, "a text", "config", reason))
+        || !checkSingleGroup(config, "groups", "config", reason))
         return false;
-    model.shape = {*channels, static_cast<int64_t>(config["dilations"].size())};
+    const auto activation = config.find("activation");
+    if (activation == config.end() || !checkActivation(*activation, "config", reason))
+        return false;
+    const int64_t c = *channels;
+    const bool batchnorm = config["batchnorm"].get<bool>();
+    const auto blocks = static_cast<int64_t>(config["dilations"].size());
+    expected = 0;
+    for (int64_t block = 0; block < blocks; ++block) {
+        const int64_t in = block == 0 ? 1 : c;
+        expected = std::min(expected + 2 * c * in + (batchnorm ? 4 * c + 1 : c), kCountCap);
+    }
+    expected += c + 1;
+    model.shape = {c, blocks};
     return true;
 }
 
-bool checkWaveNet(const Json &config, NamModel &model, std::string &reason)
+// Whether each layer of an array is gated: "gating_mode" ("none", "gated",
+// "blended"; one for all layers or one each) comes first, else "gated"; a
+// blended layer has the same weights as a gated one.
+bool gatedLayers(const Json &array, size_t layers, const std::string &where,
+                 std::vector<bool> &gated, std::string &reason)
+{
+    const auto mode = array.find("gating_mode");
+    if (mode == array.end()) {
+        const auto flag = array.find("gated");
+        if (flag != array.end() && !flag->is_boolean()) {
+            reason = where + " \"gated\" is not true or false";
+            return false;
+        }
+        gated.assign(layers, flag != array.end() && flag->get<bool>());
+        return true;
+    }
+    const Json modes = mode->is_array() ? *mode : Json::array();
+    if (mode->is_array() && modes.size() != layers) {
+        reason = where + " has " + std::to_string(modes.size()) + " gating modes for "
+            + std::to_string(layers) + " layers";
+        return false;
+    }
+    gated.clear();
+    for (size_t layer = 0; layer < layers; ++layer) {
+        const Json &one = mode->is_array() ? modes[layer] : *mode;
+        const std::string text = one.is_string() ? one.get<std::string>() : std::string();
+        if (text != "none" && text != "gated" && text != "blended") {
+            reason = where + " gating mode \"" + (one.is_string() ? text : one.dump())
+                + "\" is not none, gated or blended";
+            return false;
+        }
+        gated.push_back(text != "none");
+    }
+    return true;
+}
+
+// An optional sub-block switch of the newer exports, {"active": bool, ...};
+// false when absent.
+std::optional<bool> subBlockActive(const Json &array, const char *key, bool absent,
+                                   const std::string &where, std::string &reason)
+{
+    const auto it = array.find(key);
+    if (it == array.end())
+        return absent;
+    if (!it->is_object() || !it->contains("active") || !(*it)["active"].is_boolean()
+        || !checkSingleGroup(*it, "groups", where + " " + key, reason)) {
+        if (reason.empty())
+            reason = where + " \"" + key + "\" is not an object with \"active\" true or false";
+        return std::nullopt;
+    }
+    return (*it)["active"].get<bool>();
+}
+
+// The conditioning stages of the newer exports change the layout in ways the
+// record cannot describe; they are taken only when switched off.
+constexpr const char *kFilmBlocks[] = {
+    "conv_pre_film",       "conv_post_film",       "input_mixin_pre_film", "input_mixin_post_film",
+    "activation_pre_film", "activation_post_film", "layer1x1_post_film",   "head1x1_post_film"};
+
+// The weights of one layer array of a WaveNet, in the loader's order: the input
+// 1x1 (input_size to channels, no bias); per dilation the dilated convolution
+// (channels to the bottleneck, doubled when gated, with bias), the condition
+// mixin (no bias), the layer 1x1 back to channels (with bias) when active, the
+// head 1x1 (with bias) when active; last the head rechannel (to head_size, with
+// a bias when head_bias).
+std::optional<int64_t> waveNetArray(const Json &array, const std::string &where,
+                                    std::string &reason)
+{
+    int64_t sizes[4] = {};
+    const char *keys[] = {"input_size", "condition_size", "channels", "head_size"};
+    for (int i = 0; i < 4; ++i) {
+        const auto value = dimension(array, keys[i], 1, reason);
+        if (!value) {
+            reason = where + ": " + reason;
+            return std::nullopt;
+        }
+        sizes[i] = *value;
+    }
+    const auto [input, condition, channels, headSize] = sizes;
+    if (!checkDilations(array, where, reason))
+        return std::nullopt;
+    const size_t layers = array["dilations"].size();
+
+    std::vector<int64_t> kernels;
+    const bool one = array.contains("kernel_size");
+    if (one == array.contains("kernel_sizes")) {
+        reason = where + " needs either \"kernel_size\" or \"kernel_sizes\"";
+        return std::nullopt;
+    }
+    if (one) {
+        const auto kernel = dimension(array, "kernel_size", 1, reason);
+        if (!kernel) {
+            reason = where + ": " + reason;
+            return std::nullopt;
+        }
+        kernels.assign(layers, *kernel);
+    } else {
+        const auto &list = array["kernel_sizes"];
+        const bool good = list.is_array() && list.size() == layers
+            && std::all_of(list.begin(), list.end(), [](const Json &k) {
+                              return k.is_number_integer() && k.get<int64_t>() >= 1
+                                  && k.get<int64_t>() <= kMaxDimension;
+                          });
+        if (!good) {
+            reason = where + " \"kernel_sizes\" must hold one whole number of 1 or more per layer";
+            return std::nullopt;
+        }
+        for (const auto &k : list)
+            kernels.push_back(k.get<int64_t>());
+    }
+
+    std::vector<bool> gated;
+    if (!gatedLayers(array, layers, where, gated, reason)
+        || !requireKey(array, "head_bias", &Json::is_boolean, "true or false", where, reason))
+        return std::nullopt;
+    const auto activation = array.find("activation");
+    if (activation == array.end()) {
+        reason = where + " \"activation\" is missing";
+        return std::nullopt;
+    }
+    if (!checkActivations(*activation, layers, where, reason))
+        return std::nullopt;
+    if (const auto second = array.find("secondary_activation");
+        second != array.end() && !checkActivations(*second, layers, where, reason))
+        return std::nullopt;
+    if (!checkSingleGroup(array, "groups_input", where, reason)
+        || !checkSingleGroup(array, "groups_input_mixin", where, reason))
+        return std::nullopt;
+    for (const char *film : kFilmBlocks) {
+        const auto active = subBlockActive(array, film, false, where, reason);
+        if (!active)
+            return std::nullopt;
+        if (*active) {
+            reason = where + " \"" + film + "\" is not handled by the converter";
+            return std::nullopt;
+        }
+    }
+
+    int64_t bottleneck = channels;
+    if (array.contains("bottleneck")) {
+        const auto value = dimension(array, "bottleneck", 1, reason);
+        if (!value) {
+            reason = where + ": " + reason;
+            return std::nullopt;
+        }
+        bottleneck = *value;
+    }
+    const auto layer1x1 = subBlockActive(array, "layer1x1", true, where, reason);
+    const auto head1x1 = subBlockActive(array, "head1x1", false, where, reason);
+    if (!layer1x1 || !head1x1)
+        return std::nullopt;
+    if (!*layer1x1 && bottleneck != channels) {
+        reason = where + " without its layer 1x1 needs \"bottleneck\" equal to \"channels\"";
+        return std::nullopt;
+    }
+    int64_t headIn = bottleneck;
+    if (*head1x1) {
+        const auto out = dimension(array["head1x1"], "out_channels", 1, reason);
+        if (!out) {
+            reason = where + " head1x1: " + reason;
+            return std::nullopt;
+        }
+        headIn = *out;
+    }
+
+    int64_t count = channels * input;
+    for (size_t layer = 0; layer < layers; ++layer) {
+        const int64_t out = gated[layer] ? 2 * bottleneck : bottleneck;
+        int64_t term = out * channels * kernels[layer] + out + out * condition;
+        if (*layer1x1)
+            term += channels * bottleneck + channels;
+        if (*head1x1)
+            term += headIn * bottleneck + headIn;
+        count = std::min(count + term, kCountCap);
+    }
+    count += headSize * headIn + (array["head_bias"].get<bool>() ? headSize : 0);
+    return count;
+}
+
+bool checkWaveNet(const Json &config, NamModel &model, std::string &reason, int64_t &expected)
 {
     if (!requireKey(config, "layers", &Json::is_array, "a list", "config", reason))
         return false;
@@ -159,29 +401,49 @@ bool checkWaveNet(const Json &config, NamModel &model, std::string &reason)
     }
     if (!requireKey(config, "head_scale", &Json::is_number, "a number", "config", reason))
         return false;
+    // A post-stack head and a conditioning model add stages the record cannot
+    // describe; a plain export writes "head": null.
+    if (const auto head = config.find("head"); head != config.end() && !head->is_null()) {
+        reason = "config \"head\" other than null is not handled by the converter";
+        return false;
+    }
+    if (config.contains("condition_dsp")) {
+        reason = "config \"condition_dsp\" is not handled by the converter";
+        return false;
+    }
     int64_t channels = 0;
+    expected = 1; // the head scale
     for (size_t i = 0; i < layers.size(); ++i) {
         const auto &layer = layers[i];
-        const std::string where = "layer " + std::to_string(i);
+        const std::string where = "layer array " + std::to_string(i);
         if (!layer.is_object()) {
             reason = where + " is not an object";
             return false;
         }
-        for (const char *key :
-             {"input_size", "condition_size", "channels", "head_size", "kernel_size"}) {
-            const auto value = dimension(layer, key, 1, reason);
-            if (!value) {
-                reason = where + ": " + reason;
+        const auto count = waveNetArray(layer, where, reason);
+        if (!count)
+            return false;
+        if (i > 0) {
+            const auto &previous = layers[i - 1];
+            // The loader requires this: the previous array's head output is
+            // this array's head input.
+            if (previous["head_size"] != layer["channels"]) {
+                reason = where + " has " + layer["channels"].dump()
+                    + " channels, not the previous array's head_size "
+                    + previous["head_size"].dump();
                 return false;
             }
-            if (std::string_view(key) == "channels")
-                channels = std::max(channels, *value);
+            // Stricter than the loader, which takes any input_size here: this
+            // array reads the previous array's output of `channels` rows, and a
+            // different input_size reads past it or leaves rows unread.
+            if (layer["input_size"] != previous["channels"]) {
+                reason = where + " has input_size " + layer["input_size"].dump()
+                    + ", not the previous array's channels " + previous["channels"].dump();
+                return false;
+            }
         }
-        if (!checkDilations(layer, where, reason)
-            || !requireKey(layer, "activation", &Json::is_string, "a text", where, reason)
-            || !requireKey(layer, "gated", &Json::is_boolean, "true or false", where, reason)
-            || !requireKey(layer, "head_bias", &Json::is_boolean, "true or false", where, reason))
-            return false;
+        channels = std::max(channels, layer["channels"].get<int64_t>());
+        expected = std::min(expected + *count, kCountCap);
     }
     model.shape = {static_cast<int64_t>(layers.size()), channels};
     return true;
@@ -198,6 +460,9 @@ bool checkLinear(const Json &config, NamModel &model, std::string &reason, int64
     return true;
 }
 
+// Stricter than the format's loader, which checks neither the sizes nor the
+// count of an LSTM: with one weight too few it reads past the end of its list,
+// with none its output is not a number. The count is exact here.
 bool checkLstm(const Json &config, NamModel &model, std::string &reason, int64_t &expected)
 {
     const auto layers = dimension(config, "num_layers", 1, reason);
@@ -374,26 +639,45 @@ private:
     std::string _problem;
 };
 
-std::optional<std::string> readWhole(const char *path, size_t limit)
+// Only a plain file (links followed) is opened: a pipe or a device could keep
+// the read waiting for ever. Empty when the file was read whole.
+std::string readModelFile(const char *path, std::string &text)
 {
     if (!path || !*path)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+        return "no model file named";
+    std::error_code error;
+    const fs::path file(path);
+    const auto status = fs::status(file, error);
+    if (error || !fs::exists(status))
+        return "cannot read the model file";
+    if (!fs::is_regular_file(status))
+        return "the model file is not a regular file";
+    const auto size = fs::file_size(file, error);
+    if (!error && size > kMaxNamBytes)
+        return "the model file is too large (" + std::to_string(size) + " bytes, at most "
+            + std::to_string(kMaxNamBytes) + ")";
+    std::ifstream in(file, std::ios::binary);
     if (!in)
-        return std::nullopt;
-    std::string text;
+        return "cannot read the model file";
+    text.clear();
     char chunk[65536];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
         text.append(chunk, static_cast<size_t>(in.gcount()));
-        if (text.size() > limit)
-            return std::nullopt;
+        if (text.size() > kMaxNamBytes) // grew since it was measured
+            return "the model file is too large (more than " + std::to_string(kMaxNamBytes)
+                + " bytes)";
     }
-    return text;
+    if (in.bad())
+        return "cannot read the model file";
+    return {};
 }
 
 bool isWav(const char *path)
 {
-    std::ifstream in(path ? path : "", std::ios::binary);
+    std::error_code error;
+    if (!path || !fs::is_regular_file(fs::path(path), error))
+        return false;
+    std::ifstream in(path, std::ios::binary);
     char head[12] = {};
     return in.read(head, sizeof head) && std::memcmp(head, "RIFF", 4) == 0
         && std::memcmp(head + 8, "WAVE", 4) == 0;
@@ -419,9 +703,9 @@ NamCheck checkNam(std::string_view text)
     const std::string versionText = json["version"].get<std::string>();
     const auto version = parseVersion(versionText);
     if (!version)
-        return refuse("version \"" + versionText + "\" is not a semantic version");
-    if (!atLeast050(*version))
-        return refuse("version " + versionText + " is older than 0.5.0");
+        return refuse("version \"" + versionText + "\" is not of the form MAJOR.MINOR.PATCH");
+    if (!inVersionWindow(*version))
+        return refuse("version " + versionText + " is outside 0.5.0 to 0.7.x");
     model.versionMajor = static_cast<int>(std::min<int64_t>(version->major, INT32_MAX));
     model.versionMinor = static_cast<int>(std::min<int64_t>(version->minor, INT32_MAX));
 
@@ -449,14 +733,22 @@ NamCheck checkNam(std::string_view text)
     model.weights.reserve(weights.size());
     for (size_t i = 0; i < weights.size(); ++i) {
         const auto &weight = weights[i];
-        if (!weight.is_number() || !std::isfinite(weight.get<double>()))
-            return refuse("weight " + std::to_string(i) + " is not a finite number");
+        // Stricter than the format's loader, which reads `true` as 1.0: a flag
+        // among the weights is a damaged file, not a weight.
+        if (!weight.is_number())
+            return refuse("weight " + std::to_string(i) + " is not a number");
+        // Stricter than the loader, which stores 1e39 as infinity: the record
+        // holds 32-bit floats, and an infinite weight silences or blows up the
+        // model on the device.
+        if (!(std::fabs(weight.get<double>()) < kFloatLimit))
+            return refuse("weight " + std::to_string(i)
+                          + " is not a finite number as a 32-bit float");
         model.weights.push_back(weight.get<double>());
     }
 
     const auto &config = json["config"];
     model.architecture = json["architecture"].get<std::string>();
-    int64_t expected = -1; // -1: the structure alone is checked
+    int64_t expected = 0;
     bool good = false;
     if (model.architecture == "Linear") {
         model.architectureCode = 1;
@@ -466,10 +758,10 @@ NamCheck checkNam(std::string_view text)
         good = checkLstm(config, model, reason, expected);
     } else if (model.architecture == "ConvNet") {
         model.architectureCode = 3;
-        good = checkConvNet(config, model, reason);
+        good = checkConvNet(config, model, reason, expected);
     } else if (model.architecture == "WaveNet") {
         model.architectureCode = 4;
-        good = checkWaveNet(config, model, reason);
+        good = checkWaveNet(config, model, reason, expected);
     } else {
         return refuse("unknown architecture \"" + model.architecture + "\"");
     }
@@ -477,11 +769,19 @@ NamCheck checkNam(std::string_view text)
         return refuse(model.architecture + ": " + reason);
     if (model.weights.empty())
         return refuse(model.architecture + ": no weights");
-    if (expected >= 0 && static_cast<int64_t>(model.weights.size()) != expected)
+    if (static_cast<int64_t>(model.weights.size()) != expected)
         return refuse(model.architecture + ": " + std::to_string(expected) + " weights expected, "
                       + std::to_string(model.weights.size()) + " found");
     check.ok = true;
     return check;
+}
+
+NamCheck checkNamFile(const char *path)
+{
+    std::string text;
+    if (auto problem = readModelFile(path, text); !problem.empty())
+        return refuse(std::move(problem));
+    return checkNam(text);
 }
 
 // ---- the record ------------------------------------------------------------------
@@ -591,9 +891,7 @@ int32_t convertNam(void *dev, const char *inWav, const char * /*outWav*/, const 
     Bytes record;
     if (!isWav(inWav)) {
         problem = "the input WAV is missing or not a WAV file";
-    } else if (const auto text = readWhole(nam, kMaxNamBytes); !text) {
-        problem = "cannot read the model file";
-    } else if (const NamCheck check = checkNam(*text); !check.ok) {
+    } else if (const NamCheck check = checkNamFile(nam); !check.ok) {
         problem = check.reason;
     } else {
         record = buildToneRecord(check.model);

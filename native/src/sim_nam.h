@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The tone-model converter of the stand-in: checks a .nam model file (JSON) the
 // way a careful converter would, and turns a good one into the tone-capture
@@ -34,10 +35,18 @@ struct NamCheck
     NamModel model;
 };
 
-// The whole file as text. Accepts version 0.5.0 and later; "Linear" and "LSTM"
-// weights are counted against their config, "ConvNet" and "WaveNet" checked
-// for their config keys and finite weights only.
+// The whole file as text. Agrees with the format's reference loader where it is
+// right: versions 0.5.0 to 0.7.x, the exact weight count of each architecture,
+// layer arrays that fit together, the activation names the format defines, and
+// the newer WaveNet exports (gating modes, activation objects, bottlenecks).
+// Stricter where the loader is weak: LSTM counts, weights that are not numbers
+// or not finite as 32-bit floats, layer arrays whose input is not the previous
+// array's output, and stages the record cannot describe (docs/reliability.md).
 NamCheck checkNam(std::string_view text);
+
+// The file at path, as the conversion reads it: only a regular file (links
+// followed) no larger than the cap is opened, so a pipe never blocks.
+NamCheck checkNamFile(const char *path);
 
 // Record sizes: a model whose weights fit the small extension area (as 32-bit
 // floats) gets it; larger models get the large one, which the program has to

@@ -5,8 +5,10 @@
 #include "pages/Connect/not_connected_widget.h"
 #include "pages/home/home_guide_widget.h"
 #include "resource/app_identity.h"
+#include "resource/build_info.h"
 #include "resource/localizations.h"
 #include "resource/resFunction.h"
+#include "single_instance.h"
 #include "startup_preload.h"
 #include "style/app_style.h"
 #include "usb_tools/device_manager.h"
@@ -132,14 +134,80 @@ std::optional<StartupOptions> parseStartupOptions(const QStringList &arguments, 
                 return std::nullopt;
             }
             options.screenshotDelayMs = delay;
+        } else if (arg == u"-h" || arg == u"--help") {
+            options.help = true;
+        } else if (arg == u"--version") {
+            options.version = true;
         }
     }
     return options;
 }
 
+QString startupHelpText()
+{
+    return uR"HELP(Usage: brevane-manager [OPTIONS]
+
+Manage the presets, sound clones and user IRs of a Brevane multi-effects device
+connected over USB: rename, empty and reset them, export presets to .prst files
+and import them, import IRs from WAV files and tone models (.nam) into clone
+slots, and update the device firmware. The window speaks English and Chinese.
+
+Options:
+  --native-lib PATH       load this USB-MIDI library instead of 7342USB.so in
+                          assets/ beside the program or, when installed, in
+                          the program's folder under lib
+  --screenshot PATH       save a picture of the window to PATH (PNG) after the
+                          delay, then quit
+  --screenshot-delay MS   the delay before the picture, in milliseconds
+                          (default 3000)
+  -h, --help              show this text
+  --version               show the program's name and version
+
+The toolkit's own options (such as -platform NAME) are accepted too.
+
+Environment:
+  BREVANE_NATIVE_LIB      the USB-MIDI library to load when --native-lib is not
+                          given
+  BREVANE_SIM_DEVICES     the models the library stand-in presents, as a
+                          comma-separated list of port names ("Cinder Deck",
+                          "Ember Scout", "Veloran 4", "TONEKILN", "Reef Otter");
+                          empty for none; unset: one "Cinder Deck"
+  BREVANE_SIM_STATE       the folder where the simulated devices keep what they
+                          store between runs (default: the per-user data folder)
+)HELP"_s;
+}
+
+std::optional<int> answerInformationRequest(const QStringList &arguments, QTextStream &out)
+{
+    QString error;
+    const std::optional<StartupOptions> options = parseStartupOptions(arguments, &error);
+    if (!options)
+        return std::nullopt;
+    if (options->help) {
+        out << startupHelpText();
+        return 0;
+    }
+    if (options->version) {
+        out << u"brevane-manager "_s << BuildInfo::version() << Qt::endl;
+        return 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> answerInformationRequest(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QTextStream out(stdout);
+    return answerInformationRequest(arguments, out);
+}
+
 std::unique_ptr<MyApp> startApplication(QApplication &app)
 {
     setApplicationIdentity();
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(BuildInfo::appId());
 
     // Preferences, then the saved size and the language of this run.
     PreferenceUtils::init();
@@ -195,7 +263,22 @@ int runApplication(QApplication &app)
         return 2;
     }
 
+    // A screenshot run takes its own picture beside a running window.
+    SingleInstance instance(SingleInstance::defaultKey());
+    if (options->screenshotPath.isEmpty()) {
+        QString message;
+        const SingleInstance::Role role = instance.start(&message);
+        if (!message.isEmpty())
+            QTextStream(stderr) << "brevane-manager: " << message << "\n";
+        if (role == SingleInstance::Role::handedOver)
+            return 0;
+        if (role == SingleInstance::Role::failed)
+            return 1;
+    }
+
     std::unique_ptr<MyApp> frame = startApplication(app);
+    QObject::connect(&instance, &SingleInstance::raiseRequested, frame.get(),
+                     [window = frame.get()] { SingleInstance::bringToFront(window); });
     if (!options->screenshotPath.isEmpty())
         scheduleScreenshot(frame.get(), *options);
     return app.exec();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -53,32 +54,61 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
     }
 
-    void workingFilesStartEmpty_data()
+    // Every conversion gets new empty working files of its own; another run's
+    // files stay, a stopped run's stale ones go, and each goes with its owner.
+    void workingFilesBelongToOneConversion_data()
     {
         QTest::addColumn<bool>("clone");
-        QTest::addColumn<QString>("relativePath");
-        QTest::newRow("output WAV") << false << u"wavs/outputFile.wav"_s;
-        QTest::newRow("clone file") << true << u"clo/cloFile.clo"_s;
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("output WAV") << false << u"wavs"_s << u"outputFile"_s << u".wav"_s;
+        QTest::newRow("clone file") << true << u"clo"_s << u"cloFile"_s << u".clo"_s;
     }
 
-    void workingFilesStartEmpty()
+    void workingFilesBelongToOneConversion()
     {
         QFETCH(bool, clone);
-        QFETCH(QString, relativePath);
-        const auto get = [clone] {
-            return clone ? Assets::getCloPath() : Assets::getNamOutputWavPath();
+        QFETCH(QString, folder);
+        QFETCH(QString, stem);
+        QFETCH(QString, extension);
+        const auto make = [clone] {
+            return clone ? Assets::newCloFile() : Assets::newNamOutputWavFile();
         };
-        const QString expected = Assets::basePath() + u'/' + relativePath;
+        const QString dir = Assets::basePath() + u'/' + folder;
+        QVERIFY(QDir().mkpath(dir));
+        // Another run's file under the name every conversion once shared, one at
+        // work now, and one that a stopped run left long ago.
+        const QString shared = dir + u'/' + stem + extension;
+        const QString working = dir + u'/' + stem + u".New123"_s + extension;
+        const QString stale = dir + u'/' + stem + u".Old123"_s + extension;
+        for (const QString &path : {shared, working, stale})
+            QVERIFY(writeFile(path, "another run's"));
+        {
+            QFile old(stale);
+            QVERIFY(old.open(QIODevice::ReadWrite));
+            QVERIFY(old.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-11 * 60),
+                                    QFileDevice::FileModificationTime));
+        }
 
-        QCOMPARE(get(), expected);
-        QVERIFY(writeFile(expected, QByteArray(1000, 'x'))); // stale content of an earlier run
-        QCOMPARE(get(), expected);
-        QCOMPARE(get(), expected);
-        QVERIFY(QFile::exists(expected));
-        QCOMPARE(QFileInfo(expected).size(), 0);
-        if (clone)
-            QCOMPARE(QDir(QFileInfo(expected).path()).entryList(QDir::Files),
-                     QStringList {u"cloFile.clo"_s});
+        std::unique_ptr<QTemporaryFile> first = make();
+        const std::unique_ptr<QTemporaryFile> second = make();
+        QVERIFY(first && second);
+        QVERIFY(first->fileName() != second->fileName());
+        for (const QString &path : {first->fileName(), second->fileName()}) {
+            QVERIFY2(path.startsWith(dir + u'/' + stem + u'.') && path.endsWith(extension),
+                     qPrintable(path));
+            QVERIFY(QFileInfo(path).isFile());
+            QCOMPARE(QFileInfo(path).size(), 0);
+        }
+        QCOMPARE(readAll(shared), QByteArray("another run's"));
+        QCOMPARE(readAll(working), QByteArray("another run's"));
+        QVERIFY(!QFileInfo::exists(stale));
+
+        const QString firstPath = first->fileName();
+        first.reset();
+        QVERIFY(!QFileInfo::exists(firstPath));
+        QVERIFY(QFileInfo::exists(second->fileName()));
     }
 
     void aFileInTheWayGivesAnEmptyPath_data()
@@ -95,10 +125,12 @@ private Q_SLOTS:
         QFETCH(QString, blocked);
         QFETCH(int, getter);
         QVERIFY(writeFile(Assets::basePath() + u'/' + blocked, "not a folder"));
-        const QString path = getter == 0 ? Assets::getCloPath()
-            : getter == 1                ? Assets::getNamOutputWavPath()
-                                         : Assets::getNamInputWavPath();
-        QVERIFY(path.isEmpty());
+        if (getter == 0)
+            QVERIFY(!Assets::newCloFile());
+        else if (getter == 1)
+            QVERIFY(!Assets::newNamOutputWavFile());
+        else
+            QVERIFY(Assets::getNamInputWavPath().isEmpty());
     }
 
     void foldersWithParents()

@@ -285,16 +285,35 @@ private Q_SLOTS:
                                   u"wrong-magic"_s, directoryCase,    unreadableCase,
                                   nonUtf8Case};
 
+        // What the check of every named path says before anything is opened; %F is
+        // the file's whole name. Root reads a file whatever its permissions: its
+        // read fails later (see place()).
+        const QString folder = u"%F: a folder, not a file"_s;
+        const QString missing = u"%F: no such file"_s;
+        const QString unreadable = u"%F: cannot be read"_s;
+        const bool root = ::geteuid() == 0;
+        auto byCheck = [&](const QString &c, const QString &otherwise) {
+            if (c == directoryCase)
+                return folder;
+            if (c == nonUtf8Case)
+                return missing;
+            if (c == unreadableCase && !root)
+                return unreadable;
+            return otherwise;
+        };
         for (const QString &c : common + QStringList {u"wrong-crc"_s, u"wrong-model"_s})
-            addRow(u"prst"_s, c, presetRefused);
+            addRow(u"prst"_s, c, byCheck(c, presetRefused));
         for (const QString &c : common)
-            addRow(u"wav"_s, c, u"%1 is not a valid IR file"_s);
+            addRow(u"wav"_s, c,
+                   c == unreadableCase ? unreadable : byCheck(c, u"%1 is not a valid IR file"_s));
         for (const QString &c : common + QStringList {u"wrong-structure"_s})
-            addRow(u"nam"_s, c, u"%1 is not a valid nam file"_s);
+            addRow(u"nam"_s, c, byCheck(c, u"%1 is not a valid nam file"_s));
         for (const QString &c : common + QStringList {u"wrong-crc"_s, u"wrong-model"_s}) {
-            // A directory, or a name that the program cannot open, is no file at that path.
+            // A directory, or a name that the program cannot open, is no file at that path;
+            // the library refuses a missing picked file as not compatible.
             const bool noFile = c == directoryCase || c == nonUtf8Case;
-            addRow(u"bin"_s, c, notCompatible, noFile ? checkPath : notCompatible);
+            const QString picked = c == nonUtf8Case ? notCompatible : byCheck(c, notCompatible);
+            addRow(u"bin"_s, c, picked, noFile ? checkPath : byCheck(c, notCompatible));
         }
     }
 
@@ -317,9 +336,12 @@ private Q_SLOTS:
         const QList<SoundClone> clonesShown = data().soundCloneList();
 
         // The name as the message gives it: the tone model's without its extension.
-        QString name = QFileInfo(path).fileName();
+        const QString fileName = QFileInfo(path).fileName();
+        QString name = fileName;
         if (extension == u"nam"_s)
             name.chop(4);
+        message.replace(u"%F"_s, fileName);
+        typedMessage.replace(u"%F"_s, fileName);
         QCOMPARE(runWorkflow(extension, path),
                  message.contains(u"%1"_s) ? message.arg(name) : message);
         if (!typedMessage.isEmpty())

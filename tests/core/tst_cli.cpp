@@ -1,13 +1,25 @@
 // brevane-cli as a user runs it: the built program against the library
 // stand-in, with its own simulated device memory in a temporary folder.
 #include "cli_run.h"
+#include "special_files.h"
+#include "utils/user_path.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstdio>
+#include <optional>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -15,10 +27,49 @@ using Run = CliRun;
 
 namespace {
 
+// A Linear tone model whose first weight tells it apart.
+QByteArray linearModel(double firstWeight)
+{
+    QByteArray weights = '[' + QByteArray::number(firstWeight);
+    for (int i = 1; i < 33; ++i)
+        weights += ",0.01";
+    return R"({"version":"0.5.2","architecture":"Linear",)"
+           R"("config":{"receptive_field":32,"bias":true},"weights":)"
+        + weights + "]}";
+}
+
+// The tone-capture record the simulated device keeps in a clone slot, from its
+// memory file in the state folder; empty when there is none.
+QByteArray storedCloneRecord(const QString &stateFolder, int slot)
+{
+    const QStringList states = QDir(stateFolder).entryList({u"*_state.json"_s}, QDir::Files);
+    if (states.size() != 1)
+        return {};
+    QFile file(stateFolder + u'/' + states.first());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonValue record =
+        QJsonDocument::fromJson(file.readAll()).object().value(u"cloneRecords"_s)[slot];
+    return QByteArray::fromHex(record.toString().toLatin1());
+}
+
 QString firmwareExample(const QString &name)
 {
     return QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware/") + name;
 }
+
+QString goodFile(const QString &extension)
+{
+    return QStringLiteral(BREVANE_SOURCE_DIR "/tests/data/broken/good.") + extension;
+}
+
+QString large(UserPath::Kind kind)
+{
+    return u"large:"_s + QString::number(UserPath::maxBytes(kind) + 1);
+}
+
+// A limit far above any of these runs, well below the test's own.
+constexpr int pathRunLimitMs = 20000;
 
 } // namespace
 
@@ -265,6 +316,46 @@ private Q_SLOTS:
         QCOMPARE(cli({u"list"_s, u"clones"_s}).lines.value(1), listed);
     }
 
+    // Two brevane-cli at once (one home folder, a device each) converting
+    // different models: each device stores its own model, as it does alone.
+    void parallelCloneImportsKeepTheirModels()
+    {
+        const QList<QByteArray> models {linearModel(0.5), linearModel(-0.25)};
+        QStringList files;
+        for (qsizetype i = 0; i < models.size(); ++i) {
+            files << _state->filePath(u"Amp %1.nam"_s.arg(i));
+            QFile file(files.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(models[i]), models[i].size());
+        }
+        const auto importInto = [&files](const QString &state, qsizetype model) {
+            return CliRun::run(state, {u"import-clone"_s, u"clone:02"_s, files[model]});
+        };
+        // What each model becomes when it is converted alone.
+        QList<QByteArray> alone;
+        for (qsizetype i = 0; i < models.size(); ++i) {
+            QTemporaryDir state;
+            const CliRun run = importInto(state.path(), i);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+            alone << storedCloneRecord(state.path(), 1);
+            QVERIFY(!alone.last().isEmpty());
+        }
+        QVERIFY(alone[0] != alone[1]);
+
+        for (int round = 0; round < 4; ++round) {
+            QTemporaryDir first;
+            QTemporaryDir second;
+            QFuture<CliRun> a = QtConcurrent::run(importInto, first.path(), 0);
+            QFuture<CliRun> b = QtConcurrent::run(importInto, second.path(), 1);
+            const CliRun runA = a.result();
+            const CliRun runB = b.result();
+            QVERIFY2(runA.exitCode == 0, qPrintable(runA.errors));
+            QVERIFY2(runB.exitCode == 0, qPrintable(runB.errors));
+            QCOMPARE(storedCloneRecord(first.path(), 1), alone[0]);
+            QCOMPARE(storedCloneRecord(second.path(), 1), alone[1]);
+        }
+    }
+
     void firmwareUpdateAcrossTheRestart()
     {
         const Run run =
@@ -296,9 +387,6 @@ private Q_SLOTS:
         QTest::newRow("another model's")
             << QByteArray("Cinder Deck") << firmwareExample(u"kro9-V1.1.0-newer.bin"_s)
             << notCompatible;
-        QTest::newRow("missing")
-            << QByteArray("Cinder Deck") << u"/nowhere/firmware.bin"_s
-            << u"Please check the file path you want to update and try again."_s;
     }
 
     void firmwareRefusals()
@@ -372,6 +460,218 @@ private Q_SLOTS:
         // The stand-in writes its memory on every change: nothing was stored.
         QVERIFY2(QDir(_state->path()).isEmpty(),
                  qPrintable(QDir(_state->path()).entryList(QDir::Files).join(u' ')));
+    }
+
+    void version_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("alone") << QStringList {u"--version"_s};
+        QTest::newRow("after a command") << QStringList {u"status"_s, u"--version"_s};
+    }
+
+    void version()
+    {
+        QFETCH(QStringList, arguments);
+        const CliRun run = cli(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines, QStringList {u"brevane-cli " BREVANE_PROJECT_VERSION ""_s});
+        QVERIFY(run.errors.isEmpty());
+    }
+
+    // The program finds the library beside it in the build tree, and in its folder
+    // under lib once installed, wherever the tree has been copied or unpacked.
+    void findsTheLibraryRelativeToItself_data()
+    {
+        QTest::addColumn<QString>("programDir");
+        QTest::addColumn<QString>("libraryDir");
+        QTest::newRow("build tree") << u"bin"_s << u"bin/assets"_s;
+        QTest::newRow("installed tree") << u"usr/bin"_s << u"usr/" BREVANE_INSTALL_LIBRARY_DIR ""_s;
+    }
+
+    void findsTheLibraryRelativeToItself()
+    {
+        QFETCH(QString, programDir);
+        QFETCH(QString, libraryDir);
+        const QString library = qEnvironmentVariable("BREVANE_NATIVE_LIB");
+        QVERIFY2(QFileInfo(library).isFile(), "the test runs with the stand-in's path");
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(programDir) && QDir(root.path()).mkpath(libraryDir));
+        const QString program = root.filePath(programDir + u"/brevane-cli"_s);
+        QVERIFY(QFile::copy(_program, program));
+        QVERIFY(QFile::copy(library, root.filePath(libraryDir + u"/7342USB.so"_s)));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"BREVANE_NATIVE_LIB"_s);
+        environment.remove(u"BREVANE_SIM_DEVICES"_s);
+        environment.insert(u"BREVANE_FAST_TIMERS"_s, u"1"_s);
+        environment.insert(u"BREVANE_SIM_STATE"_s, _state->path());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, {u"status"_s});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY2(process.readAllStandardOutput().startsWith("model: KTR7 (Cinder Deck)\n"),
+                 process.readAllStandardError().constData());
+    }
+
+    // Every path a user names is checked before anything opens it: a FIFO or a
+    // link to a device would block or read for ever, a folder or a missing file
+    // is a usage error, and nothing larger than the largest file of its kind is
+    // read. "@name" is a path in the test's folder, made as the kind says.
+    void pathsNamedByTheUser_data()
+    {
+        QTest::addColumn<QString>("kind"); // SpecialFiles::make, or "copy:EXT" of a good file
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message"); // on standard error, or output when 0
+
+        using Kind = UserPath::Kind;
+        const QString notRegular = u"not a regular file (a pipe, a device or a socket)"_s;
+        auto row = [](const char *title, const QString &kind, const QString &name,
+                      const QStringList &arguments, int exitCode, const QString &message) {
+            QTest::newRow(title) << kind << name << arguments << exitCode << message;
+        };
+        const QStringList toP05 {u"--to"_s, u"P05"_s};
+        row("import: FIFO", u"fifo"_s, u"x.prst"_s, QStringList {u"import"_s, u"@"_s} + toP05, 2,
+            u"import: cannot read \"@\": "_s + notRegular);
+        row("firmware: FIFO", u"fifo"_s, u"x.bin"_s, {u"firmware"_s, u"@"_s}, 2,
+            u"firmware: cannot read \"@\": "_s + notRegular);
+        row("import-ir: FIFO", u"fifo"_s, u"x.wav"_s, {u"import-ir"_s, u"ir:02"_s, u"@"_s}, 2,
+            u"import-ir: cannot read \"@\": "_s + notRegular);
+        row("import-clone: FIFO", u"fifo"_s, u"x.nam"_s, {u"import-clone"_s, u"clone:02"_s, u"@"_s},
+            2, u"import-clone: cannot read \"@\": "_s + notRegular);
+        row("import-ir: link to /dev/zero", u"zero"_s, u"zero.wav"_s,
+            {u"import-ir"_s, u"ir:02"_s, u"@"_s}, 2, notRegular);
+        row("import: link to /dev/zero", u"zero"_s, u"zero.prst"_s,
+            QStringList {u"import"_s, u"@"_s} + toP05, 2, notRegular);
+        row("firmware: link to /dev/zero", u"zero"_s, u"zero.bin"_s, {u"firmware"_s, u"@"_s}, 2,
+            notRegular);
+        row("import: folder", u"folder"_s, u"folder.prst"_s,
+            QStringList {u"import"_s, u"@"_s} + toP05, 2,
+            u"import: cannot read \"@\": a folder, not a file"_s);
+        row("firmware: folder", u"folder"_s, u"folder.bin"_s, {u"firmware"_s, u"@"_s}, 2,
+            u"a folder, not a file"_s);
+        row("import-ir: folder", u"folder"_s, u"folder.wav"_s, {u"import-ir"_s, u"ir:02"_s, u"@"_s},
+            2, u"a folder, not a file"_s);
+        row("import: missing", u"missing"_s, u"missing.prst"_s,
+            QStringList {u"import"_s, u"@"_s} + toP05, 2,
+            u"import: cannot read \"@\": no such file"_s);
+        row("firmware: missing", u"missing"_s, u"missing.bin"_s, {u"firmware"_s, u"@"_s}, 2,
+            u"firmware: cannot read \"@\": no such file"_s);
+        row("import-clone: missing", u"missing"_s, u"missing.nam"_s,
+            {u"import-clone"_s, u"clone:02"_s, u"@"_s}, 2, u"no such file"_s);
+        row("import: too large", large(Kind::presetFile), u"large.prst"_s,
+            QStringList {u"import"_s, u"@"_s} + toP05, 2,
+            u"larger than any preset file (at most 64 KiB)"_s);
+        row("import-ir: too large", large(Kind::irWav), u"large.wav"_s,
+            {u"import-ir"_s, u"ir:02"_s, u"@"_s}, 2, u"larger than any IR file (at most 64 MiB)"_s);
+        row("import-ir: 4 GiB", u"large:4294967296"_s, u"h.wav"_s,
+            {u"import-ir"_s, u"ir:02"_s, u"@"_s}, 2, u"larger than any IR file (at most 64 MiB)"_s);
+        row("import-clone: too large", large(Kind::toneModel), u"large.nam"_s,
+            {u"import-clone"_s, u"clone:02"_s, u"@"_s}, 2,
+            u"larger than any tone model (at most 64 MiB)"_s);
+        row("firmware: too large", large(Kind::firmwareFile), u"large.bin"_s,
+            {u"firmware"_s, u"@"_s}, 2, u"larger than any firmware file (at most 64 MiB)"_s);
+        row("import: wrong type", u"copy:prst"_s, u"x.txt"_s,
+            QStringList {u"import"_s, u"@"_s} + toP05, 2, u"import: Incorrect file type: \"@\""_s);
+        // A name whose bytes are no UTF-8 ("\\377" is the byte 0xff) is taken as it is.
+        row("import-ir: non-UTF-8 name", u"copy:wav"_s, u"bad\\377.wav"_s,
+            {u"import-ir"_s, u"ir:02"_s, u"@"_s}, 0, u"ir:02 holds \"badX\""_s);
+        row("import: non-UTF-8 name", u"copy:prst"_s, u"bad\\377.prst"_s,
+            QStringList {u"import"_s, u"@"_s} + toP05, 0, u"Import success"_s);
+        row("import-ir: missing non-UTF-8 name", u"missing"_s, u"gone\\377.wav"_s,
+            {u"import-ir"_s, u"ir:02"_s, u"@"_s}, 2, u"no such file"_s);
+        // After "--" every word is an operand, but the first "--to" still ends the files.
+        row("import: a file that starts with -", u"copy:prst"_s, u"-x.prst"_s,
+            QStringList {u"import"_s, u"--"_s, u"@"_s} + toP05, 0, u"P05 <- @"_s);
+        row("import: --to after -- with a relative name", u"copy:prst"_s, u"-x.prst"_s,
+            QStringList {u"import"_s, u"--"_s, u"-x.prst"_s} + toP05, 0, u"Import success"_s);
+    }
+
+    void pathsNamedByTheUser()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const bool escaped = name.contains(u'\\');
+        // The file itself is made under its raw name when it holds an escaped byte.
+        const QByteArray raw = QFile::encodeName(folder.filePath(name)).replace("\\377", "\xff");
+        if (kind.startsWith(u"copy:"_s)) {
+            QFile good(goodFile(kind.mid(5)));
+            QVERIFY(good.open(QIODevice::ReadOnly));
+            const QByteArray bytes = good.readAll();
+            FILE *file = std::fopen(raw.constData(), "wb");
+            QVERIFY(file);
+            const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file)
+                == size_t(bytes.size());
+            QCOMPARE(std::fclose(file), 0);
+            QVERIFY(written);
+        } else {
+            QVERIFY2(SpecialFiles::make(kind, QFile::decodeName(raw)), qPrintable(kind));
+        }
+        const QString path = folder.filePath(name);
+        for (QString &argument : arguments) {
+            if (argument == u"@"_s)
+                argument = path;
+        }
+        const QString shown = escaped ? QString() : path;
+        message.replace(u"@"_s, shown);
+
+        // A FIFO that the program opens after all is released past the limit, so
+        // that the run fails instead of hanging.
+        std::optional<SpecialFiles::FifoRelease> release;
+        if (kind == u"fifo"_s)
+            release.emplace(path, std::chrono::milliseconds(pathRunLimitMs / 2));
+        CliRunOptions options;
+        options.timeoutMs = pathRunLimitMs;
+        options.byteEscapes = escaped;
+        const QString here = QDir::currentPath();
+        QDir::setCurrent(folder.path()); // for the relative names
+        const CliRun run = CliRun::run(_state->path(), arguments, nullptr, options);
+        QDir::setCurrent(here);
+        // Qt cannot reach that name to remove it with the folder.
+        if (escaped)
+            ::unlink(raw.constData());
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors));
+        const QString said = exitCode == 0 ? run.lines.join(u'\n') : run.errors;
+        QVERIFY2(said.contains(message), qPrintable(said));
+        if (exitCode != 0)
+            QVERIFY(run.lines.isEmpty());
+    }
+
+    // Output that cannot be written is a failure, as for the standard tools.
+    void lostOutputFails()
+    {
+        CliRunOptions options;
+        options.standardOutputFile = u"/dev/full"_s;
+        const CliRun run = CliRun::run(_state->path(), {u"list"_s, u"presets"_s}, nullptr, options);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(u"brevane-cli: standard output could not be written"_s),
+                 qPrintable(run.errors));
+        const CliRun help = CliRun::run(_state->path(), {u"--help"_s}, nullptr, options);
+        QCOMPARE(help.exitCode, 1);
+    }
+
+    // A library named without a folder is looked for in the current folder.
+    void libraryNameWithoutAFolder()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString library = qEnvironmentVariable("BREVANE_NATIVE_LIB");
+        QVERIFY2(QFileInfo(library).isFile(), qPrintable(library + u" is missing"_s));
+        QVERIFY(QFile::copy(library, folder.filePath(u"mysim.so"_s)));
+        const QString here = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        const CliRun run = cli({u"--native-lib"_s, u"mysim.so"_s, u"status"_s});
+        QDir::setCurrent(here);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(run.lines.value(0), u"model: KTR7 (Cinder Deck)"_s);
     }
 
     void help()

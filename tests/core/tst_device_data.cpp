@@ -639,6 +639,24 @@ private Q_SLOTS:
         QCOMPARE(_sim.storedPresetName(emberScout, 3), name53);
     }
 
+    // The device takes a factory preset's reset and changes nothing: such a
+    // reset is refused before anything is sent.
+    void resetPresetRefusesAFactoryPreset()
+    {
+        QVERIFY(_rig->connect(_sim, cinderDeck));
+        QVERIFY(_rig->fetch(0x40));
+        const QList<PresetListItem> before = data().presetList();
+        QVERIFY(!await(PresetUtils::resetPreset({3, 53})));
+        QCOMPARE(data().presetList(), before);
+        QVERIFY(flushBus());
+        QCOMPARE(_sim.requestCount(0x1f), 0);
+
+        const PresetUtils::PresetResetPlan plan =
+            PresetUtils::planPresetReset(data(), {53, 3, 99, 49});
+        QCOMPARE(plan.positions, (QList<int> {3, 49}));
+        QCOMPARE(plan.leftOut, (QList<int> {53, 99}));
+    }
+
     void resetPresetKro9CountsOnlyFirstStep()
     {
         QVERIFY(_rig->connect(_sim, reefOtter));

@@ -1,5 +1,6 @@
 // Bad moments during every workflow, on every model: the cable pulled, every
-// acknowledgement lost, garbled answers, and a device that restarts. Each cell
+// acknowledgement lost, garbled answers, a device that restarts, and an updater
+// that objects to the offered firmware version (the firmware update only). Each cell
 // must end in its documented outcome (docs/fault-matrix.md), leave no overlay or
 // progress dialog open, keep no subscription of the workflow alive, and after a
 // replug (or with the fault gone) the program must work with the device again.
@@ -29,7 +30,7 @@ namespace Command = DeviceCommand;
 
 namespace {
 
-enum class Fault { unplug, dropAcknowledgements, garbleAnswers, restart };
+enum class Fault { unplug, dropAcknowledgements, garbleAnswers, restart, objection };
 enum class Flow { exportPresets, importPresets, reset, importIr, importClone, firmware, factoryReset };
 
 const char *const models[] = {"Ember Scout", "Cinder Deck", "TONEKILN", "Veloran 4", "Reef Otter"};
@@ -68,7 +69,14 @@ const std::pair<Fault, const char *> faults[] = {
     {Fault::dropAcknowledgements, "no acknowledgements"},
     {Fault::garbleAnswers, "garbled answers"},
     {Fault::restart, "restart"},
+    {Fault::objection, "objection"},
 };
+
+// Only the firmware update offers a version the updater could object to.
+bool applies(Flow flow, Fault fault)
+{
+    return fault != Fault::objection || flow == Flow::firmware;
+}
 
 // What a cell ends in: the text its toast (or outcome record) carries.
 QString expectedOutcome(Flow flow, Fault fault)
@@ -90,6 +98,8 @@ QString expectedOutcome(Flow flow, Fault fault)
     case Flow::firmware:
         if (gone)
             return u"not connected"_s;
+        if (fault == Fault::objection)
+            return u"The device objected to this firmware version; nothing was transferred."_s;
         // A lost report of the offer is no objection. Garbled answers are no
         // objection either, but the garbled mode answer of the device back from
         // its transfer reads as its updater: a replug sets that right.
@@ -209,6 +219,8 @@ private:
         } else if (fault == Fault::garbleAnswers) {
             for (const int command : info.answers)
                 _sim.setFaultyAnswer(command, 2);
+        } else if (fault == Fault::objection) {
+            _sim.setFirmwareObjection(port(), 1);
         }
     }
 
@@ -234,6 +246,7 @@ private:
             _sim.setFaultyAnswer(command, 0);
         if (!info.requests.isEmpty())
             _sim.pullOnRequest(info.requests.first(), 0);
+        _sim.setFirmwareObjection(port(), 0);
     }
 
     template<class T> static T finish(QCoro::Task<T> &task) { return QCoro::waitFor(task); }
@@ -306,15 +319,28 @@ private:
         if (file.isEmpty() || !ConnectController::checkTypedPath(file).ok)
             return u"no firmware file"_s;
         bool started = false;
+        QString refusal;
+        bool dialogClosed = false;
         QObject context;
-        QObject::connect(_rig->connector.get(), &ConnectController::transferStarted, &context,
+        ConnectController *connector = _rig->connector.get();
+        QObject::connect(connector, &ConnectController::transferStarted, &context,
                          [&started] { started = true; });
+        QObject::connect(connector, &ConnectController::dismissLoadingRequested, &context,
+                         [&dialogClosed] { dialogClosed = true; });
+        QObject::connect(connector, &ConnectController::firmwareRefused, &context,
+                         [&refusal](const QString &message) { refusal = message; });
         armFault(fault, info);
         if (!ConnectController::updateNow(file))
             return u"no device"_s;
-        const bool offered = waitUntil([&started] { return started; });
+        const bool offered = waitUntil([&] { return started || !refusal.isEmpty(); });
         if (!offered)
             return u"not offered"_s;
+        if (!refusal.isEmpty()) {
+            // Refused in the updater: the loading dialog of "Update Now" must go.
+            if (!dialogClosed)
+                return u"refused, loading dialog left open"_s;
+            return _sim.firmwareTransferCount(port()) == 0 ? refusal : u"transferred"_s;
+        }
         pullCable(fault);
         if (fault == Fault::unplug || fault == Fault::restart) {
             const bool atZero = waitUntil([this] { return _rig->connector->progress() == 0; });
@@ -379,6 +405,8 @@ private Q_SLOTS:
         for (const char *model : models) {
             for (int f = 0; f < int(std::size(flows)); ++f) {
                 for (const auto &[fault, faultName] : faults) {
+                    if (!applies(flows[f].flow, fault))
+                        continue;
                     QTest::addRow("%s, %s, %s", model, flows[f].name, faultName)
                         << QByteArray(model) << f << fault;
                 }

@@ -208,16 +208,25 @@ private Q_SLOTS:
         QCOMPARE(installed(name.constData()), before);
     }
 
-    void anObjectionStopsTheTransferSilently()
+    // The updater takes the offer, then objects to it: the gate stops the
+    // transfer and reports the objection once, asking to close the dialog.
+    void anObjectionStopsTheTransferAndIsReported()
     {
         _sim.setFirmwareObjection(cinderDeck, 1);
         QVERIFY(connectModel(cinderDeck));
+        QSignalSpy dismissed(_firmware, &ConnectController::dismissLoadingRequested);
         QVERIFY(updateNow(example(u"ktr7-V1.3.0-newer.bin"_s)));
         QVERIFY(waitForEvent(u"gate closed"_s));
         QVERIFY(flushBus());
-        QVERIFY(_refusals.isEmpty());
-        QVERIFY(_ui->toasts.isEmpty());
+        QCOMPARE(_events, (QStringList {u"gate closed"_s, u"refused"_s}));
+        QCOMPARE(_refusals,
+                 QStringList {
+                     u"The device objected to this firmware version; nothing was transferred."_s});
+        QCOMPARE(dismissed.size(), 1);
+        QVERIFY(_ui->toasts.isEmpty()); // the screen shows it
         QVERIFY(!_firmware->isContinue());
+        // Done with: the next answer from the updater does not offer it again.
+        QVERIFY(!_firmware->firmwarePath());
         QCOMPARE(_sim.firmwareTransferCount(cinderDeck), 0);
         QCOMPARE(installed(cinderDeck), u"V1.2.0"_s);
     }

@@ -438,7 +438,7 @@ private Q_SLOTS:
         // A file gone before it was read.
         _ui->fileAnswers.enqueue({_files->filePath(u"Gone.wav"_s)});
         result = QCoro::waitFor(ImportIRHelper::importSingleIr(10002, 1));
-        QCOMPARE(result.message, u"Gone.wav is not a valid IR file"_s);
+        QCOMPARE(result.message, u"Gone.wav: no such file"_s);
         const IRPickerResult picked =
             ImportIRHelper::readIrFiles({_files->filePath(u"Gone.wav"_s)});
         QVERIFY(picked.invalidReasons.value(0).startsWith(u"the file cannot be read"_s));

@@ -10,6 +10,7 @@
 
 #include "scripted_ui_host.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -212,6 +213,78 @@ private Q_SLOTS:
         QCOMPARE(readAll(stem + u"(3).prst"_s).sliced(21), storedPayload(cinderDeck, plainPreset));
     }
 
+    // The first free name of the file, claimed without replacing anything, and
+    // no temporary file left beside it.
+    void exportClaimsTheFirstFreeName_data()
+    {
+        QTest::addColumn<QStringList>("taken"); // suffixes of names already in the folder
+        QTest::addColumn<QString>("written");
+        QTest::newRow("name free") << QStringList() << QString();
+        QTest::newRow("name taken") << QStringList {QString()} << u"(1)"_s;
+        QTest::newRow("(1) taken") << QStringList {QString(), u"(1)"_s} << u"(2)"_s;
+        QTest::newRow("only (1) taken") << QStringList {u"(1)"_s} << QString();
+    }
+
+    void exportClaimsTheFirstFreeName()
+    {
+        QFETCH(QStringList, taken);
+        QFETCH(QString, written);
+        const QString stem = u"P01-My Clean"_s;
+        QStringList expected;
+        for (const QString &suffix : std::as_const(taken)) {
+            QVERIFY(writeFile(folder() + u'/' + stem + suffix + u".prst"_s, "mine"));
+            expected << stem + suffix + u".prst"_s;
+        }
+        const ExportPresetResult result = exportPresets({plainPreset}, folder());
+        QVERIFY(result.success);
+        QCOMPARE(result.writtenFiles, QStringList {folder() + u'/' + stem + written + u".prst"_s});
+        QCOMPARE(readAll(result.writtenFiles.first()).sliced(21),
+                 storedPayload(cinderDeck, plainPreset));
+        for (const QString &name : std::as_const(expected))
+            QCOMPARE(readAll(folder() + u'/' + name), QByteArray("mine"));
+        expected << stem + written + u".prst"_s;
+        expected.sort();
+        QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                          QDir::Name),
+                 expected);
+    }
+
+    // An export removes the temporary files that stopped exports left in its
+    // folder once they are stale, and nothing else.
+    void staleTemporaryFilesGo_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("minutesOld");
+        QTest::addColumn<bool>("removed");
+        const QString ours = u".P01-My Clean.prst.Ab3dE9.part"_s;
+        QTest::newRow("a stopped export's") << ours << 11 << true;
+        QTest::newRow("another preset's") << u".P20-Other.prst.xyzXY0.part"_s << 60 << true;
+        QTest::newRow("an export at work") << ours << 1 << false;
+        QTest::newRow("a user's hidden file") << u".notes.part"_s << 60 << false;
+        QTest::newRow("a user's preset file") << u"P09-Old.prst"_s << 60 << false;
+        QTest::newRow("not our shape") << u".P01-My Clean.prst.Ab3.part"_s << 60 << false;
+    }
+
+    void staleTemporaryFilesGo()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, minutesOld);
+        QFETCH(bool, removed);
+        const QString path = folder() + u'/' + name;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write("half a pres"), 11);
+            QVERIFY(file.flush()); // a later write would set the time again
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60 * minutesOld),
+                                     QFileDevice::FileModificationTime));
+        }
+        const ExportPresetResult result = exportPresets({plainPreset}, folder());
+        QVERIFY(result.success);
+        QCOMPARE(result.writtenFiles, QStringList {folder() + u"/P01-My Clean.prst"_s});
+        QCOMPARE(QFileInfo::exists(path), !removed);
+    }
+
     void writeFailureGivesExportFail()
     {
         // Root writes anywhere, but not into a folder whose parent is a file.
@@ -244,6 +317,8 @@ private Q_SLOTS:
         QVERIFY2(result.writeErrors.first().contains(u"no free file name"_s),
                  qPrintable(result.writeErrors.first()));
         QCOMPARE(readAll(stem + u".prst"_s), QByteArray("mine"));
+        // The file that found no name leaves no temporary file behind.
+        QVERIFY(QDir(folder()).entryList({u".*"_s}, QDir::Files | QDir::Hidden).isEmpty());
         QCOMPARE(PresetUtils::exportOutcome(result).textKey, u"Export fail"_s);
     }
 

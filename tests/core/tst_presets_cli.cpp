@@ -5,14 +5,37 @@
 #include "test_files.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
+
+namespace {
+
+// Every entry of a folder, hidden ones included, by name.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool isTemporaryName(const QString &name)
+{
+    return name.startsWith(u'.') && name.endsWith(u".part"_s);
+}
+
+} // namespace
 
 class TestPresetsCli : public QObject
 {
@@ -115,6 +138,61 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir()).entryList(QDir::Files).size(), 80);
         QCOMPARE(run.lines.size(), 81);
     }
+
+#ifdef Q_OS_UNIX
+    // An export stopped while it writes a file leaves no file under a final name:
+    // the kernel ends the process at the file-size limit in the middle of its
+    // first file (as kill -9 would), or refuses the write with the signal ignored.
+    void stoppedExportLeavesNoFinalFile_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("killed while writing") << true;
+        QTest::newRow("write refused") << false;
+    }
+
+    void stoppedExportLeavesNoFinalFile()
+    {
+        QFETCH(bool, killed);
+        // The device memory is in place before the limit applies.
+        QCOMPARE(cli({u"list"_s, u"presets"_s}).exitCode, 0);
+        const auto limitFileSize = [killed] {
+            if (!killed)
+                ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit {64, 64}; // bytes; a preset file is longer
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        };
+        const QStringList exportP01 {u"export"_s, u"P01"_s, u"--to"_s, dir()};
+        const CliRun stopped = CliRun::run(_state->path(), exportP01, nullptr, {.childSetup = limitFileSize});
+        QCOMPARE(stopped.exitCode, killed ? -2 : 1);
+        if (!killed)
+            QCOMPARE(stopped.lines.value(stopped.lines.size() - 1), u"Export fail"_s);
+        const QStringList left = entries(dir());
+        for (const QString &name : left)
+            QVERIFY2(isTemporaryName(name), qPrintable(name + u" carries a final name"_s));
+        // Only the killed export leaves its (hidden) temporary file.
+        QCOMPARE(left.size(), killed ? 1 : 0);
+        QVERIFY(QDir(dir()).entryList({u"*.prst"_s}, QDir::Files | QDir::Hidden).isEmpty());
+
+        // The next export takes the free name; a recent temporary file may be an
+        // export at work and stays.
+        const QString file = dir() + u"/P01-My Clean.prst"_s;
+        const CliRun next = cli(exportP01);
+        QCOMPARE(next.lines, QStringList({file, u"Export success"_s}));
+        QCOMPARE(entries(dir()), QStringList(left) << u"P01-My Clean.prst"_s);
+
+        // Untouched for longer than any export takes, it is stale: a later export removes it.
+        for (const QString &name : left) {
+            QFile temporary(dir() + u'/' + name);
+            QVERIFY(temporary.open(QIODevice::ReadWrite));
+            QVERIFY(temporary.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-11 * 60),
+                                          QFileDevice::FileModificationTime));
+        }
+        const CliRun later = cli(exportP01);
+        QCOMPARE(later.lines.value(0), dir() + u"/P01-My Clean(1).prst"_s);
+        QCOMPARE(entries(dir()), QStringList({u"P01-My Clean(1).prst"_s, u"P01-My Clean.prst"_s}));
+        QCOMPARE(readAll(dir() + u"/P01-My Clean(1).prst"_s), readAll(file));
+    }
+#endif
 
     void importMatchesSortedFilesToAscendingLabels()
     {

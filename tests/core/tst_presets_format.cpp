@@ -7,6 +7,10 @@
 
 #include "preset_bytes.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -331,6 +335,11 @@ private Q_SLOTS:
             << QStringList {u"/p/c.prst"_s, u"/p/a.prst"_s, u"/p/B.prst"_s, u"/p/b.prst"_s} << 4
             << QStringList {u"/p/B.prst"_s, u"/p/a.prst"_s, u"/p/b.prst"_s, u"/p/c.prst"_s}
             << QString();
+        // Every path is checked before the import opens it.
+        QTest::newRow("a folder") << QStringList {u"/p/a.prst"_s, u"/p/dir.prst"_s} << 100
+                                  << QStringList() << u"dir.prst: a folder, not a file"_s;
+        QTest::newRow("missing") << QStringList {u"/p/a.prst"_s, u"/p/gone.prst"_s} << 100
+                                 << QStringList() << u"gone.prst: no such file"_s;
     }
 
     void pickRules()
@@ -339,6 +348,27 @@ private Q_SLOTS:
         QFETCH(int, presets);
         QFETCH(QStringList, files);
         QFETCH(QString, problem);
+        // "/p/" is a folder of the test: "dir.prst" a folder in it, "gone.prst"
+        // nothing, every other name an empty file.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        auto place = [&folder](QStringList &paths) {
+            for (QString &path : paths) {
+                if (path.startsWith(u"/p/"_s))
+                    path = folder.filePath(path.mid(3));
+            }
+        };
+        place(picked);
+        place(files);
+        for (const QString &path : std::as_const(picked)) {
+            const QString name = QFileInfo(path).fileName();
+            if (!path.startsWith(folder.path()))
+                continue;
+            if (name == u"dir.prst"_s)
+                QVERIFY(QDir().mkdir(path));
+            else if (name != u"gone.prst"_s && !QFileInfo::exists(path))
+                QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        }
         const PresetUtils::PickedPresets checked = PresetUtils::checkPickedPresets(picked, presets);
         QCOMPARE(checked.files, files);
         QCOMPARE(checked.problem, problem);

@@ -4,14 +4,20 @@
 #include "data_fixture.h"
 
 #include "model/catch_file.h"
+#include "resource/assets.h"
 #include "resource/localizations.h"
 #include "utils/import_file_logger.h"
 #include "utils/tc_helper.h"
 #include "utils/tone_catch_crc_utils.h"
 
 #include "scripted_ui_host.h"
+#include "test_files.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
@@ -715,6 +721,71 @@ private Q_SLOTS:
         _sim.setNamConversion(2, 1, 0);
         QVERIFY(importPicked(writeNam(u"Next.nam"_s, linearNam())).success);
         QCOMPARE(_host->progressClosed, 2);
+    }
+
+    // Each conversion works on files of its own: another run's working files,
+    // even under the names every conversion once shared, stay as they are; a
+    // stopped run's stale ones go; and none of this run's is left after an
+    // import, whether it succeeded, was refused or timed out.
+    void conversionsUseWorkingFilesOfTheirOwn()
+    {
+        QVERIFY(connectDevice());
+        const QString base = Assets::basePath();
+        const ToneCatchFile other = sampleRecord();
+        QByteArray otherRecord;
+        for (const int byte : other.toBytes())
+            otherRecord.append(char(byte));
+        const QList<std::pair<QString, QByteArray>> others {
+            {u"clo/cloFile.clo"_s, otherRecord},
+            {u"clo/cloFile.Xy12Ab.clo"_s, otherRecord}, // a conversion at work
+            {u"wavs/outputFile.wav"_s, "RIFF of another run"},
+        };
+        for (const auto &[name, content] : others) {
+            QVERIFY(QDir(base).mkpath(QFileInfo(name).path()));
+            QFile file(base + u'/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(content), content.size());
+        }
+        const QString stale = base + u"/wavs/outputFile.Old123.wav"_s;
+        {
+            QFile file(stale);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-11 * 60),
+                                     QFileDevice::FileModificationTime));
+        }
+        const qsizetype logStart = logLines().size();
+
+        const ImportTcResult imported = importPicked(writeNam(u"Own One.nam"_s, linearNam()));
+        QVERIFY2(imported.success, qPrintable(imported.message));
+        QCOMPARE(storedRecord(slot).size(), 8840); // this conversion's record, not the other
+        const ImportTcResult refused = importPicked(writeNam(u"Broken.nam"_s, "not a model"));
+        QCOMPARE(refused.message, u"Broken is not a valid nam file"_s);
+        _sim.setNamConversion(2, 1, -1);
+        const ImportTcResult stuck = importPicked(writeNam(u"Stuck.nam"_s, linearNam()));
+        QCOMPARE(stuck.message, u"Import timeout"_s);
+
+        QStringList used;
+        for (const QString &line : messages(logLines(), u"TcHelper.importSingleTc"_s, logStart)) {
+            if (!line.startsWith(u"prepare convert, cloPath="_s))
+                continue;
+            used << line.section(u"cloPath="_s, 1).section(u", "_s, 0, 0)
+                 << line.section(u"outputWav="_s, 1);
+        }
+        QCOMPARE(used.size(), 6);
+        QCOMPARE(QSet<QString>(used.begin(), used.end()).size(), 6);
+        for (const QString &path : std::as_const(used)) {
+            QVERIFY2(path.startsWith(base + u"/clo/cloFile."_s)
+                         || path.startsWith(base + u"/wavs/outputFile."_s),
+                     qPrintable(path));
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path + u" was left behind"_s));
+        }
+        for (const auto &[name, content] : others)
+            QCOMPARE(TestFiles::readAll(base + u'/' + name), content);
+        QVERIFY(!QFileInfo::exists(stale));
+        QCOMPARE(QDir(base + u"/clo"_s).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({u"cloFile.Xy12Ab.clo"_s, u"cloFile.clo"_s}));
+        QCOMPARE(QDir(base + u"/wavs"_s).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({u"nam_input_wav.wav"_s, u"outputFile.wav"_s}));
     }
 
     void cancelledPicker()

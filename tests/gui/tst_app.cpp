@@ -1,4 +1,5 @@
-// Start-up: preferences, saved size, language, the frame and its options.
+// Start-up: preferences, saved size, language, the frame and its options, and one
+// window per user and home folder (the built program started as a user does).
 #include "app_frame.h"
 #include "app_test_support.h"
 #include "pages/Connect/not_connected_widget.h"
@@ -8,20 +9,100 @@
 #include "pages/home/home_page.h"
 #include "resource/app_identity.h"
 #include "resource/localizations.h"
+#include "single_instance.h"
 #include "startup.h"
 #include "startup_preload.h"
 #include "utils/sp_utils.h"
 #include "widget/st_text.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QLabel>
+#include <QLocalServer>
 #include <QLocale>
+#include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Generous limits for a loaded machine; a start takes well under a second.
+constexpr int startLimitMs = 60000;
+constexpr int endLimitMs = 30000;
+
+// The built program beside this test, with the home folder given (empty: this
+// test's own), no device, and its first frame reported on standard output.
+struct AppProcess
+{
+    QProcess process;
+    QByteArray output;
+
+    explicit AppProcess(const QString &home)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"BREVANE_REPORT_FIRST_FRAME"_s, u"1"_s);
+        if (!home.isEmpty()) {
+            environment.insert(u"HOME"_s, home);
+            environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
+            environment.insert(u"XDG_DATA_HOME"_s, home + u"/data"_s);
+            environment.insert(u"XDG_CACHE_HOME"_s, home + u"/cache"_s);
+            environment.insert(u"XDG_RUNTIME_DIR"_s, home + u"/runtime"_s);
+            environment.insert(u"BREVANE_SIM_STATE"_s, home + u"/sim-state"_s);
+        }
+        process.setProcessEnvironment(environment);
+        process.setProgram(QCoreApplication::applicationDirPath() + u"/brevane-manager"_s);
+    }
+
+    ~AppProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(startLimitMs);
+        }
+    }
+
+    // Started and showing its window.
+    bool startWindow()
+    {
+        process.start();
+        QDeadlineTimer deadline(startLimitMs);
+        while (!output.contains("first-frame")) {
+            if (deadline.hasExpired()
+                || (process.state() == QProcess::NotRunning && process.bytesAvailable() == 0))
+                return false;
+            process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 100)));
+            output += process.readAllStandardOutput();
+        }
+        return true;
+    }
+
+    // Started and ended by itself; its exit code (-1 when it crashed or hung).
+    int runToEnd()
+    {
+        process.start();
+        if (!process.waitForFinished(endLimitMs))
+            return -1;
+        output += process.readAllStandardOutput();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+};
+
+// What a program killed with a home folder leaves behind is removed.
+void removeLeftovers(const QString &home)
+{
+    const QString key = SingleInstance::keyFor(home, home + u"/runtime"_s);
+    QFile::remove(SingleInstance::lockPath(key));
+    QLocalServer::removeServer(key);
+}
+
+} // namespace
 
 class TestApp : public QObject
 {
@@ -203,6 +284,118 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!parseStartupOptions(arguments, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // --help and --version answer at once, before any window; anything else starts it.
+    void informationRequests_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code"); // -1: no answer, the program starts
+        QTest::addColumn<QString>("printed"); // its first line
+
+        QTest::newRow("version") << QStringList {u"app"_s, u"--version"_s} << 0
+                                 << u"brevane-manager " BREVANE_PROJECT_VERSION ""_s;
+        QTest::newRow("help") << QStringList {u"app"_s, u"--help"_s} << 0
+                              << u"Usage: brevane-manager [OPTIONS]"_s;
+        QTest::newRow("short help") << QStringList {u"app"_s, u"-platform"_s, u"xcb"_s, u"-h"_s}
+                                    << 0 << u"Usage: brevane-manager [OPTIONS]"_s;
+        QTest::newRow("screenshot")
+            << QStringList {u"app"_s, u"--screenshot"_s, u"a.png"_s} << -1 << QString();
+        QTest::newRow("malformed, reported by the start")
+            << QStringList {u"app"_s, u"--version"_s, u"--screenshot-delay=soon"_s} << -1
+            << QString();
+    }
+
+    void informationRequests()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, printed);
+        QString text;
+        QTextStream out(&text);
+        const std::optional<int> answer = answerInformationRequest(arguments, out);
+        out.flush();
+        QCOMPARE(answer.value_or(-1), code);
+        QCOMPARE(text.section(u'\n', 0, 0), printed);
+    }
+
+    // ---- one window per user and home folder ------------------------------------------
+
+    void aSecondStartHandsOverToTheFirst()
+    {
+        QTemporaryDir home;
+        QTemporaryDir otherHome;
+        QVERIFY(home.isValid() && otherHome.isValid());
+        {
+            AppProcess first(home.path());
+            QVERIFY2(first.startWindow(), first.process.readAllStandardError().constData());
+
+            // The second start asks the first to raise its window, is answered, and ends
+            // without a window of its own.
+            AppProcess second(home.path());
+            QCOMPARE(second.runToEnd(), 0);
+            QVERIFY(!second.output.contains("first-frame"));
+            QCOMPARE(second.process.readAllStandardError(), QByteArray());
+            QCOMPARE(first.process.state(), QProcess::Running);
+
+            // Another home folder (another user) has a window of its own.
+            AppProcess elsewhere(otherHome.path());
+            QVERIFY(elsewhere.startWindow());
+            QCOMPARE(first.process.state(), QProcess::Running);
+        }
+        removeLeftovers(home.path());
+        removeLeftovers(otherHome.path());
+    }
+
+    void aKilledFirstStartDoesNotBlockTheNext()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString lock = SingleInstance::lockPath(
+            SingleInstance::keyFor(home.path(), home.path() + u"/runtime"_s));
+        {
+            AppProcess killed(home.path());
+            QVERIFY(killed.startWindow());
+            killed.process.kill();
+            QVERIFY(killed.process.waitForFinished(startLimitMs));
+        }
+        QVERIFY2(QFile::exists(lock), "the killed program left no lock behind");
+        {
+            AppProcess next(home.path());
+            QVERIFY2(next.startWindow(), next.process.readAllStandardError().constData());
+            // ...and it holds the lock now: a further start hands over to it.
+            AppProcess after(home.path());
+            QCOMPARE(after.runToEnd(), 0);
+            QVERIFY(!after.output.contains("first-frame"));
+        }
+        removeLeftovers(home.path());
+    }
+
+    // The running window comes to the front when a second start hands over.
+    void theRunningWindowIsRaised()
+    {
+        SingleInstance instance(SingleInstance::defaultKey());
+        QString message;
+        QCOMPARE(instance.start(&message), SingleInstance::Role::first);
+        QCOMPARE(message, QString());
+        auto frame = startApplication(*application());
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        connect(&instance, &SingleInstance::raiseRequested, frame.get(),
+                [window = frame.get()] { SingleInstance::bringToFront(window); });
+        QSignalSpy raised(&instance, &SingleInstance::raiseRequested);
+        frame->showMinimized();
+        QTRY_VERIFY(frame->isMinimized());
+
+        // This test's own home folder: the program hands over to this process.
+        AppProcess second({});
+        second.process.start();
+        QTRY_VERIFY_WITH_TIMEOUT(second.process.state() == QProcess::NotRunning, startLimitMs);
+        QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.process.exitCode(), 0);
+        QCOMPARE(raised.size(), 1);
+        QVERIFY(!frame->isMinimized());
+        QVERIFY(frame->isVisible());
+        QTRY_VERIFY(frame->isActiveWindow());
     }
 
     void otherOptionsAreLeftToTheirOwners()

@@ -12,9 +12,12 @@
 #include "pages/import_select_dialog/import_select_dialog.h"
 #include "resource/localizations.h"
 #include "scripted_ui_host.h"
+#include "special_files.h"
 #include "style/app_style.h"
+#include "usb_tools/device_commands.h"
 #include "utils/preset_utils.h"
 #include "utils/tc_helper.h"
+#include "utils/user_path.h"
 #include "wav_builder.h"
 #include "widget/root_navigator.h"
 #include "widget/st_button.h"
@@ -28,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
@@ -468,6 +473,13 @@ private Q_SLOTS:
         QTest::newRow("two") << QList<int> {3, 8} << QList<bool> {true, true, false, true};
         QTest::newRow("two, one unticked")
             << QList<int> {3, 8, 3} << QList<bool> {true, true, true, true};
+        // A factory preset has no factory content to return to.
+        QTest::newRow("a factory preset")
+            << QList<int> {52} << QList<bool> {true, true, true, false};
+        QTest::newRow("factory presets only")
+            << QList<int> {52, 99} << QList<bool> {true, true, false, false};
+        QTest::newRow("a user and a factory preset")
+            << QList<int> {52, 3} << QList<bool> {true, true, false, true};
     }
 
     void presetButtonsFollowTheSelection()
@@ -665,6 +677,49 @@ private Q_SLOTS:
         QCOMPARE(row(3)->name(), factory3);
         QCOMPARE(_sim.requestCount(0x1f), 3);
         QVERIFY(waitUntil([&] { return _sim.storedPresetName(cinderDeck, 3) == factory3; }));
+    }
+
+    void resetLeavesTheFactoryPresetsOut()
+    {
+        // Names of our own on both kinds, so that a reset would show.
+        data().renamePreset(3, u"Mine"_s);
+        data().renamePreset(52, u"Own F03"_s);
+        QVERIFY(
+            waitUntil([&] { return _sim.storedPresetName(cinderDeck, 52) == u"Own F03"_s; }));
+        QVERIFY(flushBus());
+        const QString factory4 = _sim.storedPresetName(cinderDeck, 53);
+        const QString factory11 = _sim.storedPresetName(cinderDeck, 60);
+        for (const int position : {60, 3, 52, 61})
+            clickRow(position);
+        QCOMPARE(selection(), (QList<int> {60, 3, 52, 61}));
+        _host->promptAnswers.enqueue(ScriptedUiHost::PromptAnswer::confirm);
+        QVERIFY(clickButton(Action::reset));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts,
+                 (QList<QPair<QString, ToastMessageType>> {
+                     {u"Reset success. Factory presets cannot be reset and were left out: F03, "
+                      u"F11-F12"_s,
+                      ToastMessageType::warning}}));
+        QCOMPARE(_host->routes, 0);
+        // Only the user preset was asked for, and only it changed on the device.
+        QCOMPARE(_sim.requestCount(0x1f), 1);
+        QCOMPARE(_sim.lastPayload(0x1f), le32(3));
+        QVERIFY(waitUntil([&] { return _sim.storedPresetName(cinderDeck, 3) == factory4; }));
+        QCOMPARE(_sim.storedPresetName(cinderDeck, 52), u"Own F03"_s);
+        QCOMPARE(_sim.storedPresetName(cinderDeck, 60), factory11);
+    }
+
+    void resetOfNeighbouringFactoryPresetsNamesTheirRun()
+    {
+        for (const int position : {0, 50, 51, 52, 55})
+            clickRow(position);
+        _host->promptAnswers.enqueue(ScriptedUiHost::PromptAnswer::confirm);
+        QVERIFY(clickButton(Action::reset));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first().first,
+                 u"Reset success. Factory presets cannot be reset and were left out: F01-F03, "
+                 u"F06"_s);
+        QCOMPARE(_sim.requestCount(0x1f), 1);
     }
 
     void resetUnansweredFails()
@@ -934,6 +989,88 @@ private Q_SLOTS:
         QCOMPARE(_host->routes, 0);
         QCOMPARE(row(0)->name(), u"Tweed Capture"_s);
         QCOMPARE(_sim.requestCount(0x25), 0);
+    }
+
+    // ---- paths that are no file to import ----------------------------------------------
+
+    // Each import checks the picked path before anything opens it: a FIFO would
+    // stall the window, a link to /dev/zero read until memory runs out. Each ends
+    // with a warning that names the file and why, no overlay left open, nothing sent.
+    void importOfAPathThatIsNoFileWarns_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::addColumn<QString>("kind"); // as SpecialFiles::make takes it
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("command"); // the transfer that must not be sent
+
+        const QString notRegular = u"not a regular file (a pipe, a device or a socket)"_s;
+        const QString folder = u"a folder, not a file"_s;
+        auto large = [](UserPath::Kind kind) -> QString {
+            return u"large:"_s + QString::number(UserPath::maxBytes(kind) + 1);
+        };
+        struct Tab
+        {
+            const char *title;
+            FileManageEnum tab;
+            QString extension;
+            UserPath::Kind kind;
+            QString tooLarge;
+            int command;
+        };
+        const QList<Tab> tabs {
+            {"preset", FileManageEnum::presetManage, u"prst"_s, UserPath::Kind::presetFile,
+             u"larger than any preset file (at most 64 KiB)"_s, DeviceCommand::presetTransfer},
+            {"IR", FileManageEnum::irManage, u"wav"_s, UserPath::Kind::irWav,
+             u"larger than any IR file (at most 64 MiB)"_s, DeviceCommand::irImport},
+            {"clone", FileManageEnum::soundCloneManage, u"nam"_s, UserPath::Kind::toneModel,
+             u"larger than any tone model (at most 64 MiB)"_s, DeviceCommand::cloneImport},
+        };
+        for (const Tab &t : tabs) {
+            QTest::addRow("%s: FIFO", t.title)
+                << t.tab << u"fifo"_s << QString(u"x."_s + t.extension) << notRegular << t.command;
+            QTest::addRow("%s: link to /dev/zero", t.title)
+                << t.tab << u"zero"_s << QString(u"zero."_s + t.extension) << notRegular
+                << t.command;
+            QTest::addRow("%s: folder", t.title)
+                << t.tab << u"folder"_s << QString(u"folder."_s + t.extension) << folder
+                << t.command;
+            QTest::addRow("%s: too large", t.title)
+                << t.tab << large(t.kind) << QString(u"large."_s + t.extension) << t.tooLarge
+                << t.command;
+        }
+    }
+
+    void importOfAPathThatIsNoFileWarns()
+    {
+        QFETCH(FileManageEnum, tab);
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QFETCH(int, command);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(name);
+        QVERIFY2(SpecialFiles::make(kind, path), qPrintable(kind));
+        // Should the program open the FIFO after all, it reads an empty file once
+        // the wait below has given up, and the test fails instead of hanging.
+        std::optional<SpecialFiles::FifoRelease> release;
+        if (kind == u"fifo"_s)
+            release.emplace(path, std::chrono::milliseconds(5000));
+
+        openOn(tab);
+        if (tab != FileManageEnum::presetManage)
+            clickRow(1); // an empty slot
+        _host->fileAnswers.enqueue({path});
+        QVERIFY(clickButton(Action::import));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first(),
+                 qMakePair(QString(name + u": "_s + reason), ToastMessageType::warning));
+        QCOMPARE(_host->routes, 0);
+        QCOMPARE(_host->progressOpen, 0);
+        QVERIFY(flushBus());
+        QCOMPARE(_navigator->routeCount(), 0);
+        QCOMPARE(_sim.requestCount(command), 0);
     }
 
     // ---- the list follows the device ----------------------------------------------------

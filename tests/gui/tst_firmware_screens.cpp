@@ -214,6 +214,48 @@ private Q_SLOTS:
         QCOMPARE(_sim.firmwareTransferCount(cinderDeck), 0);
     }
 
+    // The updater takes the offer of a newer file, then objects to it: the
+    // loading dialog goes and the user is told, on both ways into the updater.
+    void anObjectionClosesTheLoadingDialog_data()
+    {
+        QTest::addColumn<bool>("inUpdater");
+        QTest::newRow("Firmware Update in the updater") << true;
+        QTest::newRow("Update Now") << false;
+    }
+
+    void anObjectionClosesTheLoadingDialog()
+    {
+        QFETCH(bool, inUpdater);
+        _sim.setFirmwareObjection(cinderDeck, 1);
+        const QString file = example(u"ktr7-V1.3.0-newer.bin"_s);
+        if (inUpdater) {
+            _sim.setUpdaterMode(cinderDeck, 1);
+            QVERIFY(openConnected(ConnectionStatus::connectedFirmware));
+            _ui->fileAnswers.enqueue({file});
+            QTest::mouseClick(screen<FirmwareUpdateWidget>()->firmwareUpdateButton(),
+                              Qt::LeftButton);
+        } else {
+            QVERIFY(openConnected());
+            screen<FirmwareUpWidget>()->pathField()->setText(file);
+            QTest::mouseClick(screen<FirmwareUpWidget>()->updateNowButton(), Qt::LeftButton);
+        }
+        QVERIFY(topIsLoadingPanel());
+
+        QVERIFY(waitUntil([&] { return !_ui->toasts.isEmpty(); }));
+        QCOMPARE(_ui->toasts,
+                 (QList<QPair<QString, ToastMessageType>> {
+                     {u"The device objected to this firmware version; nothing was transferred."_s,
+                      ToastMessageType::warning}}));
+        QCOMPARE(RootNavigator::current()->routeCount(), 0);
+        QVERIFY(!page()->isLoadingShown());
+        // Still in its updater, ready for another file.
+        QCOMPARE(page()->status(), ConnectionStatus::connectedFirmware);
+        QVERIFY(screen<FirmwareUpdateWidget>()->firmwareUpdateButton()->isVisible());
+        QCOMPARE(_sim.requestCount(DeviceCommand::firmwareVersion), 1);
+        QCOMPARE(_sim.firmwareTransferCount(cinderDeck), 0);
+        QCOMPARE(installed(), u"V1.2.0"_s);
+    }
+
     void unpluggingDuringTheTransferShowsNotConnected()
     {
         _sim.setFirmwareTimings(80, 5000);

@@ -9,6 +9,11 @@
 #include <QtTest>
 
 #include <cmath>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace simtest;
 using namespace Qt::StringLiterals;
@@ -63,11 +68,48 @@ int lstmWeights(int layers, int input, int hidden)
     return count + hidden + 1;
 }
 
+// The weight counts below are those the format's reference loader takes for
+// these configurations (and no count one more or one less).
 const QByteArray convConfig =
     R"({"channels":8,"dilations":[1,2,4],"batchnorm":true,"activation":"Tanh"})";
+constexpr int kConvWeights = 380;
 const QByteArray waveLayer =
     R"({"input_size":1,"condition_size":1,"channels":4,"head_size":2,"kernel_size":3,)"
     R"("dilations":[1,2],"activation":"Tanh","gated":false,"head_bias":false})";
+constexpr int kWaveWeights = 165;
+
+// A layer array of a WaveNet: input, channels, head size, kernel 3, the given
+// dilations and further keys (activation, gating, head bias) as JSON members.
+QByteArray waveArray(int input, int channels, int head, const QByteArray &dilations,
+                     const QByteArray &rest)
+{
+    return R"({"input_size":)" + QByteArray::number(input) + R"(,"condition_size":1,"channels":)"
+        + QByteArray::number(channels) + R"(,"head_size":)" + QByteArray::number(head)
+        + R"(,"kernel_size":3,"dilations":)" + dilations + "," + rest + "}";
+}
+
+QByteArray waveNet(const QByteArrayList &arrays, int weights)
+{
+    return nam("WaveNet",
+               R"({"layers":[)" + arrays.join(',') + R"(],"head":null,"head_scale":0.02})",
+               numbers(weights));
+}
+
+// The usual two-array export: 16 then 8 channels, dilations 1 to 512, Tanh.
+QByteArray standardWaveNet(int weights)
+{
+    const QByteArray dilations = "[1,2,4,8,16,32,64,128,256,512]";
+    return waveNet(
+        {waveArray(1, 16, 8, dilations, R"("activation":"Tanh","gated":false,"head_bias":false)"),
+         waveArray(16, 8, 1, dilations, R"("activation":"Tanh","gated":false,"head_bias":true)")},
+        weights);
+}
+
+// A one-array WaveNet of 4 channels, head size 1, dilations 1 and 2.
+QByteArray smallWaveNet(const QByteArray &rest, int weights)
+{
+    return waveNet({waveArray(1, 4, 1, "[1,2]", rest)}, weights);
+}
 
 // A minimal RIFF/WAVE file: 16-bit mono, 4 samples.
 QByteArray tinyWav()
@@ -105,6 +147,9 @@ private Q_SLOTS:
     void reportsProgressThenCompletion();
     void completionCanBeWithheld();
     void needsTheInputWavAndADevice();
+    void refusesWhatIsNotAPlainFile_data();
+    void refusesWhatIsNotAPlainFile();
+    void refusesATooLargeFile();
     void cloneSlotKeepsRecordAndName();
     void cloneSlotRefusesUnusableRecords_data();
     void cloneSlotRefusesUnusableRecords();
@@ -113,6 +158,7 @@ private Q_SLOTS:
 private:
     // Runs a conversion; with settle, also takes its reports (the default timing's).
     Conversion convert(const QByteArray &model, bool withWav = true, bool settle = true);
+    Conversion convertPath(const QString &path, bool settle = true);
     QByteArray storedRecord(int slot);
     QByteArray clonePayload(int fxid, const QByteArray &name, const QByteArray &record);
 
@@ -120,6 +166,7 @@ private:
     QTemporaryDir _files;
     QTemporaryDir _state;
     OpenDevice _device;
+    bool _noWav = false;
 };
 
 void TestSimNam::initTestCase()
@@ -157,8 +204,17 @@ Conversion TestSimNam::convert(const QByteArray &model, bool withWav, bool settl
     if (file.open(QIODevice::WriteOnly))
         file.write(model);
     file.close();
+    if (!withWav)
+        _noWav = true;
+    const Conversion conversion = convertPath(path, settle);
+    _noWav = false;
+    return conversion;
+}
+
+Conversion TestSimNam::convertPath(const QString &path, bool settle)
+{
     QByteArray in =
-        withWav ? _files.filePath(u"in.wav"_s).toUtf8() : QByteArray("/nonexistent.wav");
+        !_noWav ? _files.filePath(u"in.wav"_s).toUtf8() : QByteArray("/nonexistent.wav");
     QByteArray out = _files.filePath(u"out.wav"_s).toUtf8();
     QByteArray namPath = path.toUtf8();
     Conversion conversion;
@@ -210,15 +266,81 @@ void TestSimNam::checksModels_data()
     QTest::newRow("LSTM without hidden_size")
         << nam("LSTM", R"({"num_layers":1,"input_size":1})", numbers(10))
         << QByteArray("hidden_size");
-    QTest::newRow("ConvNet") << nam("ConvNet", convConfig, numbers(50)) << QByteArray();
+    QTest::newRow("ConvNet") << nam("ConvNet", convConfig, numbers(kConvWeights)) << QByteArray();
+    QTest::newRow("ConvNet one weight short")
+        << nam("ConvNet", convConfig, numbers(kConvWeights - 1))
+        << QByteArray("380 weights expected, 379 found");
+    QTest::newRow("ConvNet one weight over")
+        << nam("ConvNet", convConfig, numbers(kConvWeights + 1))
+        << QByteArray("380 weights expected, 381 found");
+    QTest::newRow("ConvNet without batch norm layers") << nam(
+        "ConvNet", R"({"channels":3,"dilations":[1,2],"batchnorm":false,"activation":"ReLU"})",
+        numbers(34)) << QByteArray();
+    QTest::newRow("ConvNet activation object") << nam(
+        "ConvNet",
+        R"({"channels":8,"dilations":[1,2,4],"batchnorm":true,"activation":{"type":"SiLU"}})",
+        numbers(kConvWeights)) << QByteArray();
+    QTest::newRow("ConvNet unknown activation") << nam(
+        "ConvNet", R"({"channels":8,"dilations":[1,2,4],"batchnorm":true,"activation":"Bogus"})",
+        numbers(kConvWeights)) << QByteArray("activation \"Bogus\" is not one the format defines");
     QTest::newRow("ConvNet without batchnorm")
         << nam("ConvNet", R"({"channels":8,"dilations":[1,2],"activation":"Tanh"})", numbers(50))
         << QByteArray("batchnorm");
     QTest::newRow("ConvNet no weights")
         << nam("ConvNet", convConfig, "[]") << QByteArray("no weights");
     QTest::newRow("WaveNet") << nam(
-        "WaveNet", R"({"layers":[)" + waveLayer + R"(],"head_scale":0.02})", numbers(80))
+        "WaveNet", R"({"layers":[)" + waveLayer + R"(],"head_scale":0.02})", numbers(kWaveWeights))
                              << QByteArray();
+    QTest::newRow("WaveNet one weight over")
+        << nam("WaveNet", R"({"layers":[)" + waveLayer + R"(],"head_scale":0.02})",
+               numbers(kWaveWeights + 1))
+        << QByteArray("165 weights expected, 166 found");
+    QTest::newRow("WaveNet standard export") << standardWaveNet(13802) << QByteArray();
+    QTest::newRow("WaveNet standard export one weight short")
+        << standardWaveNet(13801) << QByteArray("13802 weights expected, 13801 found");
+    QTest::newRow("WaveNet standard export one weight over")
+        << standardWaveNet(13803) << QByteArray("13802 weights expected, 13803 found");
+    const QByteArray plainRest = R"("activation":"Tanh","gated":false,"head_bias":false)";
+    QTest::newRow("WaveNet head_size not the next array's channels")
+        << waveNet({waveArray(1, 4, 2, "[1,2]", plainRest), waveArray(4, 3, 1, "[1]", plainRest)},
+                   400)
+        << QByteArray("not the previous array's head_size 2");
+    QTest::newRow("WaveNet input_size not the previous array's channels")
+        << waveNet({waveArray(1, 4, 3, "[1,2]", plainRest), waveArray(5, 3, 1, "[1]", plainRest)},
+                   400)
+        << QByteArray("not the previous array's channels 4");
+    QTest::newRow("WaveNet unknown activation")
+        << smallWaveNet(R"("activation":"Bogus","gated":false,"head_bias":false)", 161)
+        << QByteArray("activation \"Bogus\" is not one the format defines");
+    QTest::newRow("WaveNet activation in lower case")
+        << smallWaveNet(R"("activation":"tanh","gated":false,"head_bias":false)", 161)
+        << QByteArray("activation \"tanh\"");
+    QTest::newRow("WaveNet activations, one too many") << smallWaveNet(
+        R"("activation":["Tanh","ReLU","Sigmoid"],"gated":false,"head_bias":false)", 161)
+                                                       << QByteArray("3 activations for 2 layers");
+    QTest::newRow("newer WaveNet without gated")
+        << smallWaveNet(R"("activation":"Tanh","head_bias":false)", 161) << QByteArray();
+    QTest::newRow("newer WaveNet gating none") << smallWaveNet(
+        R"("activation":{"type":"Tanh"},"gating_mode":"none","head_bias":false)", 161)
+                                               << QByteArray();
+    QTest::newRow("newer WaveNet gating gated")
+        << smallWaveNet(R"("activation":"Tanh","gating_mode":"gated","head_bias":false)", 273)
+        << QByteArray();
+    QTest::newRow("newer WaveNet gating blended, one short")
+        << smallWaveNet(R"("activation":"Tanh","gating_mode":"blended","head_bias":false)", 272)
+        << QByteArray("273 weights expected, 272 found");
+    QTest::newRow("newer WaveNet bottleneck") << smallWaveNet(
+        R"("activation":{"type":"PReLU","negative_slope":0.1},"gating_mode":"none",)"
+        R"("bottleneck":2,"head_bias":false)",
+        87) << QByteArray();
+    QTest::newRow("newer WaveNet unknown gating mode")
+        << smallWaveNet(R"("activation":"Tanh","gating_mode":"bogus","head_bias":false)", 161)
+        << QByteArray("gating mode \"bogus\"");
+    QTest::newRow("newer WaveNet active conditioning stage")
+        << smallWaveNet(R"("activation":"Tanh","gating_mode":"none","head_bias":false,)"
+                        R"("conv_pre_film":{"active":true})",
+                        161)
+        << QByteArray("conv_pre_film");
     QTest::newRow("WaveNet layer without kernel_size")
         << nam("WaveNet",
                R"({"layers":[{"input_size":1,"condition_size":1,"channels":4,"head_size":2,)"
@@ -231,14 +353,31 @@ void TestSimNam::checksModels_data()
     QTest::newRow("not JSON") << QByteArray("RIFF, not a model at all") << QByteArray("not a JSON");
     QTest::newRow("JSON list") << QByteArray("[1,2,3]") << QByteArray("not a JSON object");
     QTest::newRow("version 0.4.9")
-        << nam("Linear", linear, numbers(33), "0.4.9") << QByteArray("older than 0.5.0");
+        << nam("Linear", linear, numbers(33), "0.4.9") << QByteArray("outside 0.5.0 to 0.7.x");
     QTest::newRow("version 0.5.0 pre-release")
-        << nam("Linear", linear, numbers(33), "0.5.0-rc1") << QByteArray("older than 0.5.0");
+        << nam("Linear", linear, numbers(33), "0.5.0-rc1") << QByteArray("not of the form");
     QTest::newRow("version 0.5.0") << nam("Linear", linear, numbers(33), "0.5.0") << QByteArray();
-    QTest::newRow("version 1.2.3+build")
-        << nam("Linear", linear, numbers(33), "1.2.3+build.7") << QByteArray();
+    QTest::newRow("version 0.7.12") << nam("Linear", linear, numbers(33), "0.7.12") << QByteArray();
+    QTest::newRow("version 0.8.0")
+        << nam("Linear", linear, numbers(33), "0.8.0") << QByteArray("outside 0.5.0 to 0.7.x");
+    QTest::newRow("version 1.0.0")
+        << nam("Linear", linear, numbers(33), "1.0.0") << QByteArray("outside 0.5.0 to 0.7.x");
+    QTest::newRow("version 2.0.0")
+        << nam("Linear", linear, numbers(33), "2.0.0") << QByteArray("outside 0.5.0 to 0.7.x");
+    QTest::newRow("version with a build suffix")
+        << nam("Linear", linear, numbers(33), "0.5.4+build.7") << QByteArray("not of the form");
     QTest::newRow("version of two parts")
-        << nam("Linear", linear, numbers(33), "1.0") << QByteArray("not a semantic version");
+        << nam("Linear", linear, numbers(33), "1.0") << QByteArray("not of the form");
+    const QByteArray twoTaps = R"({"receptive_field":2,"bias":false})";
+    QTest::newRow("weight beyond a 32-bit float")
+        << nam("Linear", twoTaps, "[0.5,1e39]")
+        << QByteArray("weight 1 is not a finite number as a 32-bit float");
+    QTest::newRow("negative weight beyond a 32-bit float")
+        << nam("Linear", twoTaps, "[-3.5e38,0.5]")
+        << QByteArray("weight 0 is not a finite number as a 32-bit float");
+    QTest::newRow("largest 32-bit float") << nam("Linear", twoTaps, "[0.5,3.4e38]") << QByteArray();
+    QTest::newRow("true among the weights")
+        << nam("Linear", twoTaps, "[0.5,true]") << QByteArray("weight 1 is not a number");
     QTest::newRow("weight beyond double range")
         << nam("Linear", R"({"receptive_field":2,"bias":false})", "[0.5,1e999]")
         << QByteArray("not a JSON");
@@ -380,6 +519,67 @@ void TestSimNam::needsTheInputWavAndADevice()
                                    reinterpret_cast<uint64_t *>(&size)),
              -1);
     QCOMPARE(lib.namConvertCloData(_device.handle, path, path, path, nullptr, nullptr), -1);
+}
+
+void TestSimNam::refusesWhatIsNotAPlainFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << u"fifo"_s;
+    QTest::newRow("link to a FIFO") << u"link to fifo"_s;
+    QTest::newRow("folder") << u"folder"_s;
+    QTest::newRow("link to /dev/zero") << u"link to device"_s;
+}
+
+void TestSimNam::refusesWhatIsNotAPlainFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString fifo = folder.filePath(u"x.nam"_s);
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QString path = fifo;
+    if (kind == u"link to fifo"_s) {
+        path = folder.filePath(u"link.nam"_s);
+        QVERIFY(QFile::link(fifo, path));
+    } else if (kind == u"folder"_s) {
+        path = folder.filePath(u"folder.nam"_s);
+        QVERIFY(QDir(folder.path()).mkdir(u"folder.nam"_s));
+    } else if (kind == u"link to device"_s) {
+        path = folder.filePath(u"zero.nam"_s);
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+    }
+
+    // Run apart, so that a reader stuck in the FIFO fails the test instead of
+    // hanging it: a writer end opened afterwards lets such a reader go on.
+    auto running = std::async(std::launch::async, [this, path] { return convertPath(path); });
+    if (running.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        running.wait();
+        QFAIL("the conversion waited on a file that is not a plain file");
+    }
+    const Conversion conversion = running.get();
+    QCOMPARE(conversion.returned, 0);
+    QVERIFY2(conversion.problem.contains("not a regular file"), conversion.problem.constData());
+    QCOMPARE(conversion.buffer, QByteArray(kBufferSize, '\0'));
+    QCOMPARE(conversion.size, quint64(0));
+}
+
+void TestSimNam::refusesATooLargeFile()
+{
+    // A sparse file one byte over the cap: nothing of it is read.
+    const QString path = _files.filePath(u"huge.nam"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(64 * 1024 * 1024 + 1));
+    file.close();
+    const Conversion conversion = convertPath(path);
+    QFile::remove(path);
+    QCOMPARE(conversion.returned, 0);
+    QVERIFY2(conversion.problem.contains("too large (67108865 bytes, at most 67108864)"),
+             conversion.problem.constData());
+    QCOMPARE(conversion.size, quint64(0));
 }
 
 QByteArray TestSimNam::storedRecord(int slot)

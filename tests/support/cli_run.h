@@ -6,6 +6,21 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <functional>
+
+// How a run differs from the plain one.
+struct CliRunOptions
+{
+    int timeoutMs = 30000; // killed and failed past this
+    // Each argument goes through the shell's printf %b first, so "\\377" is the byte
+    // 0xff: Qt hands a process only names it can encode.
+    bool byteEscapes = false;
+    QString standardOutputFile; // where standard output goes instead of the test
+    // Runs in the new process before the program starts (Unix only), e.g. to set a
+    // resource limit. A run that a signal ended has exit code -2.
+    std::function<void()> childSetup;
+};
+
 struct CliRun
 {
     int exitCode = -1;
@@ -14,16 +29,16 @@ struct CliRun
 
     // devices: the simulated models (null: the stand-in's default "Cinder Deck").
     static CliRun run(const QString &statePath, const QStringList &arguments,
-                      const char *devices = nullptr)
+                      const char *devices = nullptr, const CliRunOptions &options = {})
     {
         QProcess process;
-        start(process, statePath, arguments, devices);
-        return finish(process);
+        start(process, statePath, arguments, devices, options);
+        return finish(process, options.timeoutMs);
     }
 
     // Starts a run without waiting for it, so that several run at once.
     static void start(QProcess &process, const QString &statePath, const QStringList &arguments,
-                      const char *devices = nullptr)
+                      const char *devices = nullptr, const CliRunOptions &options = {})
     {
         using namespace Qt::StringLiterals;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -36,15 +51,28 @@ struct CliRun
         else
             environment.remove(u"BREVANE_SIM_DEVICES"_s);
         process.setProcessEnvironment(environment);
-        process.start(program(), arguments);
+#ifdef Q_OS_UNIX
+        if (options.childSetup)
+            process.setChildProcessModifier(options.childSetup);
+#endif
+        if (!options.standardOutputFile.isEmpty())
+            process.setStandardOutputFile(options.standardOutputFile);
+        if (options.byteEscapes) {
+            const QString decode = u"p=$1; shift; for a do shift; set -- \"$@\" \"$(printf '%b' "
+                                   u"\"$a\")\"; done; exec \"$p\" \"$@\""_s;
+            process.start(u"/bin/sh"_s,
+                          QStringList {u"-c"_s, decode, u"sh"_s, program()} + arguments);
+        } else {
+            process.start(program(), arguments);
+        }
     }
 
     // Waits (bounded) for a started run and collects what it printed.
-    static CliRun finish(QProcess &process)
+    static CliRun finish(QProcess &process, int timeoutMs = CliRunOptions().timeoutMs)
     {
         using namespace Qt::StringLiterals;
         CliRun run;
-        if (!process.waitForFinished(30000)) {
+        if (!process.waitForFinished(timeoutMs)) {
             process.kill();
             process.waitForFinished();
             run.errors = u"did not finish"_s;

@@ -10,6 +10,7 @@
 #include "utils/debug_log.h"
 #include "utils/durations.h"
 #include "utils/ui_facade.h"
+#include "utils/user_path.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -162,8 +163,14 @@ void ConnectController::_onSendOver(const ZkMessageSendOverEvent &event)
     _isContinue = false;
     const DeviceModel *found = ZkDeviceManager::instance().currentModel();
     const DeviceModel &model = found ? *found : DeviceModels::fallback();
+    _refuse(ZkLocalizations::tr(model.firmwareRefusedText));
+}
+
+void ConnectController::_refuse(const QString &message)
+{
+    _offerRefused = true;
     Q_EMIT dismissLoadingRequested(false);
-    Q_EMIT firmwareRefused(ZkLocalizations::tr(model.firmwareRefusedText));
+    Q_EMIT firmwareRefused(message);
     _setProgress(0, _total);
     _stopFirmwarePump();
 }
@@ -187,6 +194,10 @@ FirmwareFileCheck ConnectController::checkPickedFile(const QString &path)
     if (path.isEmpty() || QFileInfo(path).suffix() != u"bin"_s)
         return {false,
                 ZkLocalizations::tr(u"Please check the file you want to update and try again. ")};
+    // The library opens the file: a missing one it refuses as not compatible.
+    if (const UserPath::UserPathResult file = UserPath::check(path, UserPath::Kind::firmwareFile);
+        !file.ok && file.problem != UserPath::Problem::missing)
+        return {false, file.message};
     if (!passesNativeChecks(path))
         return {false, notCompatible()};
     return {true, {}};
@@ -194,10 +205,13 @@ FirmwareFileCheck ConnectController::checkPickedFile(const QString &path)
 
 FirmwareFileCheck ConnectController::checkTypedPath(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const UserPath::UserPathResult file = UserPath::check(path, UserPath::Kind::firmwareFile);
+    if (file.problem == UserPath::Problem::missing || file.problem == UserPath::Problem::folder)
         return {
             false,
             ZkLocalizations::tr(u"Please check the file path you want to update and try again. ")};
+    if (!file.ok)
+        return {false, file.message};
     if (!passesNativeChecks(path))
         return {false, notCompatible()};
     return {true, {}};
@@ -278,6 +292,7 @@ void ConnectController::_runGate(const QString &path, const char *name)
     // An objection to an earlier offer must not stall this one: only an answer to
     // this offer may stop it.
     _isContinue = true;
+    _offerRefused = false;
     const QString version = DeviceManager::getVersionNumString(path);
     device->sendMessage(DeviceCommand::firmwareVersion,
                         {{u"data"_s, ZkMapDataEle::stringField(versionFieldBytes, version)}});
@@ -292,8 +307,17 @@ void ConnectController::_runGate(const QString &path, const char *name)
         const bool proceeding = _isContinue && !path.isEmpty();
         Q_EMIT gateFired(proceeding);
         _updatePump.reset(); // a transfer runs the firmware pump of its own
-        if (proceeding)
+        if (proceeding) {
             _startTransfer(path);
+            return;
+        }
+        // The file is done with: a later answer from the updater does not offer it again.
+        _firmwarePath.reset();
+        // An objection comes as a notice after the offer was taken: nothing has
+        // closed the loading dialog or told the user yet.
+        if (!_offerRefused)
+            _refuse(ZkLocalizations::tr(
+                u"The device objected to this firmware version; nothing was transferred."));
     });
 }
 

@@ -56,10 +56,12 @@ public:
     bool isGatePending() const { return _gatePending; }
 
     // A file chosen with a file dialog: no file, an extension other than "bin"
-    // (compared exactly) or a failed native check is refused.
+    // (compared exactly), a path that UserPath::check refuses, or a failed native
+    // check is refused. The library is handed only a readable regular file.
     static FirmwareFileCheck checkPickedFile(const QString &path);
-    // The text of the path field at "Update Now": empty or missing, or a failed
-    // native check, is refused. The extension is not examined.
+    // The text of the path field at "Update Now": empty, missing or a folder, a
+    // path that UserPath::check refuses, or a failed native check, is refused.
+    // The extension is not examined.
     static FirmwareFileCheck checkTypedPath(const QString &path);
     // After checkTypedPath: the device restarts into its updater (0x6F) and the
     // path travels with ZkJumpFirmwareEvent. False without a device.
@@ -83,7 +85,9 @@ Q_SIGNALS:
     void normalFirmwareFound();
     // ...or the updater (the status is now `connectedFirmware`).
     void updaterFound();
-    // The device refused the offered firmware; message is the model's warning, translated.
+    // The device refused the offered firmware (the model's warning) or objected to
+    // it once the gate decided (the objection's warning); message translated. The
+    // loading dialog has been asked to close.
     void firmwareRefused(const QString &message);
     // A progress report of a transfer arrived (before progress is updated).
     void transferReported();
@@ -112,6 +116,8 @@ private:
     // within the gate time.
     void _runGate(const QString &path, const char *name);
     void _startTransfer(const QString &path);
+    // Ends an offer the device would not take: the dialog closes, the user is told.
+    void _refuse(const QString &message);
     static void _stopFirmwarePump();
 
     QPointer<ConnectionStatusController> _status;
@@ -120,6 +126,7 @@ private:
     bool _isContinue = true;
     std::optional<QString> _firmwarePath;
     bool _gatePending = false;
+    bool _offerRefused = false; // the current offer's refusal has been reported
     // From "Update Now" until the gate has decided (or the device came back in its
     // normal firmware), the device is pumped fast, so that the restart, the mode
     // answer and an objection to the offer are not held up by the quiet pump.

@@ -4,34 +4,39 @@
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
 #include "utils/debug_log.h"
+#include "utils/durations.h"
+#include "utils/working_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Deletes any earlier file and leaves an empty one.
-QString freshEmptyFile(const QString &folder, const QString &fileName)
+// A new empty working file in folder, named after nameTemplate (whose "XXXXXX"
+// becomes a part no other file there has). Working files of the same kind that a
+// stopped run left behind go first.
+std::unique_ptr<QTemporaryFile> newWorkingFile(const QString &folder, const QString &nameTemplate)
 {
     const QString dir = Assets::ensureFolder(folder);
     if (dir.isEmpty())
-        return QString();
-    const QString path = dir + u'/' + fileName;
-    if (QFile::exists(path) && !QFile::remove(path)) {
-        debugErrorLog(u"cannot delete %1"_s.arg(path));
-        return QString();
+        return nullptr;
+    QString staleFilter = nameTemplate;
+    staleFilter.replace(u"XXXXXX"_s, u"??????"_s);
+    WorkingFiles::removeStale(dir, {staleFilter}, Durations::current().staleWorkingFile);
+    auto file = std::make_unique<QTemporaryFile>(dir + u'/' + nameTemplate);
+    if (!file->open()) {
+        debugErrorLog(u"cannot create a working file in %1: %2"_s.arg(dir, file->errorString()));
+        return nullptr;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        debugErrorLog(u"cannot create %1: %2"_s.arg(path, file.errorString()));
-        return QString();
-    }
-    return path;
+    // The library opens it by name; the file stays until the object goes.
+    file->close();
+    return file;
 }
 
 } // namespace
@@ -92,14 +97,14 @@ QString Assets::getNamInputWavPath()
     return path;
 }
 
-QString Assets::getNamOutputWavPath()
+std::unique_ptr<QTemporaryFile> Assets::newNamOutputWavFile()
 {
-    return freshEmptyFile(u"wavs"_s, u"outputFile.wav"_s);
+    return newWorkingFile(u"wavs"_s, u"outputFile.XXXXXX.wav"_s);
 }
 
-QString Assets::getCloPath()
+std::unique_ptr<QTemporaryFile> Assets::newCloFile()
 {
-    return freshEmptyFile(u"clo"_s, u"cloFile.clo"_s);
+    return newWorkingFile(u"clo"_s, u"cloFile.XXXXXX.clo"_s);
 }
 
 QString getProductImagePathForName(const QString &deviceName)

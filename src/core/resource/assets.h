@@ -2,8 +2,12 @@
 
 #include <QString>
 
+#include <memory>
+
+class QTemporaryFile;
+
 // The working files of the tone-model conversion, under the per-user
-// application-data folder. Each getter returns the file's path, or an empty path
+// application-data folder. Each getter gives the file (its path), or nothing
 // (with a line in the debug log) when the file system refuses.
 class Assets
 {
@@ -17,10 +21,14 @@ public:
 
     // "wavs/nam_input_wav.wav": a fresh copy of the packaged input WAV.
     static QString getNamInputWavPath();
-    // "wavs/outputFile.wav": empty, for the conversion to write into.
-    static QString getNamOutputWavPath();
-    // "clo/cloFile.clo": empty, for the record of the next conversion.
-    static QString getCloPath();
+    // The working files of one conversion, each a new empty file made exclusively
+    // under a name of its own, so that two conversions at once (two windows, a
+    // window and brevane-cli) never share one; removed when the object goes:
+    // "wavs/outputFile.<random>.wav" for the conversion to write into,
+    // "clo/cloFile.<random>.clo" for its record. Such files that a stopped run
+    // left behind (untouched for Durations::staleWorkingFile) are removed first.
+    static std::unique_ptr<QTemporaryFile> newNamOutputWavFile();
+    static std::unique_ptr<QTemporaryFile> newCloFile();
 
     // The packaged input WAV (a Qt resource).
     static constexpr const char16_t *namInputWavAsset = u"assets/wavs/nam_input_wav.wav";

@@ -4,11 +4,14 @@
 #include "firmware_version.h"
 #include "lib_tools.h"
 #include "message_port.h"
+#include "resource/build_info.h"
 #include "usb_tools/ZkMIDIMessage.h"
 #include "utils/debug_log.h"
+#include "utils/user_path.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QThread>
 
@@ -167,7 +170,13 @@ QString DeviceManager::defaultLibraryPath()
 #else
     const QString suffix = u".so"_s;
 #endif
-    return QCoreApplication::applicationDirPath() + u"/assets/7342USB"_s + suffix;
+    const QString fileName = u"7342USB"_s + suffix;
+    const QStringList folders = BuildInfo::libraryFolders(QCoreApplication::applicationDirPath());
+    for (const QString &folder : folders) {
+        if (QFileInfo::exists(folder + u'/' + fileName))
+            return folder + u'/' + fileName;
+    }
+    return folders.first() + u'/' + fileName; // the path the load error names
 }
 
 QString DeviceManager::libraryPath()
@@ -386,6 +395,11 @@ namespace {
 // The version text of a firmware file; "" when it cannot be read or is too short.
 QString versionOfFile(const QString &path, QStringView separator)
 {
+    if (const UserPath::UserPathResult check = UserPath::check(path, UserPath::Kind::firmwareFile);
+        !check.ok) {
+        debugErrorLog(u"firmware file %1 refused: %2"_s.arg(path, check.reason));
+        return {};
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         debugErrorLog(u"cannot read firmware file %1: %2"_s.arg(path, file.errorString()));

@@ -42,8 +42,9 @@ public:
     static DeviceManager *existing();
 
     // The library file to load: setLibraryPath(), else the option
-    // "--native-lib PATH", else $BREVANE_NATIVE_LIB, else assets/7342USB beside
-    // the executable with the platform's suffix.
+    // "--native-lib PATH", else $BREVANE_NATIVE_LIB, else 7342USB with the
+    // platform's suffix in assets/ beside the executable or, in an installed
+    // tree, in the program's folder under lib (BuildInfo::libraryFolders).
     static void setLibraryPath(const QString &path);
     static QString libraryPath();
     // $BREVANE_NATIVE_LIB, else the default: for callers that read the options themselves.

@@ -25,6 +25,8 @@ struct Table
     ms toast{2000}; // a toast stays this long
     ms toastAnimation{1000}; // toast slide and fade, each way
     ms resizeDebounce{500}; // window size stored after the last resize
+    ms staleWorkingFile{600000}; // a working file untouched this long belongs to a stopped run
+    ms instanceHandover {5000}; // a second start waits this long for the running window
 };
 
 Table &current();

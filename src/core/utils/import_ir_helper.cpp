@@ -10,9 +10,9 @@
 #include "utils/debug_log.h"
 #include "utils/reg.h"
 #include "utils/ui_facade.h"
+#include "utils/user_path.h"
 #include "utils/wav_reader.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -20,25 +20,6 @@
 
 using namespace Qt::StringLiterals;
 using ZkLocalizations::tr;
-
-namespace {
-
-std::optional<QByteArray> readWhole(const QString &path, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-} // namespace
 
 QCoro::Task<ImportIrResult> ImportIRHelper::importSingleIr(int fxId, int index)
 {
@@ -67,10 +48,14 @@ IRPickerResult ImportIRHelper::readIrFiles(const QStringList &paths)
         const QString name = QFileInfo(path).fileName();
         QString problem;
         QList<int> data;
-        if (const auto bytes = readWhole(path, &problem))
-            data = _wavFileBytes2ListInt(*bytes, path, &problem);
-        else
-            problem = u"the file cannot be read: "_s + problem;
+        const UserPath::UserPathRead read = UserPath::readFile(path, UserPath::Kind::irWav);
+        if (read.result.ok) {
+            data = _wavFileBytes2ListInt(read.bytes, path, &problem);
+        } else {
+            problem = u"the file cannot be read: "_s + read.result.reason;
+            if (result.invalidNames.isEmpty())
+                result.refusal = read.result.message;
+        }
         if (data.isEmpty()) {
             debugErrorLog(u"IR import: "_s + name + u": "_s + problem);
             result.invalidNames.append(name);
@@ -114,13 +99,12 @@ QByteArray ImportIRHelper::_convertNormWavData(const QString &path)
     const QString normalPath = DeviceManager::instance().getNormalWav(path);
     if (normalPath.isEmpty())
         return {};
-    QString error;
-    const std::optional<QByteArray> bytes = readWhole(normalPath, &error);
-    if (!bytes) {
-        debugErrorLog(u"IR import: the normalised file cannot be read: "_s + error);
+    const UserPath::UserPathRead read = UserPath::readFile(normalPath, UserPath::Kind::irWav);
+    if (!read.result.ok) {
+        debugErrorLog(u"IR import: the normalised file cannot be read: "_s + read.result.reason);
         return {};
     }
-    return WavReader::moveFormatChunkTo12(*bytes);
+    return WavReader::moveFormatChunkTo12(read.bytes);
 }
 
 QString ImportIRHelper::irSlotName(const QString &fileName)
@@ -147,7 +131,9 @@ QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, 
     if (!picked.invalidNames.isEmpty()) {
         result.invalidFiles = picked.invalidNames;
         result.success = false;
-        result.message = picked.invalidNames.first() + u' ' + tr(u"is not a valid IR file");
+        result.message = picked.refusal.isEmpty()
+            ? picked.invalidNames.first() + u' ' + tr(u"is not a valid IR file")
+            : picked.refusal;
         co_return result;
     }
     const QPointer<DeviceDataProvider> provider = DeviceDataProvider::current();

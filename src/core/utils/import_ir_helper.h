@@ -14,6 +14,9 @@ struct IRPickerResult
     QStringList invalidNames;
     QStringList invalidReasons; // why each invalid file was refused, in the order of invalidNames
     QList<QList<int>> validData; // the 2048-byte IR block of each valid file
+    // Translated, when the first invalid file could not be read at all (not a
+    // readable regular file within the cap, or a failed read): its name and why.
+    QString refusal;
     bool cancelled = false;
 };
 
@@ -38,8 +41,9 @@ public:
 
     // The open-file dialog for one ".wav" file, then readIrFiles on its answer.
     static QCoro::Task<IRPickerResult> pickerIRFile();
-    // Reads and checks the given files whole (a file that cannot be read is
-    // invalid). The normalisation runs on the calling thread.
+    // Reads and checks the given files, each after UserPath::check and never
+    // more than an IR file's cap (a file that cannot be read is invalid, and
+    // refusal says why). The normalisation runs on the calling thread.
     static IRPickerResult readIrFiles(const QStringList &paths);
     // Sends the first valid file of `picked` to the slot and waits for the
     // device's acknowledgement.

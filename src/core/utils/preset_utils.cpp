@@ -9,8 +9,11 @@
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
 #include "utils/debug_log.h"
+#include "utils/durations.h"
 #include "utils/prst_file.h"
 #include "utils/ui_facade.h"
+#include "utils/user_path.h"
+#include "utils/working_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -110,6 +113,7 @@ struct ExportJob
     QString folder;
     ZkByteList modelName; // 16 bytes
     bool bankLabels = false;
+    std::chrono::milliseconds staleAge {};
 };
 
 struct WriteOutcome
@@ -118,32 +122,68 @@ struct WriteOutcome
     QStringList errors;
 };
 
-// Claims a new file name atomically (the first free one of label-name.prst,
-// label-name(1).prst, ...), writes the bytes whole and returns the path. An
-// existing file, or anything else standing at a name, is never opened for
-// writing. A file that cannot be written whole is removed again.
-QString writeNewFile(const QString &folder, const QString &label, const QString &name,
-                     const QByteArray &bytes, QString *error)
+// The hidden temporary file a preset is written into before it gets its name:
+// ".<first final name>.<6 letters or digits>.part", beside the final file.
+const QString partSuffix = u".part"_s;
+const QString partNameFilter = u".*.prst.??????.part"_s;
+
+QString temporaryName(const QString &finalName)
 {
-    for (int copy = 0; copy <= maxFileCopies; ++copy) {
-        const QString path = folder + u'/' + PrstFile::fileName(label, name, copy);
-        QFile file(path);
+    return u'.' + finalName + u'.' + WorkingFiles::randomPart() + partSuffix;
+}
+
+// Writes the bytes whole into a new temporary file of the folder and returns its
+// path; "" (and nothing left behind) when that fails.
+QString writeTemporary(const QString &folder, const QString &finalName, const QByteArray &bytes,
+                       QString *error)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        QFile file(folder + u'/' + temporaryName(finalName));
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            // Taken (a file, a folder, a link, even a dangling one): the next name.
-            const QFileInfo taken(path);
-            if (taken.exists() || taken.isSymLink())
-                continue;
-            *error = path + u": "_s + file.errorString();
+            if (QFileInfo(file.fileName()).exists())
+                continue; // another export drew the same name
+            *error = folder + u'/' + finalName + u": "_s + file.errorString();
             return {};
         }
-        const bool whole = file.write(bytes) == bytes.size() && file.flush();
+        const bool whole = file.write(bytes) == bytes.size() && WorkingFiles::syncToDisk(file);
         file.close();
         if (whole && file.error() == QFileDevice::NoError)
-            return path;
-        *error = path + u": "_s + file.errorString();
+            return file.fileName();
+        *error = folder + u'/' + finalName + u": "_s + file.errorString();
         file.remove();
         return {};
     }
+    *error = folder + u": no free temporary name for "_s + finalName;
+    return {};
+}
+
+// Writes the bytes whole under a temporary name, then gives the file the first
+// free name of label-name.prst, label-name(1).prst, ... with a rename that never
+// replaces what stands at a name (a file, a folder, a link, even a dangling one),
+// and returns the path. A file that cannot be written whole never gets a final
+// name, and its temporary file is removed.
+QString writeNewFile(const QString &folder, const QString &label, const QString &name,
+                     const QByteArray &bytes, QString *error)
+{
+    const QString temporary =
+        writeTemporary(folder, PrstFile::fileName(label, name, 0), bytes, error);
+    if (temporary.isEmpty())
+        return {};
+    for (int copy = 0; copy <= maxFileCopies; ++copy) {
+        const QString path = folder + u'/' + PrstFile::fileName(label, name, copy);
+        QString problem;
+        switch (WorkingFiles::renameNoReplace(temporary, path, &problem)) {
+        case WorkingFiles::Rename::done:
+            return path;
+        case WorkingFiles::Rename::taken:
+            continue;
+        case WorkingFiles::Rename::failed:
+            *error = path + u": "_s + problem;
+            QFile::remove(temporary);
+            return {};
+        }
+    }
+    QFile::remove(temporary);
     *error = folder + u": no free file name for "_s + label + u'-' + name;
     return {};
 }
@@ -151,6 +191,8 @@ QString writeNewFile(const QString &folder, const QString &label, const QString 
 WriteOutcome writePresetFiles(const ExportJob &job)
 {
     WriteOutcome outcome;
+    // Temporary files that a stopped export left in this folder.
+    WorkingFiles::removeStale(job.folder, {partNameFilter}, job.staleAge);
     for (qsizetype i = 0; i < job.payloads.size(); ++i) {
         if (job.skipped.contains(int(i)))
             continue;
@@ -177,21 +219,12 @@ WriteOutcome writePresetFiles(const ExportJob &job)
 // A picked file, whole; an empty list and the reason when it cannot be read.
 ZkByteList readPresetFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    const UserPath::UserPathRead read = UserPath::readFile(path, UserPath::Kind::presetFile);
+    if (!read.result.ok) {
+        *error = read.result.reason;
         return {};
     }
-    if (file.size() > PrstFile::maxFileSize) {
-        *error = u"the file is larger than any preset file"_s;
-        return {};
-    }
-    const QByteArray bytes = file.read(PrstFile::maxFileSize + 1);
-    if (bytes.size() > PrstFile::maxFileSize) {
-        *error = u"the file is larger than any preset file"_s;
-        return {};
-    }
-    return PrstFile::toByteList(bytes);
+    return PrstFile::toByteList(read.bytes);
 }
 
 } // namespace
@@ -312,6 +345,7 @@ QCoro::Task<ExportPresetResult> PresetUtils::exportPreset(QList<int> positions,
     job.folder = folder;
     job.modelName = ZkMIDIMessage::stringToCharList(currentDeviceName());
     job.bankLabels = currentHasBankLabels();
+    job.staleAge = Durations::current().staleWorkingFile;
     // The files are written on a worker; the event loop stays free meanwhile.
     QFuture<WriteOutcome> writing = QtConcurrent::run(writePresetFiles, job);
     try {
@@ -343,6 +377,11 @@ PresetOutcome PresetUtils::exportOutcome(const ExportPresetResult &result)
 
 // ---- import ------------------------------------------------------------------
 
+bool PresetUtils::isPresetFileName(const QString &path)
+{
+    return QFileInfo(path).suffix() == u"prst"_s;
+}
+
 PresetUtils::PickedPresets PresetUtils::checkPickedPresets(QStringList picked,
                                                            qsizetype presetCount)
 {
@@ -357,8 +396,17 @@ PresetUtils::PickedPresets PresetUtils::checkPickedPresets(QStringList picked,
     }
     std::sort(picked.begin(), picked.end());
     for (const QString &path : std::as_const(picked)) {
-        if (QFileInfo(path).suffix() != u"prst"_s) {
+        if (!isPresetFileName(path)) {
             result.problem = tr(u"Incorrect file type");
+            return result;
+        }
+    }
+    // Nothing is opened before every file has passed.
+    for (const QString &path : std::as_const(picked)) {
+        if (const UserPath::UserPathResult check =
+                UserPath::check(path, UserPath::Kind::presetFile);
+            !check.ok) {
+            result.problem = check.message;
             return result;
         }
     }

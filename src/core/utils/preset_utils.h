@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class DeviceDataProvider;
+
 // The folder chosen for an export.
 struct ExportPathResult
 {
@@ -80,8 +82,19 @@ QString getPresetPrefix(bool bankLabels, int position);
 // presets; -1 when none.
 int presetPosition(const QString &label, qsizetype presetCount);
 
+// The presets of a selection that a reset returns to factory content, and
+// those it leaves out (factory presets have none to return to: the device
+// acknowledges their reset and changes nothing); each in selection order.
+struct PresetResetPlan
+{
+    QList<int> positions;
+    QList<int> leftOut;
+};
+PresetResetPlan planPresetReset(const DeviceDataProvider &data, const QList<int> &positions);
+
 // Resets presets to their factory content; true when every reset was
-// acknowledged in time.
+// acknowledged in time. A position without factory content refuses the whole
+// reset: nothing is sent and the answer is false.
 QCoro::Task<bool> resetPreset(QList<int> positions);
 
 // Whether a preset payload (head included) uses a user IR, or a sound clone in
@@ -110,8 +123,13 @@ PresetOutcome exportOutcome(const ExportPresetResult &result);
 // when nothing usable was picked.
 QCoro::Task<QStringList> pickePreset();
 
+// Whether a file name ends in ".prst" (compared exactly).
+bool isPresetFileName(const QString &path);
+
 // The rules a pick must meet, in the order they are tested: something picked,
-// no more files than the device has presets, every name ending in ".prst".
+// no more files than the device has presets, every name ending in ".prst", and
+// every path a readable regular file no larger than a preset file can be
+// (UserPath::check; the warning names the file and says why).
 struct PickedPresets
 {
     QStringList files; // sorted as texts; empty when refused

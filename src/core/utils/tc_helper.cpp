@@ -11,12 +11,13 @@
 #include "utils/import_file_logger.h"
 #include "utils/tone_catch_crc_utils.h"
 #include "utils/ui_facade.h"
+#include "utils/user_path.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPromise>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <qcoro/qcorofuture.h>
 
@@ -104,10 +105,8 @@ void TcHelper::init()
 {
     TcHelper &self = instance();
     self._namInputWavPath = Assets::getNamInputWavPath();
-    self._namOutputWavPath = Assets::getNamOutputWavPath();
-    ImportFileLogger::info(u"TcHelper.init"_s,
-                           u"namInputWavPath="_s + self._namInputWavPath + u", namOutputWavPath="_s
-                               + self._namOutputWavPath);
+    // The output WAV and the clone file belong to each conversion (see _import).
+    ImportFileLogger::info(u"TcHelper.init"_s, u"namInputWavPath="_s + self._namInputWavPath);
     if (!self._processEvents.isActive())
         self._processEvents = GlobalEventBus::instance().on<ZkMessageProcessEvent>(
             &self, [&self](const ZkMessageProcessEvent &event) { self._onProcess(event); });
@@ -378,15 +377,25 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
                                + sizeText(namInfo));
     if (name.endsWith(namExtension))
         name.chop(namExtension.size());
+    // The library opens the file on this thread: a FIFO or a device would stall it.
+    if (const UserPath::UserPathResult check = UserPath::check(namPath, UserPath::Kind::toneModel);
+        !check.ok) {
+        ImportFileLogger::warning(importTag, u"NAM file refused: "_s + check.reason);
+        co_return ImportTcResult {{namInfo.fileName()}, false, check.message};
+    }
 
     self._namConvertCloCompleter = std::make_shared<QPromise<bool>>();
     self._namConvertCloCompleter->start();
-    const QString cloPath = Assets::getCloPath();
+    // Working files of this conversion alone, removed when the import ends, so
+    // that another conversion at the same time never reads or writes them.
+    const std::unique_ptr<QTemporaryFile> outputWav = Assets::newNamOutputWavFile();
+    const std::unique_ptr<QTemporaryFile> clo = Assets::newCloFile();
+    const QString outputWavPath = outputWav ? outputWav->fileName() : QString();
+    const QString cloPath = clo ? clo->fileName() : QString();
     ImportFileLogger::info(importTag,
                            u"prepare convert, cloPath="_s + cloPath + u", inputWav="_s
-                               + self._namInputWavPath + u", outputWav="_s
-                               + self._namOutputWavPath);
-    if (cloPath.isEmpty() || self._namInputWavPath.isEmpty()) {
+                               + self._namInputWavPath + u", outputWav="_s + outputWavPath);
+    if (cloPath.isEmpty() || outputWavPath.isEmpty() || self._namInputWavPath.isEmpty()) {
         ImportFileLogger::error(importTag, u"working files unavailable, conversion not started"_s);
         self._completeConversion(false);
         co_return failure(u"Import fail"_s);
@@ -402,8 +411,8 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
     self._progressDialog = std::make_unique<ProgressDialog>(progressInfo(self._nowProgress));
     self._setConverting(true);
     const int returned = DeviceManager::instance().namConvertCloData(
-        device->nativeHandle, self._namInputWavPath, self._namOutputWavPath, namPath,
-        buffers->data.data(), &buffers->size);
+        device->nativeHandle, self._namInputWavPath, outputWavPath, namPath, buffers->data.data(),
+        &buffers->size);
     ImportFileLogger::info(importTag,
                            u"native namConvertCloData returned "_s + QString::number(returned));
 
@@ -431,11 +440,12 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
                                + QString::number(convertedRecordLength) + u", nativeDataSize="_s
                                + nativeSize);
     {
-        QSaveFile clo(cloPath);
-        const bool written = clo.open(QIODevice::WriteOnly)
-            && clo.write(converted8840) == converted8840.size() && clo.commit();
+        // Opens the same file again: no other conversion has its name.
+        const bool written =
+            clo->open() && clo->write(converted8840) == converted8840.size() && clo->flush();
         if (!written)
-            ImportFileLogger::error(importTag, u"cannot write clo file"_s, clo.errorString());
+            ImportFileLogger::error(importTag, u"cannot write clo file"_s, clo->errorString());
+        clo->close();
     }
     const QFileInfo cloInfo(cloPath);
     ImportFileLogger::info(importTag,

@@ -104,7 +104,6 @@ private:
     QTimer _timeOutTimer;
     std::unique_ptr<ProgressDialog> _progressDialog;
     QString _namInputWavPath;
-    QString _namOutputWavPath;
     // Buffers of conversions that timed out: the library may still write into
     // them, so they live as long as the program.
     std::vector<std::shared_ptr<void>> _abandonedBuffers;

@@ -1,11 +1,14 @@
 #include "file_manage_actions.h"
 
+#include "extension/ex_int.h"
 #include "extension/ex_string.h"
 #include "provider/device_data_provider.h"
 #include "resource/localizations.h"
 #include "utils/debug_log.h"
 #include "utils/preset_utils.h"
 #include "utils/ui_facade.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -74,28 +77,57 @@ QCoro::Task<> remove(FileManageEnum tab, QPointer<DeviceDataProvider> data, int 
     co_await prompt;
 }
 
-QCoro::Task<> reset(QList<int> positions)
+namespace {
+
+// The labels of the positions in list order, runs of neighbours shortened to
+// their ends ("F01-F05").
+QString presetLabels(QList<int> positions)
 {
-    if (positions.isEmpty())
+    std::sort(positions.begin(), positions.end());
+    QStringList parts;
+    for (qsizetype i = 0; i < positions.size();) {
+        qsizetype end = i;
+        while (end + 1 < positions.size() && positions.at(end + 1) == positions.at(end) + 1)
+            ++end;
+        QString part = ExInt::getPresetPrefix(positions.at(i));
+        if (end > i)
+            part += u'-' + ExInt::getPresetPrefix(positions.at(end));
+        parts << part;
+        i = end + 1;
+    }
+    return parts.join(u", "_s);
+}
+
+} // namespace
+
+QCoro::Task<> reset(PresetUtils::PresetResetPlan plan)
+{
+    // Factory presets alone have nothing to return to: the button is off then.
+    if (plan.positions.isEmpty())
         co_return;
     const QString title = ZkLocalizations::tr(u"Warning");
     const QString content = ZkLocalizations::tr(u"Are you sure to reset the selected preset?");
-    std::function<void()> confirm = [positions] {
-        runReset(positions);
+    std::function<void()> confirm = [plan] {
+        runReset(plan);
     };
     QCoro::Task<> prompt = DialogHelper::promptDialog(title, content, std::move(confirm), {}, true);
     co_await prompt;
 }
 
-QCoro::Task<> runReset(QList<int> positions)
+QCoro::Task<> runReset(PresetUtils::PresetResetPlan plan)
 {
     LoadingUtils::showLoading();
-    QCoro::Task<bool> resetting = PresetUtils::resetPreset(positions);
+    QCoro::Task<bool> resetting = PresetUtils::resetPreset(plan.positions);
     const bool ok = co_await resetting;
-    if (ok)
+    if (!ok)
+        ExString::showWarningToast(ZkLocalizations::tr(u"Reset fail"));
+    else if (plan.leftOut.isEmpty())
         ExString::showSuccessToast(ZkLocalizations::tr(u"Reset success"));
     else
-        ExString::showWarningToast(ZkLocalizations::tr(u"Reset fail"));
+        ExString::showWarningToast(
+            ZkLocalizations::tr(
+                u"Reset success. Factory presets cannot be reset and were left out: %1")
+                .arg(presetLabels(plan.leftOut)));
     // The overlay goes after the toast, which shows above it either way.
     DialogHelper::pop();
 }

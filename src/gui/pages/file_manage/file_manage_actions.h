@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/file_manage_enum.h"
+#include "utils/preset_utils.h"
 
 #include <QList>
 #include <QPointer>
@@ -33,8 +34,9 @@ QCoro::Task<> importIr(int fxid, int position);
 QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int position, int fxid);
 // The delete prompt; "OK" empties the slot and shows "Delete success".
 QCoro::Task<> remove(FileManageEnum tab, QPointer<DeviceDataProvider> data, int position, int fxid);
-// The reset prompt; "OK" resets the presets behind the busy overlay.
-QCoro::Task<> reset(QList<int> positions);
-QCoro::Task<> runReset(QList<int> positions);
+// The reset prompt; "OK" resets the plan's presets behind the busy overlay. The
+// toast names the presets the plan leaves out.
+QCoro::Task<> reset(PresetUtils::PresetResetPlan plan);
+QCoro::Task<> runReset(PresetUtils::PresetResetPlan plan);
 
 } // namespace FileManageActions

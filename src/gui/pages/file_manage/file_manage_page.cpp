@@ -7,6 +7,7 @@
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"
 #include "resource/localizations.h"
+#include "utils/preset_utils.h"
 #include "widget/divider_line.h"
 #include "widget/st_text.h"
 
@@ -100,6 +101,8 @@ FileManageRules::Selection FileManagePage::selection() const
         selection.selectSet = _data->selectSet();
         selection.soundCloneList = _data->soundCloneList();
         selection.irList = _data->irList();
+        selection.resettablePresets =
+            PresetUtils::planPresetReset(*_data, selection.selectSet).positions;
     }
     if (_modules) {
         selection.cloneFxids = _modules->cloneFxids;
@@ -155,7 +158,7 @@ void FileManagePage::tapReset()
 {
     if (_tab != FileManageEnum::presetManage || !_data || _data->selectSet().isEmpty())
         return;
-    FileManageActions::reset(_data->selectSet());
+    FileManageActions::reset(PresetUtils::planPresetReset(*_data, _data->selectSet()));
 }
 
 void FileManagePage::tapDelete()

@@ -58,8 +58,9 @@ bool isEnabled(Action action, FileManageEnum tab, const Selection &selection)
         case Action::import:
             return true;
         case Action::exportPresets:
-        case Action::reset:
             return anySelected;
+        case Action::reset:
+            return !selection.resettablePresets.isEmpty();
         case Action::rename:
             return selection.selectSet.size() == 1;
         case Action::remove:

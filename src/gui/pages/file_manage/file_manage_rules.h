@@ -34,6 +34,8 @@ struct Selection
     // Module ids of the clone and IR slots, by position.
     QList<int> cloneFxids;
     QList<int> userIrFxids;
+    // The selected presets that a reset can return to factory content.
+    QList<int> resettablePresets;
 };
 
 bool isEnabled(Action action, FileManageEnum tab, const Selection &selection);

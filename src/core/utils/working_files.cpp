@@ -1,0 +1,115 @@
+#include "working_files.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#if defined(Q_OS_WIN)
+#include <io.h>
+#include <windows.h>
+#elif defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace WorkingFiles {
+
+namespace {
+
+Rename failedWith(int code, QString *error)
+{
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(code));
+    return Rename::failed;
+}
+
+} // namespace
+
+Rename renameNoReplace(const QString &from, const QString &to, QString *error)
+{
+#if defined(Q_OS_WIN)
+    // Without MOVEFILE_REPLACE_EXISTING the move refuses a name that is taken.
+    const QString source = QDir::toNativeSeparators(from);
+    const QString target = QDir::toNativeSeparators(to);
+    if (MoveFileExW(reinterpret_cast<LPCWSTR>(source.utf16()),
+                    reinterpret_cast<LPCWSTR>(target.utf16()), MOVEFILE_WRITE_THROUGH))
+        return Rename::done;
+    const DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)
+        return Rename::taken;
+    if (error)
+        *error = u"cannot rename (error %1)"_s.arg(code);
+    return Rename::failed;
+#elif defined(Q_OS_UNIX)
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#if defined(Q_OS_LINUX) && defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
+        == 0)
+        return Rename::done;
+    if (errno == EEXIST)
+        return Rename::taken;
+    // A kernel or file system without the flag: a hard link refuses a taken name too.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return failedWith(errno, error);
+#endif
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno == EEXIST ? Rename::taken : failedWith(errno, error);
+    // The file is whole under its new name; a second name left behind is removed
+    // as stale by a later run.
+    ::unlink(source.constData());
+    return Rename::done;
+#else
+#error "renameNoReplace needs a rename that refuses a taken name on this platform"
+#endif
+}
+
+bool syncToDisk(QFileDevice &file)
+{
+    if (!file.flush())
+        return false;
+#if defined(Q_OS_WIN)
+    return _commit(file.handle()) == 0;
+#elif defined(Q_OS_UNIX)
+    return ::fsync(file.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
+QString randomPart(int length)
+{
+    static constexpr char16_t characters[] =
+        u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr int count = int(std::size(characters)) - 1;
+    QString part;
+    part.reserve(length);
+    for (int i = 0; i < length; ++i)
+        part.append(QChar(characters[QRandomGenerator::system()->bounded(count)]));
+    return part;
+}
+
+int removeStale(const QString &folder, const QStringList &nameFilters,
+                std::chrono::milliseconds age)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-qint64(age.count()));
+    const QFileInfoList candidates =
+        QDir(folder).entryInfoList(nameFilters, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    int removed = 0;
+    for (const QFileInfo &info : candidates) {
+        if (info.lastModified() < before && QFile::remove(info.filePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace WorkingFiles

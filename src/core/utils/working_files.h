@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+class QFileDevice;
+
+// Files written under a name of their own before they become what they are for:
+// a temporary file is given its final name only when whole, and names that
+// another program may use at the same moment are never shared.
+namespace WorkingFiles {
+
+// How giving a file its final name went.
+enum class Rename {
+    done, // the file carries the new name; the old one is gone
+    taken, // something (a file, a folder, a link) already has the new name: nothing changed
+    failed, // anything else: nothing changed
+};
+
+// Gives the file at from the name to, atomically, and only when nothing has that
+// name: an existing file is never replaced. error: why, on failure.
+Rename renameNoReplace(const QString &from, const QString &to, QString *error = nullptr);
+
+// Writes what the file holds through to the disk, so that a name given to it
+// afterwards never shows a file that a power cut leaves empty.
+bool syncToDisk(QFileDevice &file);
+
+// A name part of `length` letters and digits, from the system's random source.
+QString randomPart(int length = 6);
+
+// Removes the regular files of folder that match a name filter (wildcards, hidden
+// names included) and were last changed more than age ago: working files that a
+// stopped program left behind. A program still at work touches its working
+// files within seconds, so a file that old belongs to none. Returns how many
+// were removed.
+int removeStale(const QString &folder, const QStringList &nameFilters,
+                std::chrono::milliseconds age);
+
+} // namespace WorkingFiles

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The bash completion of brevane-cli: what it offers after each kind of word, and
+# that it offers every command the program's help lists.
+# Usage: tst_bash_completion.sh COMPLETION_FILE BREVANE_CLI
+set -uo pipefail
+completion=$1
+cli=$2
+
+# shellcheck source=/dev/null
+source "$completion"
+
+failures=0
+# What the completion offers for the line (the cursor at its end), sorted, one line.
+offered()
+{
+    COMP_LINE=$1
+    COMP_POINT=${#1}
+    COMPREPLY=()
+    _brevane_cli 2>/dev/null
+    printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort -u | tr '\n' ' ' | sed 's/ $//'
+}
+expect()
+{
+    local got
+    got=$(offered "$1")
+    if [[ $got != "$2" ]]; then
+        echo "FAIL: '$1'"
+        echo "  expected: $2"
+        echo "  offered:  $got"
+        failures=$((failures + 1))
+    fi
+}
+
+# The commands: those that `brevane-cli --help` lists under "Commands:".
+commands=$("$cli" --help | sed -n '/^Commands:/,/^[^ ]/p' | grep -oE '^  [a-z][a-z-]*( |$)' |
+    tr -d ' ' | LC_ALL=C sort -u | tr '\n' ' ' | sed 's/ $//')
+[[ -n $commands ]] || { echo "FAIL: no commands found in the help"; exit 1; }
+expect 'brevane-cli ' "$commands"
+expect 'brevane-cli --native-lib x.so ' "$commands"
+
+expect 'brevane-cli list ' 'clones irs presets'
+expect 'brevane-cli --native-lib x.so list c' 'clones'
+expect 'brevane-cli delete ' 'clone:01 clone:02 clone:03 clone:04 clone:05 ir:01 ir:02 ir:03 ir:04 ir:05'
+# bash splits the word at the colon and replaces only what follows it.
+expect 'brevane-cli import-ir ir:0' '01 02 03 04 05'
+expect 'brevane-cli import-clone ' 'clone:01 clone:02 clone:03 clone:04 clone:05'
+expect 'brevane-cli rename ir:' '01 02 03 04 05'
+expect 'brevane-cli reset p0' 'P01 P02 P03 P04 P05 P06 P07 P08 P09'
+expect 'brevane-cli export E' 'E01 E02 E03'
+expect 'brevane-cli rename P01 ' ''
+expect 'brevane-cli status --v' '--version'
+expect 'brevane-cli export --s' '--skip-clone --skip-ir'
+
+# Files by the suffix each command takes (any case), and folders to go into.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+mkdir folder
+touch a.wav B.WAV c.prst d.nam e.bin f.txt libx.so
+expect 'brevane-cli import-ir ir:01 ' 'B.WAV a.wav folder'
+expect 'brevane-cli import ' 'c.prst folder'
+expect 'brevane-cli import c.prst --to p1' 'P10 P11 P12 P13 P14 P15 P16 P17 P18 P19'
+expect 'brevane-cli import-clone clone:02 ' 'd.nam folder'
+expect 'brevane-cli firmware ' 'e.bin folder'
+expect 'brevane-cli export --all --to ' 'folder'
+expect 'brevane-cli --native-lib ' 'folder libx.so'
+expect 'brevane-cli -- ' "$commands"
+expect 'brevane-cli rename -- ' "$(offered 'brevane-cli rename ')"
+
+if ((failures)); then
+    echo "$failures failed"
+    exit 1
+fi
+echo "bash completion: all offered as expected"
