@@ -162,7 +162,9 @@ private Q_SLOTS:
             ::setrlimit(RLIMIT_FSIZE, &limit);
         };
         const QStringList exportP01 {u"export"_s, u"P01"_s, u"--to"_s, dir()};
-        const CliRun stopped = CliRun::run(_state->path(), exportP01, nullptr, {.childSetup = limitFileSize});
+        CliRunOptions options;
+        options.childSetup = limitFileSize;
+        const CliRun stopped = CliRun::run(_state->path(), exportP01, nullptr, options);
         QCOMPARE(stopped.exitCode, killed ? -2 : 1);
         if (!killed)
             QCOMPARE(stopped.lines.value(stopped.lines.size() - 1), u"Export fail"_s);
