@@ -25,6 +25,9 @@ struct LoggerState
         // One thread: appends never overlap, and there is at most one open file.
         pool.setMaxThreadCount(1);
         pool.setObjectName(u"ImportFileLogger"_s);
+        // Lines come one import at a time: the thread leaves when idle instead of
+        // lingering, so none is still ending when the process exits.
+        pool.setExpiryTimeout(0);
     }
 
     QThreadPool pool;
