@@ -53,7 +53,6 @@ public:
     bool isContinue() const { return _isContinue; }
     // The file of "Update Now", kept across the restart until the transfer starts.
     std::optional<QString> firmwarePath() const { return _firmwarePath; }
-    bool isGatePending() const { return _gatePending; }
 
     // A file chosen with a file dialog: no file, an extension other than "bin"
     // (compared exactly), a path that UserPath::check refuses, or a failed native

@@ -135,19 +135,12 @@ QString TcHelper::getToneName(const QString &fileName)
 
 void TcHelper::_setProgress(double fraction)
 {
-    const double clamped = std::clamp(fraction, 0.0, 1.0);
-    if (clamped == _nowProgress)
-        return;
-    _nowProgress = clamped;
-    Q_EMIT nowProgressChanged(_nowProgress);
+    _nowProgress = std::clamp(fraction, 0.0, 1.0);
 }
 
 void TcHelper::_setConverting(bool converting)
 {
-    if (converting == _converting)
-        return;
     _converting = converting;
-    Q_EMIT convertingChanged(converting);
 }
 
 void TcHelper::_onProcess(const ZkMessageProcessEvent &event)

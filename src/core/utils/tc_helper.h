@@ -75,10 +75,6 @@ public:
     static constexpr int convertedRecordLength = 8840; // what is read of the buffer
     static constexpr int maxToneNameLength = 10;
 
-Q_SIGNALS:
-    void nowProgressChanged(double fraction);
-    void convertingChanged(bool converting);
-
 private:
     TcHelper();
     ~TcHelper() override;
