@@ -22,9 +22,9 @@ Usage: compare-nam-reference.py --verdicts PATH --reference-dir DIR [--keep DIR]
 """
 
 import argparse
-import importlib.util
 import json
 import os
+import runpy
 import shutil
 import subprocess
 import sys
@@ -99,13 +99,10 @@ def linear_count(field, bias):
 def example_nams():
     """scripts/make-example-nams.py, whose LSTM count this script shares."""
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-example-nams.py")
-    spec = importlib.util.spec_from_file_location("make_example_nams", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    return runpy.run_path(path, run_name="make_example_nams")
 
 
-lstm_count = example_nams().lstm_weight_count
+lstm_count = example_nams()["lstm_weight_count"]
 
 
 def convnet_count(channels, dilations, batchnorm):

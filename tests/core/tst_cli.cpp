@@ -1,7 +1,7 @@
 // brevane-cli as a user runs it: the built program against the library
 // stand-in, with its own simulated device memory in a temporary folder.
 #include "cli_run.h"
-#include "special_files.h"
+#include "odd_files.h"
 #include "utils/user_path.h"
 
 #include <QCoreApplication>
@@ -520,7 +520,7 @@ private Q_SLOTS:
     // read. "@name" is a path in the test's folder, made as the kind says.
     void pathsNamedByTheUser_data()
     {
-        QTest::addColumn<QString>("kind"); // SpecialFiles::make, or "copy:EXT" of a good file
+        QTest::addColumn<QString>("kind"); // OddFiles::make, or "copy:EXT" of a good file
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
@@ -613,7 +613,7 @@ private Q_SLOTS:
             QCOMPARE(std::fclose(file), 0);
             QVERIFY(written);
         } else {
-            QVERIFY2(SpecialFiles::make(kind, QFile::decodeName(raw)), qPrintable(kind));
+            QVERIFY2(OddFiles::make(kind, QFile::decodeName(raw)), qPrintable(kind));
         }
         const QString path = folder.filePath(name);
         for (QString &argument : arguments) {
@@ -625,7 +625,7 @@ private Q_SLOTS:
 
         // A FIFO that the program opens after all is released past the limit, so
         // that the run fails instead of hanging.
-        std::optional<SpecialFiles::FifoRelease> release;
+        std::optional<OddFiles::FifoRelease> release;
         if (kind == u"fifo"_s)
             release.emplace(path, std::chrono::milliseconds(pathRunLimitMs / 2));
         CliRunOptions options;

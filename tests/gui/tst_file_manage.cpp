@@ -12,7 +12,7 @@
 #include "pages/import_select_dialog/import_select_dialog.h"
 #include "resource/localizations.h"
 #include "scripted_ui_host.h"
-#include "special_files.h"
+#include "odd_files.h"
 #include "style/app_style.h"
 #include "usb_tools/device_commands.h"
 #include "utils/preset_utils.h"
@@ -999,7 +999,7 @@ private Q_SLOTS:
     void importOfAPathThatIsNoFileWarns_data()
     {
         QTest::addColumn<FileManageEnum>("tab");
-        QTest::addColumn<QString>("kind"); // as SpecialFiles::make takes it
+        QTest::addColumn<QString>("kind"); // as OddFiles::make takes it
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("command"); // the transfer that must not be sent
@@ -1051,10 +1051,10 @@ private Q_SLOTS:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString path = folder.filePath(name);
-        QVERIFY2(SpecialFiles::make(kind, path), qPrintable(kind));
+        QVERIFY2(OddFiles::make(kind, path), qPrintable(kind));
         // Should the program open the FIFO after all, it reads an empty file once
         // the wait below has given up, and the test fails instead of hanging.
-        std::optional<SpecialFiles::FifoRelease> release;
+        std::optional<OddFiles::FifoRelease> release;
         if (kind == u"fifo"_s)
             release.emplace(path, std::chrono::milliseconds(5000));
 

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace SpecialFiles {
+namespace OddFiles {
 
 inline bool makeFifo(const QString &path)
 {
@@ -90,4 +90,4 @@ private:
     std::thread _thread;
 };
 
-} // namespace SpecialFiles
+} // namespace OddFiles
