@@ -71,7 +71,7 @@ int main(int argc, char *argv[])
     }
     if (arguments.version) {
         out << u"brevane-cli "_s << BuildInfo::version() << Qt::endl;
-        return 0;
+        return finish(0);
     }
     if (!parsed.command)
         return usageError(parsed.error);
