@@ -585,33 +585,30 @@ void DeviceDataProvider::importPreset(const ZkByteList &payload)
 
 QCoro::Task<QList<ZkByteList>> DeviceDataProvider::waitExportPreset(int count)
 {
-    const bool complete = co_await pollUntil(
-        this, [this, count] { return _exportDataList.size() == count; }, exportPresetTickLimit);
+    const auto allArrived = [this, count] { return _exportDataList.size() == count; };
+    const bool complete = co_await pollUntil(this, allArrived, exportPresetTickLimit);
     co_return complete ? _exportDataList : QList<ZkByteList>();
 }
 
 QCoro::Task<bool> DeviceDataProvider::waitImportPreset(int count)
 {
-    const bool ended = co_await pollUntil(
-        this,
-        [this, count] {
-            return _importPresetSuccessCount().value() == count
-                || _refused(Command::presetTransfer);
-        },
-        importPresetTickLimit);
+    const auto answered = [this, count] {
+        return _importPresetSuccessCount().value() == count || _refused(Command::presetTransfer);
+    };
+    const bool ended = co_await pollUntil(this, answered, importPresetTickLimit);
     co_return ended && !_refused(Command::presetTransfer);
 }
 
 QCoro::Task<bool> DeviceDataProvider::waitPresetReset(int count)
 {
-    const bool ended = co_await pollUntil(
-        this,
-        [this, count] { return _resetSuccessCount >= count || _refused(Command::presetReset); },
-        presetResetTickLimit,
-        [this, count](int) {
-            debugInfoLog(u"total:"_s + QString::number(count) + u" currentsuccess:"_s
-                         + QString::number(_resetSuccessCount));
-        });
+    const auto answered = [this, count] {
+        return _resetSuccessCount >= count || _refused(Command::presetReset);
+    };
+    const auto logProgress = [this, count](int) {
+        debugInfoLog(u"total:"_s + QString::number(count) + u" currentsuccess:"_s
+                     + QString::number(_resetSuccessCount));
+    };
+    const bool ended = co_await pollUntil(this, answered, presetResetTickLimit, logProgress);
     co_return ended && !_refused(Command::presetReset);
 }
 
@@ -645,9 +642,10 @@ void DeviceDataProvider::importTC(int fxid, const QString &toneName, const ZkByt
 
 QCoro::Task<bool> DeviceDataProvider::waitImportIr()
 {
-    const bool ended = co_await pollUntil(
-        this, [this] { return _irImportSuccessCount > 0 || _refused(Command::irImport); },
-        importIrTickLimit);
+    const auto answered = [this] {
+        return _irImportSuccessCount > 0 || _refused(Command::irImport);
+    };
+    const bool ended = co_await pollUntil(this, answered, importIrTickLimit);
     const bool done = ended && !_refused(Command::irImport);
     if (done)
         Q_EMIT changed();
@@ -659,7 +657,6 @@ QCoro::Task<bool> DeviceDataProvider::waitImportTc()
     const QString tag = u"DeviceDataProvider.waitImportTc"_s;
     ImportFileLogger::info(tag, u"start wait, targetLength=1"_s);
     int seconds = 0;
-    // Named: GCC 12 may destroy temporaries of a co_await expression twice.
     const std::function<bool()> received = [this] {
         return _tcImportSuccessCount > 0 || _refused(Command::cloneImport);
     };

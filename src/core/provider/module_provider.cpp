@@ -89,8 +89,6 @@ QCoro::Task<bool> ModuleProvider::initFromText(QByteArray text, bool userIrInCab
 QCoro::Task<bool> ModuleProvider::_load(quint64 generation, QByteArray text, bool userIrInCab)
 {
     const QPointer<ModuleProvider> self(this);
-    // Named, not temporaries in the co_await expression: GCC 12 destroys such
-    // temporaries twice.
     const auto parse = [text] {
         return ModuleModel::fromJson(text);
     };

@@ -57,9 +57,6 @@ QString positionsText(const QList<int> &positions)
 QCoro::Task<bool> askWarning(QString content, bool answerWithoutHost)
 {
     const QString title = tr(u"Warning");
-    // GCC 12 may destroy the temporaries of a co_await expression twice: every
-    // task here is built first and awaited by name (an rvalue task would be
-    // moved into such a temporary).
     QCoro::Task<bool> asking = DialogHelper::askCancel(title, content, answerWithoutHost);
     const bool cancel = co_await asking;
     co_return cancel;

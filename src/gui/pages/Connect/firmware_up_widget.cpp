@@ -97,7 +97,6 @@ void FirmwareUpWidget::chooseFile()
 {
     [](QPointer<FirmwareUpWidget> self) -> QCoro::Task<> {
         QPointer<NavigatorRoute> loading = showFirmwareLoadingPanel(true);
-        // Named arguments: GCC 12 destroys temporaries of a co_await expression twice.
         const QString title = ZkLocalizations::tr(u"Firmware Update");
         const QStringList anyType;
         const QStringList files = co_await FilePicker::pickFiles(title, anyType, false);
