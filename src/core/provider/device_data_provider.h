@@ -116,6 +116,7 @@ public:
     void setCloneSlotUsed(int slot, const QString &name);
 
     // ---- single-item operations: the local entry changes at once, then the request goes out
+    // Mind the argument order: renameIR(fxid, slot, ...) but renameSoundclone(slot, fxid, ...).
     void renameIR(int fxid, int position, const QString &name);
     void renameSoundclone(int position, int fxid, const QString &name);
     void renamePreset(int position, const QString &name);

@@ -57,7 +57,8 @@ public:
     ZkMIDIMessage sendMessage(int command, const ZkFieldMap &fields); // operation 0x11
     ZkMIDIMessage requestMessage(int command); // operation 0x12, empty payload
 
-    // mode 0: normal pump, mode 2: firmware pump; stop ends it.
+    // Starts the pump of `mode` (0: normal, 2: firmware), or with stop = true
+    // stops it: the name says "start" for both.
     void startJuceCallbackTimer(int mode, bool stop);
     // True while the running pump (normal or firmware) ticks at the fast rate.
     bool isPumpFast() const;

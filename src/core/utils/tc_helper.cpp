@@ -197,7 +197,7 @@ void TcHelper::checkCloWriteIsComplete()
 
 // ---- the conversion time-out ----------------------------------------------------
 
-void TcHelper::_checkTimeOut()
+void TcHelper::_startTimeOut()
 {
     _timeOutTimer.start(Durations::current().waitTick);
 }
@@ -409,7 +409,7 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
     ImportFileLogger::info(importTag,
                            u"native namConvertCloData returned "_s + QString::number(returned));
 
-    self._checkTimeOut();
+    self._startTimeOut();
     QFuture<bool> finished = self._namConvertCloCompleter->future();
     bool converted = false;
     {

@@ -86,8 +86,9 @@ private:
     void _onProcess(const ZkMessageProcessEvent &event);
     void _setProgress(double fraction);
     void _setConverting(bool converting);
-    void _checkTimeOut();
+    void _startTimeOut();
     void _onTimeOutTick();
+    // Closes the progress dialog (when one is open); it checks nothing.
     void checkCloWriteIsComplete();
     void _completeConversion(bool completed);
     bool _conversionComplete() const;
