@@ -19,6 +19,14 @@ QString CliItemLabel::text() const
     return {};
 }
 
+QStringList CliItemLabel::texts(const QList<CliItemLabel> &labels)
+{
+    QStringList result;
+    for (const CliItemLabel &label : labels)
+        result.append(label.text());
+    return result;
+}
+
 std::optional<CliItemLabel> CliItemLabel::parse(const QString &text)
 {
     static const QRegularExpression slotPattern(u"^(clone|ir):0?([1-9])$"_s,

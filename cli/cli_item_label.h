@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QChar>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,6 +24,7 @@ struct CliItemLabel
 
     // As the program writes it (ExInt's two-digit numbers): "P03", "clone:03", "ir:02".
     QString text() const;
+    static QStringList texts(const QList<CliItemLabel> &labels);
 
     bool operator==(const CliItemLabel &) const = default;
 

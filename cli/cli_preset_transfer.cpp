@@ -8,6 +8,24 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+PresetUtils::WarningAction warning(QTextStream *err, const char16_t *contentKey, bool skip,
+                                   const QString &skipOption)
+{
+    const PresetUtils::WarningAction prompt = PresetUtils::warningPrompt(contentKey, skip);
+    const QString note = skip
+        ? QString(u" ("_s + skipOption + u": left out)"_s)
+        : QString(u" (carried on without them; "_s + skipOption + u" leaves them out)"_s);
+    const QString text = ZkLocalizations::tr(contentKey) + note;
+    return [err, prompt, text] {
+        *err << u"brevane-cli: warning: "_s << text << Qt::endl;
+        return prompt();
+    };
+}
+
+} // namespace
+
 bool CliPresetTransfer::takeSkipOption(const QString &word)
 {
     if (word == u"--skip-ir"_s)
@@ -55,18 +73,11 @@ QString CliPresetTransfer::positionsOn(const CliSession &session, QList<int> &po
     return {};
 }
 
-PresetUtils::WarningAction CliPresetTransfer::warning(QTextStream *err, const char16_t *contentKey,
-                                                      bool skip, const QString &skipOption)
+CliPresetTransfer::Warnings CliPresetTransfer::warnings(QTextStream *err, const char16_t *cloneKey,
+                                                        const char16_t *irKey) const
 {
-    const PresetUtils::WarningAction prompt = PresetUtils::warningPrompt(contentKey, skip);
-    const QString note = skip
-        ? QString(u" ("_s + skipOption + u": left out)"_s)
-        : QString(u" (carried on without them; "_s + skipOption + u" leaves them out)"_s);
-    const QString text = ZkLocalizations::tr(contentKey) + note;
-    return [err, prompt, text] {
-        *err << u"brevane-cli: warning: "_s << text << Qt::endl;
-        return prompt();
-    };
+    return {warning(err, cloneKey, skipClone, u"--skip-clone"_s),
+            warning(err, irKey, skipIr, u"--skip-ir"_s)};
 }
 
 int CliPresetTransfer::finish(QTextStream *out, const PresetOutcome &outcome)

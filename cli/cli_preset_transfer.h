@@ -32,10 +32,16 @@ struct CliPresetTransfer
     // the error for the user when the device has no such preset.
     QString positionsOn(const CliSession &session, QList<int> &positions) const;
 
-    // The warning of contentKey printed on err, answered by skip (true: leave the
-    // presets out, the prompt's "Cancel"; false: carry on without those files, "OK").
-    static PresetUtils::WarningAction warning(QTextStream *err, const char16_t *contentKey,
-                                              bool skip, const QString &skipOption);
+    // The warnings about presets that use a sound clone (cloneKey) or a user IR
+    // (irKey), printed on err and answered by the skip options (skipped: leave
+    // the presets out, the prompt's "Cancel"; otherwise carry on without those
+    // files, "OK").
+    struct Warnings
+    {
+        PresetUtils::WarningAction onClone;
+        PresetUtils::WarningAction onIr;
+    };
+    Warnings warnings(QTextStream *err, const char16_t *cloneKey, const char16_t *irKey) const;
 
     // Prints the outcome text on out; the exit status: 0 only for success.
     static int finish(QTextStream *out, const PresetOutcome &outcome);

@@ -19,12 +19,9 @@ public:
 
     QStringList words() const override
     {
-        QStringList result {u"export"_s};
-        for (const CliItemLabel &label : _transfer.labels)
-            result.append(label.text());
-        if (_transfer.all)
-            result.append(u"--all"_s);
-        return result + QStringList {u"--to"_s, _transfer.folder} + _transfer.skipOptions();
+        return QStringList {u"export"_s} + CliItemLabel::texts(_transfer.labels)
+            + (_transfer.all ? QStringList {u"--all"_s} : QStringList())
+            + QStringList {u"--to"_s, _transfer.folder} + _transfer.skipOptions();
     }
 
     QCoro::Task<int> run(CliSession *session) override
@@ -46,12 +43,10 @@ public:
 
         QTextStream *out = &session->out();
         QTextStream *err = &session->err();
-        const PresetUtils::WarningAction onClone = CliPresetTransfer::warning(
-            err, PresetUtils::exportCloneWarning, _transfer.skipClone, u"--skip-clone"_s);
-        const PresetUtils::WarningAction onIr = CliPresetTransfer::warning(
-            err, PresetUtils::exportIrWarning, _transfer.skipIr, u"--skip-ir"_s);
+        const CliPresetTransfer::Warnings warnings =
+            _transfer.warnings(err, PresetUtils::exportCloneWarning, PresetUtils::exportIrWarning);
         QCoro::Task<ExportPresetResult> exporting =
-            PresetUtils::exportPreset(positions, onClone, onIr, _transfer.folder);
+            PresetUtils::exportPreset(positions, warnings.onClone, warnings.onIr, _transfer.folder);
         const ExportPresetResult result = co_await exporting;
 
         for (const QString &path : result.writtenFiles)

@@ -22,11 +22,8 @@ public:
 
     QStringList words() const override
     {
-        QStringList result = QStringList {u"import"_s} + _transfer.skipOptions()
-            + QStringList {u"--"_s} + _transfer.files + QStringList {u"--to"_s};
-        for (const CliItemLabel &label : _transfer.labels)
-            result.append(label.text());
-        return result;
+        return QStringList {u"import"_s} + _transfer.skipOptions() + QStringList {u"--"_s}
+        + _transfer.files + QStringList {u"--to"_s} + CliItemLabel::texts(_transfer.labels);
     }
 
     QCoro::Task<int> run(CliSession *session) override
@@ -46,12 +43,10 @@ public:
 
         QTextStream *out = &session->out();
         QTextStream *err = &session->err();
-        const PresetUtils::WarningAction onClone = CliPresetTransfer::warning(
-            err, PresetUtils::importCloneWarning, _transfer.skipClone, u"--skip-clone"_s);
-        const PresetUtils::WarningAction onIr = CliPresetTransfer::warning(
-            err, PresetUtils::importIrWarning, _transfer.skipIr, u"--skip-ir"_s);
+        const CliPresetTransfer::Warnings warnings =
+            _transfer.warnings(err, PresetUtils::importCloneWarning, PresetUtils::importIrWarning);
         QCoro::Task<ImportPresetResult> importing =
-            PresetUtils::importPreset(picked.files, locations, onClone, onIr);
+            PresetUtils::importPreset(picked.files, locations, warnings.onClone, warnings.onIr);
         const ImportPresetResult result = co_await importing;
 
         for (qsizetype i = 0; i < result.invalidFiles.size(); ++i)

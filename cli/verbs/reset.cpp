@@ -18,10 +18,7 @@ public:
 
     QStringList words() const override
     {
-        QStringList result {u"reset"_s};
-        for (const CliItemLabel &label : _labels)
-            result.append(label.text());
-        return result;
+        return QStringList {u"reset"_s} + CliItemLabel::texts(_labels);
     }
 
     QCoro::Task<int> run(CliSession *session) override
