@@ -23,7 +23,7 @@ struct CliPresetTransfer
 
     // Takes --skip-ir or --skip-clone; false for any other word.
     bool takeSkipOption(const QString &word);
-    QStringList skipOptions() const; // as given, in one order
+    QStringList skipOptions() const; // those given, --skip-ir first
 
     // Parses the preset labels given to verb, each once; the usage error, or empty.
     QString takeLabels(const QString &verb, const QStringList &texts);
