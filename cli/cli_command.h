@@ -1,80 +1,55 @@
 #pragma once
 
-#include "cli_export.h"
-
 #include "utils/user_path.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <optional>
+#include <qcoro/qcorotask.h>
 
-// What the user asked for on the command line.
-struct CliCommand
+#include <memory>
+
+class CliSession;
+struct CliVerbWords;
+
+// One command of brevane-cli as its verb's parse step made it from the words,
+// labels already typed. Every verb has the same two steps: a parse step (the
+// verb table in cli_verbs.cpp names it) that turns the words into a command or a
+// usage error, and the command's run step on a session that brought the device up.
+class CliCommand
 {
-    enum class Kind {
-        status, list, rename, remove, reset, exportPresets, importPresets, importIr, importClone, firmware
+public:
+    // What the session brings up before the command runs.
+    enum class Needs {
+        fileManagement, // a device in its normal firmware that offers file management
+        device, // a device in its normal firmware
+        deviceOrUpdater, // a device in its normal firmware or in its updater
     };
-    enum class ItemKind { preset, clone, ir };
 
-    Kind kind = Kind::status;
-    ItemKind listKind = ItemKind::preset; // for list
-    QStringList labels; // rename and delete: one; reset: one or more
-    QString name; // rename
-    CliPresetTransfer transfer; // export and import
-    QString filePath; // import-ir
-    QString path; // import-clone: the model file; firmware: the .bin file
+    virtual ~CliCommand() = default;
+
+    virtual Needs needs() const { return Needs::fileManagement; }
+    // The command in one spelling: the verb, then options and operands as the
+    // run step reads them (labels as CliItemLabel::text writes them).
+    virtual QStringList words() const = 0;
+    // The exit status (CliSession::ExitCode).
+    virtual QCoro::Task<int> run(CliSession *session) = 0;
 };
 
-// One item as the user names it: a preset label ("P03", "F01", "A01"; "P3" is
-// P03), or a slot "clone:03" / "ir:02" (slots 01 to 05, the leading zero optional).
-struct CliItemLabel
-{
-    CliCommand::ItemKind kind = CliCommand::ItemKind::preset;
-    QString presetLabel; // upper case, for presets
-    int slot = -1; // 0-based, for clones and IRs
-
-    // None when the text is neither a preset label nor a slot.
-    static std::optional<CliItemLabel> parse(const QString &text);
-};
-
+// What a parse step makes of the words: a command, a request for the help, or a
+// usage error.
 struct CliParseResult
 {
-    std::optional<CliCommand> command;
+    std::unique_ptr<CliCommand> command;
     QString error; // usage error; empty with a command or with help
     bool help = false;
+
+    static CliParseResult usage(const QString &message);
+    static CliParseResult of(std::unique_ptr<CliCommand> command);
 };
 
-// The program's own options, taken from anywhere before "--": -h/--help, --version
-// and --native-lib PATH (or --native-lib=PATH). Everything else stays in words, in
-// order, the first "--" included, for the command to read.
-struct CliArguments
-{
-    bool help = false;
-    bool version = false;
-    std::optional<QString> libraryPath;
-    QStringList words;
-    QString error; // usage error
-};
-CliArguments splitCliArguments(const QStringList &arguments); // without the program name
-
-// The words of one command after its verb: those before a "--" may be options,
-// those after it are operands only (so `rename P08 -- --help` names a preset
-// "--help").
-struct CliVerbWords
-{
-    QStringList args; // the "--" taken out
-    qsizetype operandsFrom = 0; // args from here on are never options
-
-    bool isOption(qsizetype i) const
-    {
-        return i < operandsFrom && args.at(i).size() > 1 && args.at(i).startsWith(u'-');
-    }
-    // The usage error for an option the verb does not know.
-    static QString unknownOption(const QString &verb, const QString &option);
-};
-
-// Parses the words after the program's options (see splitCliArguments).
+// Parses the words after the program's options (see splitCliArguments) through
+// the verb table.
 CliParseResult parseCliCommand(const QStringList &words);
 
 // Checks a new item name against the rules of the rename dialog: 1 to 20
@@ -82,7 +57,6 @@ CliParseResult parseCliCommand(const QStringList &words);
 QString checkItemName(const QString &name);
 
 inline constexpr int maxItemNameLength = 20;
-inline constexpr int slotCount = 5;
 
 QString cliHelpText();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli_command.h"
+#include "cli_item_label.h"
 #include "cli_timeouts.h"
 
 #include "controller/connect_controller.h"
@@ -17,9 +17,12 @@
 
 #include <functional>
 
+class CliCommand;
+
 // One run of the command-line front end: brings the device up as the program
-// does (connection, running mode, catalogue and global data), then carries out
-// one command. The result is the process exit status.
+// does (connection, running mode, catalogue and global data) as far as the
+// command needs, then runs it. The result is the process exit status. The rest
+// of the public face is what the commands' run steps use.
 class CliSession final : public QObject
 {
     Q_OBJECT
@@ -29,25 +32,43 @@ public:
     CliSession(CliTimeouts::Table timeouts, QTextStream &out, QTextStream &err,
                QObject *parent = nullptr);
 
-    QCoro::Task<int> run(CliCommand command);
+    QCoro::Task<int> run(CliCommand *command);
+
+    QTextStream &out() { return _out; }
+    QTextStream &err() { return _err; }
+    const CliTimeouts::Table &timeouts() const { return _timeouts; }
+    DeviceDataProvider &data() { return _data; }
+    ModuleProvider &modules() { return _modules; }
+    ConnectController &connectStep() { return _connector; }
+
+    bool fileManage() const { return _fileManage; }
+    bool inUpdater() const { return _updater; } // the device was found running its updater
+    bool catalogueOk() const { return _catalogueOk; }
+    QString firmwareText() const; // the version the device reported, or "unknown"
+
+    // Prints "brevane-cli: message" on standard error; returns code.
+    int fail(ExitCode code, const QString &message);
+
+    // Waits, polling at CliTimeouts::Table::poll, until condition holds; false
+    // once limit has passed.
+    QCoro::Task<bool> waitUntil(std::function<bool()> condition, std::chrono::milliseconds limit);
+
+    // Asks the device for the list of kind and waits for it; false, with
+    // "the device did not send the list" printed, when it did not come.
+    QCoro::Task<bool> fetchList(CliItemKind kind);
+    // Send reports seen so far for a command, and a wait for the next one.
+    int acks(int command) const { return _acks.value(command); }
+    QCoro::Task<bool> waitForAck(int command, int countBefore);
+
+    // The position of a preset label on the connected device; -1 when it has none.
+    int presetPosition(const CliItemLabel &label) const;
+    // The module ids of the connected model's clone or IR slots.
+    QList<int> slotFxids(CliItemKind kind) const;
+    // Why a clone or IR slot cannot be renamed or emptied; empty when it can.
+    QString slotProblem(const CliItemLabel &label) const;
 
 private:
-    QCoro::Task<bool> _waitUntil(std::function<bool()> condition,
-                                 std::chrono::milliseconds timeout);
     QCoro::Task<int> _bringUp(bool acceptUpdater);
-    QCoro::Task<bool> _fetchList(CliCommand::ItemKind kind);
-    QCoro::Task<bool> _waitForAck(int command, int countBefore);
-    int _fail(ExitCode code, const QString &message);
-
-    int _status();
-    QString _firmwareText() const; // the version the device reported, or "unknown"
-    int _list(CliCommand::ItemKind kind);
-    QCoro::Task<int> _rename(CliItemLabel label, QString name);
-    QCoro::Task<int> _delete(CliItemLabel label);
-    QCoro::Task<int> _reset(QList<CliItemLabel> labels);
-    QCoro::Task<int> _importIr(CliItemLabel label, QString path); // cli_import_ir.cpp
-    int _presetPosition(const QString &label) const;
-    QString _slotProblem(const CliItemLabel &label, const QList<int> &fxids) const;
 
     CliTimeouts::Table _timeouts;
     QTextStream &_out;

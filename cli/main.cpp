@@ -4,6 +4,7 @@
 #include "cli_command.h"
 #include "cli_session.h"
 #include "cli_timeouts.h"
+#include "cli_words.h"
 
 #include "resource/build_info.h"
 #include "resource/localizations.h"
@@ -85,6 +86,6 @@ int main(int argc, char *argv[])
 
     const CliTimeouts::Table timeouts = CliTimeouts::setUp();
     CliSession session(timeouts, out, err);
-    const int code = QCoro::waitFor(session.run(*parsed.command));
+    const int code = QCoro::waitFor(session.run(parsed.command.get()));
     return finish(code);
 }

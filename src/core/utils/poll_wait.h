@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 
 // The one shape of every acknowledgement wait: once per Durations::waitTick the
@@ -18,3 +20,10 @@
 // While it waits, the device pump runs at the fast rate (ZkDevice::FastPumpHold).
 QCoro::Task<bool> pollUntil(QObject *context, std::function<bool()> condition, int tickLimit,
                             std::function<void(int tick)> onTick = {});
+
+// The same wait bounded by time instead of ticks, for callers that give up after
+// a duration (the command line): the condition is tested at once, then every
+// `tick`; false at the first tick that finds `deadline` expired and the
+// condition still false.
+QCoro::Task<bool> pollUntil(QObject *context, std::function<bool()> condition,
+                            QDeadlineTimer deadline, std::chrono::milliseconds tick);

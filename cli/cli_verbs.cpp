@@ -1,0 +1,74 @@
+// The verb table: a new verb is one file in verbs/ (its command, parse step and
+// run step) and one row here, with its parse step declared above the table.
+#include "cli_verbs.h"
+
+// The parse steps, each in verbs/<verb>.cpp beside its command.
+CliParseResult parseHelp(const CliVerbWords &words);
+CliParseResult parseStatus(const CliVerbWords &words);
+CliParseResult parseList(const CliVerbWords &words);
+CliParseResult parseRename(const CliVerbWords &words);
+CliParseResult parseDelete(const CliVerbWords &words);
+CliParseResult parseReset(const CliVerbWords &words);
+CliParseResult parseExport(const CliVerbWords &words);
+CliParseResult parseImport(const CliVerbWords &words);
+CliParseResult parseImportIr(const CliVerbWords &words);
+CliParseResult parseImportClone(const CliVerbWords &words);
+CliParseResult parseFirmware(const CliVerbWords &words);
+
+namespace {
+
+// clang-format off
+constexpr CliVerb verbTable[] = {
+    {u"help", parseHelp, true, {}},
+    {u"status", parseStatus, false,
+     u"  status                  model, firmware version, and whether file management\n"
+     u"                          is offered\n"},
+    {u"list", parseList, false,
+     u"  list presets            one line per preset: label and name (\"P01 Clean\")\n"
+     u"  list clones             one line per clone slot: \"01 name\", or \"01 (empty)\"\n"
+     u"  list irs                one line per user-IR slot, like clones\n"},
+    {u"rename", parseRename, false,
+     u"  rename LABEL NAME       rename a preset, clone or IR; quote a NAME with spaces\n"},
+    {u"delete", parseDelete, false,
+     u"  delete SLOT             empty a clone or IR slot\n"},
+    {u"reset", parseReset, false,
+     u"  reset LABEL [LABEL...]  return presets to their factory content\n"},
+    {u"export", parseExport, true,
+     u"  export LABEL... --to DIR\n"
+     u"                          write each preset to DIR as LABEL-name.prst (never\n"
+     u"                          replacing a file: \"(1)\", \"(2)\"... are added); prints\n"
+     u"                          each file written, then the outcome\n"
+     u"  export --all --to DIR   the same for every preset\n"},
+    {u"import", parseImport, true,
+     u"  import FILE... --to LABEL...\n"
+     u"                          put .prst files into the presets named, one label\n"
+     u"                          per file: the files, sorted by path, go to the\n"
+     u"                          labels in ascending order; prints the outcome.\n"
+     u"                          A file whose name starts with \"-\" goes after --:\n"
+     u"                          import -- -x.prst --to P05 (after --, the first\n"
+     u"                          --to still ends the files; a file named \"--to\" is\n"
+     u"                          ./--to)\n"
+     u"  --skip-ir, --skip-clone with export or import: leave out presets that use a\n"
+     u"                          user IR or a sound clone (by default they go without\n"
+     u"                          those files, with a warning)\n"},
+    {u"import-ir", parseImportIr, false,
+     u"  import-ir SLOT FILE     fill an IR slot (ir:01 .. ir:05) from a WAV file; the slot\n"
+     u"                          is named after the file (at most 10 characters)\n"},
+    {u"import-clone", parseImportClone, false,
+     u"  import-clone SLOT FILE  convert a tone model (.nam) and store it in a clone\n"
+     u"                          slot, named after the file (its first 10 characters)\n"},
+    {u"firmware", parseFirmware, false,
+     u"  firmware FILE.bin       update the firmware: the device restarts into its\n"
+     u"                          updater, is offered the file's version and, unless it\n"
+     u"                          refuses, takes the file (progress on stderr); prints\n"
+     u"                          the version the device runs afterwards. A device found\n"
+     u"                          in its updater takes the file directly.\n"},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const CliVerb> cliVerbs()
+{
+    return verbTable;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The program's own options, taken from anywhere before "--": -h/--help, --version
+// and --native-lib PATH (or --native-lib=PATH). Everything else stays in words, in
+// order, the first "--" included, for the command to read.
+struct CliArguments
+{
+    bool help = false;
+    bool version = false;
+    std::optional<QString> libraryPath;
+    QStringList words;
+    QString error; // usage error
+};
+CliArguments splitCliArguments(const QStringList &arguments); // without the program name
+
+// The words of one command after its verb: those before a "--" may be options,
+// those after it are operands only (so `rename P08 -- --help` names a preset
+// "--help").
+struct CliVerbWords
+{
+    QString verb;
+    QStringList args; // the "--" taken out
+    qsizetype operandsFrom = 0; // args from here on are never options
+
+    bool isOption(qsizetype i) const
+    {
+        return i < operandsFrom && args.at(i).size() > 1 && args.at(i).startsWith(u'-');
+    }
+    // The usage error for an option the verb does not know.
+    static QString unknownOption(const QString &verb, const QString &option);
+};

@@ -1,0 +1,139 @@
+// brevane-cli import-clone clone:NN FILE.nam: the tone-model import of the clone
+// tab, with the file given instead of picked.
+#include "cli_command.h"
+#include "cli_session.h"
+#include "cli_words.h"
+
+#include "utils/tc_helper.h"
+#include "utils/ui_facade.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#define brevaneIsATty _isatty
+#define brevaneFileNo _fileno
+#else
+#include <unistd.h>
+#define brevaneIsATty isatty
+#define brevaneFileNo fileno
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool stderrIsTerminal()
+{
+    return brevaneIsATty(brevaneFileNo(stderr)) != 0;
+}
+
+// Prints the conversion's progress: on a terminal one line rewritten in place,
+// elsewhere one line per new percentage.
+class ProgressPrinter
+{
+public:
+    explicit ProgressPrinter(QTextStream &err)
+        : _err(err)
+        , _terminal(stderrIsTerminal())
+    { }
+
+    void show(const ProgressInfo &info, bool closed)
+    {
+        const QString line = info.message + u' ' + info.countText;
+        if (line != _last) {
+            _last = line;
+            if (_terminal)
+                _err << u"\r\x1b[2K"_s << line;
+            else
+                _err << line << Qt::endl;
+            _shown = true;
+        }
+        if (closed && _terminal && _shown)
+            _err << Qt::endl;
+        _err.flush();
+        if (closed) {
+            _last.clear();
+            _shown = false;
+        }
+    }
+
+private:
+    QTextStream &_err;
+    const bool _terminal;
+    QString _last;
+    bool _shown = false;
+};
+
+class ImportCloneCommand final : public CliCommand
+{
+public:
+    ImportCloneCommand(CliItemLabel label, QString namPath)
+        : _label(label)
+        , _namPath(std::move(namPath))
+    { }
+
+    QStringList words() const override { return {u"import-clone"_s, _label.text(), _namPath}; }
+
+    // The conversion's progress goes to standard error (one updating line on a
+    // terminal), the outcome text to standard output; 0 only on "Import success".
+    QCoro::Task<int> run(CliSession *session) override
+    {
+        QCoro::Task<bool> fetching = session->fetchList(CliItemKind::clone);
+        if (!co_await fetching)
+            co_return CliSession::deviceFailure;
+        const QList<int> fxids =
+            session->catalogueOk() ? session->slotFxids(CliItemKind::clone) : QList<int>();
+        if (fxids.isEmpty())
+            co_return session->fail(CliSession::deviceFailure,
+                                    u"the module catalogue of this device could not be loaded: "_s
+                                        + session->modules().lastError);
+        const int slot = _label.slot();
+        if (slot >= fxids.size())
+            co_return session->fail(CliSession::deviceFailure,
+                                    u"this device has no "_s + _label.text());
+
+        TcHelper::init();
+        ProgressPrinter printer(session->err());
+        ProgressDialog::setFallbackSink(
+            [&printer](const ProgressInfo &info, bool closed) { printer.show(info, closed); });
+        QCoro::Task<ImportTcResult> importing =
+            TcHelper::importFile(fxids.at(slot), slot, _namPath);
+        const ImportTcResult result = co_await importing;
+        ProgressDialog::setFallbackSink({});
+
+        if (!result.success)
+            co_return session->fail(CliSession::deviceFailure, result.message);
+        session->out() << result.message << Qt::endl;
+        co_return CliSession::done;
+    }
+
+private:
+    CliItemLabel _label;
+    QString _namPath; // absolute
+};
+
+} // namespace
+
+CliParseResult parseImportClone(const CliVerbWords &words)
+{
+    const QStringList &args = words.args;
+    if (args.size() != 2)
+        return CliParseResult::usage(u"import-clone: give a clone slot and a .nam file, as in: "
+                                     u"import-clone clone:02 model.nam"_s);
+    const std::optional<CliItemLabel> label = CliItemLabel::parse(args.first());
+    if (!label || label->kind != CliItemKind::clone)
+        return CliParseResult::usage(u"import-clone: \""_s + args.first()
+                                     + u"\" is not a clone slot (clone:01 .. clone:05)"_s);
+    const QFileInfo file(args.at(1));
+    if (!file.fileName().endsWith(u".nam"_s, Qt::CaseInsensitive))
+        return CliParseResult::usage(u"import-clone: \""_s + args.at(1)
+                                     + u"\" is not a .nam file"_s);
+    if (const QString problem = cliFileProblem(words.verb, args.at(1), UserPath::Kind::toneModel);
+        !problem.isEmpty())
+        return CliParseResult::usage(problem);
+    return CliParseResult::of(
+        std::make_unique<ImportCloneCommand>(*label, file.absoluteFilePath()));
+}
