@@ -5,6 +5,7 @@
 #include "device_manager.h"
 #include "device_models.h"
 #include "message_port.h"
+#include "readers/byte_order.h"
 #include "utils/debug_log.h"
 #include "utils/durations.h"
 
@@ -219,11 +220,8 @@ void ZkDevice::receiveMessage(int command, const void *bytes, int length)
 {
     if (length < 0 || (length > 0 && !bytes))
         return;
-    const auto *begin = static_cast<const quint8 *>(bytes);
-    QList<int> data;
-    data.reserve(length);
-    for (int i = 0; i < length; ++i)
-        data.append(begin[i]);
+    ZkByteList data =
+        ByteOrder::toByteList(QByteArrayView(static_cast<const char *>(bytes), length));
     GlobalEventBus::instance().fire(ZkMessageNoticeEvent {command, std::move(data)});
     _noteDeviceMessage();
 }
