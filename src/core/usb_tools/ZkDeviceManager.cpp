@@ -1,6 +1,7 @@
 #include "ZkDeviceManager.h"
 
 #include "controller/global_event_bus.h"
+#include "device_commands.h"
 #include "device_events.h"
 #include "device_manager.h"
 #include "device_models.h"
@@ -230,11 +231,11 @@ void ZkDevice::sendMessageOver(int handle, int status, int command)
 {
     // A refusal is no acknowledgement: counting it would report a transfer done
     // that the device never stored.
-    if (status == ZK_SEND_REFUSED && command != 0x69)
+    const bool offer = command == DeviceCommand::firmwareVersion; // its status is the verdict
+    if (status == ZK_SEND_REFUSED && !offer)
         GlobalEventBus::instance().fire(ZkMessageRefusedEvent {command});
     else
-        GlobalEventBus::instance().fire(
-            ZkMessageSendOverEvent {command, command == 0x69 ? status : 0});
+        GlobalEventBus::instance().fire(ZkMessageSendOverEvent {command, offer ? status : 0});
     for (qsizetype i = 0; i < messageQueue.size(); ++i) {
         if (messageQueue[i].result == handle) {
             messageQueue.removeAt(i);
