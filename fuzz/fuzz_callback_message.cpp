@@ -6,10 +6,11 @@
 
 #include "fuzz_check.h"
 
+#include "readers/byte_order.h"
 #include "usb_tools/callback_message.h"
 #include "zk_usb_api.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -39,12 +40,13 @@ QList<qint64> messageOf(const uint8_t *data, size_t size)
             message.append(qint64(selector >> 3) - 8); // small numbers, a few negative
             break;
         default: {
-            quint64 raw = 0;
-            for (int i = 0; i < 8 && at < size; ++i, ++at)
-                raw |= quint64(data[at]) << (8 * i);
-            qint64 value;
-            std::memcpy(&value, &raw, sizeof value);
-            message.append(value);
+            // Fewer than eight bytes at the end of the input: the missing ones are 0.
+            const int width = int(std::min<size_t>(8, size - at));
+            const quint64 raw =
+                ByteOrder::readLeUnsigned(QByteArrayView(data, qsizetype(size)), qint64(at), width)
+                    .value_or(0);
+            at += size_t(width);
+            message.append(qint64(raw));
             break;
         }
         }

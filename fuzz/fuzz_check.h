@@ -1,5 +1,7 @@
 #pragma once
 
+#include "readers/byte_order.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -27,18 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
             fuzzCheckFailed(#condition, __FILE__, __LINE__);                                       \
     } while (false)
 
-inline QList<int> fuzzByteList(const uint8_t *data, size_t size)
-{
-    QList<int> list;
-    list.reserve(qsizetype(size));
-    for (size_t i = 0; i < size; ++i)
-        list.append(data[i]);
-    return list;
-}
-
 inline QByteArray fuzzBytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+inline QList<int> fuzzByteList(const uint8_t *data, size_t size)
+{
+    return ByteOrder::toByteList(QByteArrayView(data, qsizetype(size)));
 }
 
 // Names read from fixed fields hold printable ASCII only.

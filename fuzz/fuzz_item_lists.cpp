@@ -4,6 +4,7 @@
 #include "fuzz_check.h"
 
 #include "model/item_list_reader.h"
+#include "readers/byte_order.h"
 
 #include <algorithm>
 
@@ -20,9 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(rest == answer.sliced(presets.size() * ItemListReader::presetRecordSize));
         for (qsizetype i = 0; i < presets.size(); ++i) {
             const qsizetype at = i * ItemListReader::presetRecordSize;
-            const quint32 number = quint32(answer.at(at)) | quint32(answer.at(at + 1)) << 8
-                | quint32(answer.at(at + 2)) << 16 | quint32(answer.at(at + 3)) << 24;
-            FUZZ_CHECK(presets.at(i).index == qint32(number));
+            FUZZ_CHECK(ByteOrder::readLe<qint32>(answer, at) == presets.at(i).index);
             FUZZ_CHECK(presets.at(i).name.size() <= ItemListReader::presetNameSize);
             FUZZ_CHECK(isPrintableAscii(presets.at(i).name));
         }

@@ -5,6 +5,7 @@
 #include "fuzz_check.h"
 
 #include "model/preset_details_model.h"
+#include "readers/byte_order.h"
 
 #include <QRegularExpression>
 
@@ -14,20 +15,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void putLe(QList<int> &out, quint64 value, int width)
-{
-    for (int i = 0; i < width; ++i)
-        out.append(int((value >> (8 * i)) & 0xFF));
-}
-
 // Set when a record is too long for its signed 16-bit size field.
 bool tooLong = false;
 
 void putRecord(QList<int> &out, int address, const QList<int> &data)
 {
     tooLong = tooLong || data.size() > 0x7FFF;
-    putLe(out, quint16(address), 2);
-    putLe(out, quint16(data.size()), 2);
+    ByteOrder::appendLe(out, quint16(address));
+    ByteOrder::appendLe(out, quint16(data.size()));
     out.append(data);
 }
 
@@ -39,10 +34,10 @@ QList<int> innerRecords(const QList<QList<int>> &parts)
     return out;
 }
 
-QList<int> le(quint64 value, int width)
+template<class T> QList<int> le(T value)
 {
     QList<int> out;
-    putLe(out, value, width);
+    ByteOrder::appendLe(out, value);
     return out;
 }
 
@@ -51,11 +46,11 @@ QList<int> written(const PresetDetailData &d)
 {
     QList<int> out(PresetModel::headSize, 0);
     putRecord(out, 0,
-              innerRecords({le(quint32(d.presetSlotDefineData.slotNum), 4),
-                            le(quint32(d.presetSlotDefineData.slotParamNum), 4)}));
-    putRecord(out, 1,
-              innerRecords(
-                  {le(quint16(d.presetInfoData.volume), 2), le(quint16(d.presetInfoData.bpm), 2)}));
+              innerRecords({le(quint32(d.presetSlotDefineData.slotNum)),
+                            le(quint32(d.presetSlotDefineData.slotParamNum))}));
+    putRecord(
+        out, 1,
+        innerRecords({le(quint16(d.presetInfoData.volume)), le(quint16(d.presetInfoData.bpm))}));
 
     const PresetSlotData &s = d.presetSlotData;
     quint32 mask = 0;
@@ -64,12 +59,12 @@ QList<int> written(const PresetDetailData &d)
         if (s.slotState.at(i) == 1 && i < 32)
             mask |= 1u << i;
         indexes.append(s.slotIndexList.at(i) & 0xFF);
-        putLe(ids, quint32(s.algIdList.at(i)), 4);
+        ByteOrder::appendLe(ids, quint32(s.algIdList.at(i)));
         for (const double p : s.slotParamList.at(i))
-            putLe(params, p == -1.0 ? 0xFFFFFFFFu : std::bit_cast<quint32>(float(p)), 4);
+            ByteOrder::appendLe(params, p == -1.0 ? 0xFFFFFFFFu : std::bit_cast<quint32>(float(p)));
     }
     if (!s.slotState.isEmpty())
-        putRecord(out, 2, innerRecords({le(mask, 4), indexes, ids, params}));
+        putRecord(out, 2, innerRecords({le(mask), indexes, ids, params}));
 
     const QString &v = d.presetDefineData.version;
     const QRegularExpressionMatch m =

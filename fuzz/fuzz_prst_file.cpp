@@ -5,6 +5,7 @@
 
 #include "fuzz_check.h"
 
+#include "readers/byte_order.h"
 #include "usb_tools/device_models.h"
 #include "utils/prst_file.h"
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(read.payload == file.sliced(PrstFile::headerSize));
         FUZZ_CHECK(PrstFile::isPresetCompatible(read.fileModel, device));
         // Written again: the same bytes, but for the reserved field.
-        QByteArray expected = PrstFile::toByteArray(file);
+        QByteArray expected = ByteOrder::toByteArray(file);
         expected.replace(PrstFile::modelNameSize, PrstFile::reservedSize,
                          QByteArray(PrstFile::reservedSize, '\0'));
         FUZZ_CHECK(PrstFile::encode(file.first(PrstFile::modelNameSize), read.payload) == expected);
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!device.isEmpty()) {
         const QByteArray written = PrstFile::encode(ZkMIDIMessage::stringToCharList(device), file);
         FUZZ_CHECK(written.size() == PrstFile::headerSize + file.size());
-        const PrstFile::ReadResult back = PrstFile::read(PrstFile::toByteList(written), device);
+        const PrstFile::ReadResult back = PrstFile::read(ByteOrder::toByteList(written), device);
         FUZZ_CHECK(back.ok
                    == (file.size() >= PrstFile::presetHeadSize
                        && PrstFile::subRecordProblem(file).isEmpty()));

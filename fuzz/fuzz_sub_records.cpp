@@ -4,16 +4,15 @@
 #include "fuzz_check.h"
 
 #include "model/sub_data_model.h"
+#include "readers/byte_order.h"
 
 namespace {
 
 QList<int> encoded(const SubDataModel &record)
 {
     QList<int> out;
-    for (const int value : {record.address, record.dataSize}) {
-        out.append(value & 0xFF);
-        out.append((value >> 8) & 0xFF);
-    }
+    for (const int value : {record.address, record.dataSize})
+        ByteOrder::appendLe(out, quint16(value));
     out.append(record.data);
     return out;
 }

@@ -196,8 +196,9 @@ typedef int32_t (*simPresetName_fn)(const char *portName, int32_t position, char
  * returns its full length, or -1 when unknown. */
 typedef int32_t (*simPresetPayload_fn)(const char *portName, int32_t position, uint8_t *out,
                                        int32_t capacity);
-/* A user-IR (kind 4) or clone (kind 3) slot of a model: 1 empty, 0 in use, -1
- * unknown; its name into name (zero-terminated, at most capacity bytes). */
+/* A user-IR (ZK_LIST_KIND_IRS) or clone (ZK_LIST_KIND_CLONES, zk_device_commands.h)
+ * slot of a model: 1 empty, 0 in use, -1 unknown; its name into name (zero-terminated,
+ * at most capacity bytes). */
 typedef int32_t (*simSlotState_fn)(const char *portName, int32_t kind, int32_t slot, char *name,
                                    int32_t capacity);
 /* The port indexes of the last connectDevice call since simReset (refused ones

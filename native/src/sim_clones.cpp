@@ -7,19 +7,13 @@
 
 namespace sim {
 
-namespace {
-
-constexpr int kCloneKind = 3;
-
-} // namespace
-
 int importClone(Storage &storage, int model, const Bytes &payload)
 {
     if (payload.size() < kCloneRecordOffset)
         return 0;
     const int32_t fxid = readLe32(payload.data() + 4);
     for (int i = 0; i < kItemSlots; ++i) {
-        if (fxid == 0 || slotFxid(model, kCloneKind, i) != fxid)
+        if (fxid == 0 || slotFxid(model, ZK_LIST_KIND_CLONES, i) != fxid)
             continue;
         Bytes record(payload.begin() + kCloneRecordOffset, payload.end());
         std::string problem = toneRecordProblem(record);
@@ -34,7 +28,7 @@ int importClone(Storage &storage, int model, const Bytes &payload)
         slot.empty = false;
         std::copy_n(payload.begin() + 8, kNameField, slot.name.begin());
         storage.cloneRecords[static_cast<size_t>(i)] = std::move(record);
-        return kCloneKind;
+        return ZK_LIST_KIND_CLONES;
     }
     return 0;
 }

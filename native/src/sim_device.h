@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim_bytes.h"
+#include "zk_device_commands.h"
 #include "zk_usb_api.h"
 
 #include <chrono>
@@ -11,6 +12,13 @@
 #include <thread>
 
 namespace sim {
+
+// The command numbers by the names the program gives them too.
+namespace Command {
+#define SIM_DEVICE_COMMAND(name, number) constexpr int32_t name = number;
+ZK_DEVICE_COMMANDS(SIM_DEVICE_COMMAND)
+#undef SIM_DEVICE_COMMAND
+} // namespace Command
 
 struct Request
 {

@@ -15,8 +15,6 @@ namespace sim {
 
 namespace {
 
-constexpr int32_t kCmdOffer = 0x69;
-constexpr int32_t kCmdEnterUpdater = 0x6F;
 constexpr char kMark[4] = {'B', 'V', 'F', 'W'};
 constexpr size_t kPortNameBytes = 16;
 constexpr int kMaxOfferedDigits = 15;
@@ -156,12 +154,12 @@ FirmwareVersion Simulator::_firmwareLocked(int model)
 
 bool Simulator::_firmwareAnswerLocked(int model, const Request &request, std::vector<Outgoing> &out)
 {
-    if (request.command == kCmdOffer) {
+    if (request.command == Command::firmwareVersion) {
         // out[0] is the send report; its status is the updater's verdict.
         if (_firmwareControl.objects[static_cast<size_t>(model)]) {
             // Takes the offer, then objects to it with a notice of its own.
             out.front().status = 3;
-            out.push_back(_noticeLocked(kCmdOffer, {1}));
+            out.push_back(_noticeLocked(Command::firmwareVersion, {1}));
             return true;
         }
         const auto offered = offeredVersionNumber(request.payload);
@@ -169,7 +167,7 @@ bool Simulator::_firmwareAnswerLocked(int model, const Request &request, std::ve
         out.front().status = newer ? 3 : 2;
         return true;
     }
-    if (request.command == kCmdEnterUpdater) {
+    if (request.command == Command::enterUpdater) {
         // The report goes out first; the restart follows it from the device's queue.
         for (const auto &device : _devicesOfLocked(model)) {
             if (device->isGone())

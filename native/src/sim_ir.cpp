@@ -13,14 +13,14 @@ int importIrSlot(int model, Storage &storage, const Bytes &payload)
         return 0;
     const int32_t fxid = readLe32(payload.data() + 4);
     for (int i = 0; i < kItemSlots; ++i) {
-        if (fxid == 0 || slotFxid(model, kIrSlotKind, i) != fxid)
+        if (fxid == 0 || slotFxid(model, ZK_LIST_KIND_IRS, i) != fxid)
             continue;
         auto &slot = storage.irSlots[static_cast<size_t>(i)];
         slot.empty = false;
         std::copy_n(payload.begin() + kIrImportNameAt, kNameField, slot.name.begin());
         const auto block = payload.begin() + kIrImportBlockAt;
         storage.irBlocks[static_cast<size_t>(i)].assign(block, block + kIrBlockSize);
-        return kIrSlotKind;
+        return ZK_LIST_KIND_IRS;
     }
     return 0;
 }

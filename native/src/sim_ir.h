@@ -10,12 +10,11 @@ namespace sim {
 // 2048-byte block. The block and the name are kept in the slot's storage, so they
 // outlive the program in the model's state file ("irBlocks", one hex text per slot).
 
-constexpr int kIrSlotKind = 4; // the kind of the IR list in a data-changed notice
 constexpr size_t kIrImportNameAt = 8;
 constexpr size_t kIrImportBlockAt = 72;
 
 // Stores name and block in the slot whose module id the request names. Returns
-// kIrSlotKind when a slot changed, 0 for a request that names no slot of this
+// ZK_LIST_KIND_IRS when a slot changed, 0 for a request that names no slot of this
 // model or is cut short (the device keeps what it had).
 int importIrSlot(int model, Storage &storage, const Bytes &payload);
 

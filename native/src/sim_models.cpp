@@ -148,7 +148,7 @@ const Catalogue &catalogue(int model)
 int slotFxid(int model, int kind, int slot)
 {
     const auto &cat = catalogue(model);
-    const auto &ids = kind == 4 ? cat.userIrFxids : cat.cloneFxids;
+    const auto &ids = kind == ZK_LIST_KIND_IRS ? cat.userIrFxids : cat.cloneFxids;
     if (slot < 0 || slot >= kItemSlots || static_cast<size_t>(slot) >= ids.size())
         return 0;
     return ids[static_cast<size_t>(slot)];

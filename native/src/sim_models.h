@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zk_device_commands.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -77,7 +79,8 @@ struct Catalogue
 
 const Catalogue &catalogue(int model);
 
-// Module id of an IR (kind 4) or clone (kind 3) slot; 0 when the catalogue has none.
+// Module id of an IR (ZK_LIST_KIND_IRS) or clone (ZK_LIST_KIND_CLONES) slot; 0 when
+// the catalogue has none.
 int slotFxid(int model, int kind, int slot);
 
 } // namespace sim

@@ -25,28 +25,6 @@ constexpr int32_t kMaxRequestBytes = 16 * 1024 * 1024;
 // preset export and its list reads, and still a bounded amount of memory.
 constexpr size_t kParkedLimit = 4096;
 
-constexpr int32_t kCmdGlobalData = 0x10;
-constexpr int32_t kCmdPresetReset = 0x1F;
-constexpr int32_t kCmdDataChanged = 0x1B;
-constexpr int32_t kCmdIrList = 0x20;
-constexpr int32_t kCmdIrImport = 0x21;
-constexpr int32_t kCmdIrRename = 0x22;
-constexpr int32_t kCmdIrDelete = 0x23;
-constexpr int32_t kCmdCloneList = 0x24;
-constexpr int32_t kCmdCloneImport = 0x25;
-constexpr int32_t kCmdCloneRename = 0x26;
-constexpr int32_t kCmdCloneDelete = 0x27;
-constexpr int32_t kCmdRunningMode = 0x30;
-constexpr int32_t kCmdFactoryReset = 0x32;
-constexpr int32_t kCmdPresetList = 0x40;
-constexpr int32_t kCmdPresetNameNotice = 0x4A;
-constexpr int32_t kCmdPresetRename = 0x4C;
-constexpr int32_t kCmdPreset = 0x4F;
-
-constexpr int kChangedPresets = 2;
-constexpr int kChangedClones = 3;
-constexpr int kChangedIrs = 4;
-
 Bytes le32(int32_t value)
 {
     Bytes out;
@@ -478,10 +456,10 @@ void Simulator::factoryReset(const char *portName, bool start)
     if (!start) {
         _changeLocked(model, [model](Storage &storage) {
             storage = seededStorage(model);
-            return kChangedPresets;
+            return ZK_LIST_KIND_PRESETS;
         });
     }
-    std::vector<Outgoing> messages {_noticeLocked(kCmdFactoryReset, le32(start ? 1 : 0))};
+    std::vector<Outgoing> messages {_noticeLocked(Command::factoryResetState, le32(start ? 1 : 0))};
     _applyDropsAndFaultsLocked(messages);
     const auto now = SimDevice::Clock::now();
     for (const auto &device : _devicesOfLocked(model))
@@ -496,18 +474,18 @@ void Simulator::renamePresetOnDevice(const char *portName, int32_t position, con
     std::lock_guard lock(_mutex);
     const std::string_view text = name ? std::string_view(name) : std::string_view();
     Bytes notice = le32(position);
-    const int changed = _changeLocked(model, [&](Storage &storage) {
+    const int changed = _changeLocked(model, [&](Storage &storage) -> int {
         auto &presets = storage.presets;
         if (position < 0 || position >= static_cast<int32_t>(presets.size()))
             return 0;
         auto &payload = presets[static_cast<size_t>(position)];
         setPresetName(payload, reinterpret_cast<const uint8_t *>(text.data()), text.size());
         notice.insert(notice.end(), payload.begin() + 4, payload.begin() + 20);
-        return kChangedPresets;
+        return ZK_LIST_KIND_PRESETS;
     });
     if (changed <= 0)
         return;
-    std::vector<Outgoing> messages {_noticeLocked(kCmdPresetNameNotice, std::move(notice))};
+    std::vector<Outgoing> messages {_noticeLocked(Command::presetNameNotice, std::move(notice))};
     _applyDropsAndFaultsLocked(messages);
     const auto now = SimDevice::Clock::now();
     for (const auto &device : _devicesOfLocked(model))
@@ -547,7 +525,7 @@ void Simulator::resetStorage(const char *portName)
             continue;
         _changeLocked(m, [m](Storage &storage) {
             storage = seededStorage(m);
-            return kChangedPresets;
+            return ZK_LIST_KIND_PRESETS;
         });
     }
 }
@@ -641,13 +619,13 @@ int32_t Simulator::slotState(const char *portName, int32_t kind, int32_t slot, c
                              int32_t capacity)
 {
     const int model = modelOf(portName);
-    if (model < 0 || (kind != kChangedIrs && kind != kChangedClones) || slot < 0
+    if (model < 0 || (kind != ZK_LIST_KIND_IRS && kind != ZK_LIST_KIND_CLONES) || slot < 0
         || slot >= kItemSlots)
         return -1;
     std::lock_guard lock(_mutex);
     auto &storage = _storageLocked(model);
-    const auto &item =
-        (kind == kChangedIrs ? storage.irSlots : storage.cloneSlots)[static_cast<size_t>(slot)];
+    const auto &item = (kind == ZK_LIST_KIND_IRS ? storage.irSlots
+                                                 : storage.cloneSlots)[static_cast<size_t>(slot)];
     const auto *name = reinterpret_cast<const char *>(item.name.data());
     copyText(std::string_view(name, strnlen(name, item.name.size())), out, capacity);
     return item.empty ? 1 : 0;
@@ -735,29 +713,29 @@ std::vector<Outgoing> Simulator::answer(int model, const Request &request)
     }
     // The updater knows only its running-mode question and the firmware messages.
     const bool updater = _inUpdaterLocked(model);
-    if (updater && request.command != kCmdRunningMode) {
+    if (updater && request.command != Command::runningMode) {
         _applyDropsAndFaultsLocked(out);
         return out;
     }
 
     std::function<int(Storage &)> change;
     switch (request.command) {
-    case kCmdRunningMode:
+    case Command::runningMode:
         respond({0, static_cast<uint8_t>(updater ? 1 : 0), 0, 0});
         break;
-    case kCmdGlobalData:
+    case Command::globalData:
         respond(_globalDataLocked(model));
         break;
-    case kCmdPresetList:
+    case Command::presetList:
         respond(_presetListLocked(model));
         break;
-    case kCmdIrList:
+    case Command::irList:
         respond(_slotListLocked(_storageLocked(model).irSlots));
         break;
-    case kCmdCloneList:
+    case Command::cloneList:
         respond(_slotListLocked(_storageLocked(model).cloneSlots));
         break;
-    case kCmdPreset:
+    case Command::presetTransfer:
         if (request.operation == ZK_OPERATION_READ) {
             const auto &presets = _storageLocked(model).presets;
             if (payload.size() >= 4) {
@@ -771,38 +749,40 @@ std::vector<Outgoing> Simulator::answer(int model, const Request &request)
             };
         }
         break;
-    case kCmdPresetRename:
+    case Command::presetRename:
         change = [&](Storage &storage) {
             return _renamePresetLocked(storage, payload);
         };
         break;
-    case kCmdPresetReset:
+    case Command::presetReset:
         change = [&](Storage &storage) {
             return _resetPresetLocked(model, storage, payload);
         };
         break;
-    case kCmdIrRename:
-    case kCmdCloneRename: {
-        const int kind = request.command == kCmdIrRename ? kChangedIrs : kChangedClones;
+    case Command::irRename:
+    case Command::cloneRename: {
+        const int kind =
+            request.command == Command::irRename ? ZK_LIST_KIND_IRS : ZK_LIST_KIND_CLONES;
         change = [&, kind](Storage &storage) {
             return _renameSlotLocked(model, storage, kind, payload);
         };
         break;
     }
-    case kCmdIrDelete:
-    case kCmdCloneDelete: {
-        const int kind = request.command == kCmdIrDelete ? kChangedIrs : kChangedClones;
+    case Command::irDelete:
+    case Command::cloneDelete: {
+        const int kind =
+            request.command == Command::irDelete ? ZK_LIST_KIND_IRS : ZK_LIST_KIND_CLONES;
         change = [&, kind](Storage &storage) {
             return _deleteSlotsLocked(model, storage, kind, payload);
         };
         break;
     }
-    case kCmdIrImport:
+    case Command::irImport:
         change = [&](Storage &storage) {
             return importIrSlot(model, storage, payload);
         };
         break;
-    case kCmdCloneImport:
+    case Command::cloneImport:
         change = [&](Storage &storage) {
             return importClone(storage, model, payload);
         };
@@ -817,7 +797,7 @@ std::vector<Outgoing> Simulator::answer(int model, const Request &request)
     if (changed == kRefused)
         out.front().status = ZK_SEND_REFUSED; // nothing stored: the program must not count it done
     else if (changed)
-        out.push_back(_noticeLocked(kCmdDataChanged, le32(changed)));
+        out.push_back(_noticeLocked(Command::dataChanged, le32(changed)));
     _applyDropsAndFaultsLocked(out);
     return out;
 }
@@ -871,7 +851,7 @@ int Simulator::_renamePresetLocked(Storage &storage, const Bytes &payload)
     if (position < 0 || position >= static_cast<int32_t>(presets.size()))
         return 0;
     setPresetName(presets[static_cast<size_t>(position)], payload.data() + 4, 10);
-    return kChangedPresets;
+    return ZK_LIST_KIND_PRESETS;
 }
 
 int Simulator::_writePresetLocked(Storage &storage, const Bytes &payload)
@@ -884,7 +864,7 @@ int Simulator::_writePresetLocked(Storage &storage, const Bytes &payload)
     if (position < 0 || position >= static_cast<int32_t>(presets.size()))
         return kRefused;
     presets[static_cast<size_t>(position)] = payload;
-    return kChangedPresets;
+    return ZK_LIST_KIND_PRESETS;
 }
 
 int Simulator::_resetPresetLocked(int model, Storage &storage, const Bytes &payload)
@@ -903,7 +883,7 @@ int Simulator::_resetPresetLocked(int model, Storage &storage, const Bytes &payl
         return 0;
     writeLe32(factory.data(), position);
     presets[static_cast<size_t>(position)] = std::move(factory);
-    return kChangedPresets;
+    return ZK_LIST_KIND_PRESETS;
 }
 
 int Simulator::_renameSlotLocked(int model, Storage &storage, int kind, const Bytes &payload)
@@ -912,7 +892,7 @@ int Simulator::_renameSlotLocked(int model, Storage &storage, int kind, const By
     if (payload.size() < 4 + kNameField)
         return 0;
     const int32_t fxid = readLe32(payload.data());
-    auto &slots = kind == kChangedIrs ? storage.irSlots : storage.cloneSlots;
+    auto &slots = kind == ZK_LIST_KIND_IRS ? storage.irSlots : storage.cloneSlots;
     for (int i = 0; i < kItemSlots; ++i) {
         if (fxid != 0 && slotFxid(model, kind, i) == fxid) {
             std::copy_n(payload.begin() + 4, kNameField,
@@ -925,7 +905,7 @@ int Simulator::_renameSlotLocked(int model, Storage &storage, int kind, const By
 
 int Simulator::_deleteSlotsLocked(int model, Storage &storage, int kind, const Bytes &payload)
 {
-    auto &slots = kind == kChangedIrs ? storage.irSlots : storage.cloneSlots;
+    auto &slots = kind == ZK_LIST_KIND_IRS ? storage.irSlots : storage.cloneSlots;
     bool matched = false;
     for (size_t at = 0; at + 4 <= payload.size(); at += 4) {
         const int32_t fxid = readLe32(payload.data() + at);
@@ -933,9 +913,9 @@ int Simulator::_deleteSlotsLocked(int model, Storage &storage, int kind, const B
             if (fxid != 0 && slotFxid(model, kind, i) == fxid) {
                 slots[static_cast<size_t>(i)].empty = true;
                 slots[static_cast<size_t>(i)].name.fill(0);
-                if (kind == kChangedIrs)
+                if (kind == ZK_LIST_KIND_IRS)
                     storage.irBlocks[static_cast<size_t>(i)].clear();
-                if (kind == kChangedClones)
+                if (kind == ZK_LIST_KIND_CLONES)
                     storage.cloneRecords[static_cast<size_t>(i)].clear();
                 matched = true;
             }

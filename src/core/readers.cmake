@@ -14,6 +14,7 @@ set(brevane_reader_sources
     model/preset_model.h
     model/sound_clone_model.cpp model/sound_clone_model.h
     model/sub_data_model.cpp model/sub_data_model.h
+    readers/byte_order.h
     usb_tools/ZkMIDIMessage.cpp usb_tools/ZkMIDIMessage.h
     usb_tools/callback_message.cpp usb_tools/callback_message.h
     usb_tools/device_models.cpp usb_tools/device_models.h

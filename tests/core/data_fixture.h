@@ -11,6 +11,7 @@
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
 #include "utils/durations.h"
+#include "zk_device_commands.h"
 #include "zk_usb_api.h"
 
 #include "bus_wait.h"
@@ -43,8 +44,8 @@ using BusWait::flushBus;
 using BusWait::waitUntil;
 using Sim = SimControl;
 
-inline constexpr int kindClones = 3;
-inline constexpr int kindIrs = 4;
+inline constexpr int kindClones = ZK_LIST_KIND_CLONES;
+inline constexpr int kindIrs = ZK_LIST_KIND_IRS;
 
 inline void fireNotice(int command, const QList<int> &data)
 {

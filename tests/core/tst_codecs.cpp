@@ -1,10 +1,12 @@
 #include "model/sub_data_model.h"
+#include "readers/byte_order.h"
 #include "usb_tools/ZkMIDIMessage.h"
 
 #include <QTest>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +38,45 @@ ZkByteList ascii(const char *text)
 ZkMapDataEle field(int length, const char *type, const QVariant &value)
 {
     return {length, QString::fromLatin1(type), value};
+}
+
+template<class T> QString text(const std::optional<T> &value)
+{
+    return value ? QString::number(*value) : u"none"_s;
+}
+
+// The typed read of `width` bytes, as text; "-" for a width without a type.
+template<class Bytes> QString typedRead(const Bytes &data, qint64 at, int width, bool isSigned)
+{
+    using ByteOrder::readLe;
+    switch (width) {
+    case 1:
+        return isSigned ? text(readLe<qint8>(data, at)) : text(readLe<quint8>(data, at));
+    case 2:
+        return isSigned ? text(readLe<qint16>(data, at)) : text(readLe<quint16>(data, at));
+    case 4:
+        return isSigned ? text(readLe<qint32>(data, at)) : text(readLe<quint32>(data, at));
+    case 8:
+        return isSigned ? text(readLe<qint64>(data, at)) : text(readLe<quint64>(data, at));
+    default:
+        return u"-"_s;
+    }
+}
+
+// Appends value as the type of that width and signedness.
+template<class Out> void typedAppend(Out &out, quint64 value, int width, bool isSigned)
+{
+    using ByteOrder::appendLe;
+    switch (width) {
+    case 1:
+        return isSigned ? appendLe(out, qint8(value)) : appendLe(out, quint8(value));
+    case 2:
+        return isSigned ? appendLe(out, qint16(value)) : appendLe(out, quint16(value));
+    case 4:
+        return isSigned ? appendLe(out, qint32(value)) : appendLe(out, quint32(value));
+    default:
+        return isSigned ? appendLe(out, qint64(value)) : appendLe(out, quint64(value));
+    }
 }
 
 } // namespace
@@ -407,6 +448,127 @@ private Q_SLOTS:
         QCOMPARE(data, bytes("EE"));
         QVERIFY(!SubDataModel::fromDataOrNull(data));
         QCOMPARE(data, bytes("EE"));
+    }
+
+    // Every read on both kinds of bytes: the bounds (a number that ends exactly
+    // at the end, one byte short, empty input, offsets outside) and the sign.
+    void readsLittleEndian_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<qint64>("at");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("asUnsigned");
+        QTest::addColumn<QString>("asSigned");
+        const auto row = [](const char *name, const char *hex, qint64 at, int width,
+                            const QString &asUnsigned, const QString &asSigned) {
+            QTest::newRow(name) << QByteArray::fromHex(hex) << at << width << asUnsigned
+                                << asSigned;
+        };
+        row("2 bytes", "34 12", 0, 2, u"4660"_s, u"4660"_s);
+        row("4 bytes ending at the end", "AA 78 56 34 12", 1, 4, u"305419896"_s, u"305419896"_s);
+        row("4 bytes, one short", "78 56 34", 0, 4, u"none"_s, u"none"_s);
+        row("2 bytes from the last byte", "01 02", 1, 2, u"none"_s, u"none"_s);
+        row("offset at the end", "01 02", 2, 1, u"none"_s, u"none"_s);
+        row("empty input", "", 0, 1, u"none"_s, u"none"_s);
+        row("negative offset", "01 02", -1, 1, u"none"_s, u"none"_s);
+        row("offset near the top", "01 02 03 04", std::numeric_limits<qint64>::max() - 1, 4,
+            u"none"_s, u"none"_s);
+        row("1 byte, top bit", "80", 0, 1, u"128"_s, u"-128"_s);
+        row("2 bytes, -2", "FE FF", 0, 2, u"65534"_s, u"-2"_s);
+        row("3 bytes, lowest", "00 00 80", 0, 3, u"8388608"_s, u"-8388608"_s);
+        row("3 bytes, highest", "FF FF 7F", 0, 3, u"8388607"_s, u"8388607"_s);
+        row("4 bytes, lowest", "00 00 00 80", 0, 4, u"2147483648"_s, u"-2147483648"_s);
+        row("8 bytes, all ones", "FF FF FF FF FF FF FF FF", 0, 8, u"18446744073709551615"_s,
+            u"-1"_s);
+        row("width 0", "01", 0, 0, u"none"_s, u"none"_s);
+        row("width 9", "01 02 03 04 05 06 07 08 09", 0, 9, u"none"_s, u"none"_s);
+    }
+
+    void readsLittleEndian()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(qint64, at);
+        QFETCH(int, width);
+        QFETCH(QString, asUnsigned);
+        QFETCH(QString, asSigned);
+        // A byte list may carry wider values: only their low 8 bits count.
+        ZkByteList list = ByteOrder::toByteList(data);
+        for (int &value : list)
+            value += 0x300;
+
+        QCOMPARE(text(ByteOrder::readLeUnsigned(data, at, width)), asUnsigned);
+        QCOMPARE(text(ByteOrder::readLeUnsigned(list, at, width)), asUnsigned);
+        QCOMPARE(text(ByteOrder::readLeSigned(data, at, width)), asSigned);
+        QCOMPARE(text(ByteOrder::readLeSigned(list, at, width)), asSigned);
+        if (width == 1 || width == 2 || width == 4 || width == 8) {
+            QCOMPARE(typedRead(data, at, width, false), asUnsigned);
+            QCOMPARE(typedRead(list, at, width, false), asUnsigned);
+            QCOMPARE(typedRead(data, at, width, true), asSigned);
+            QCOMPARE(typedRead(list, at, width, true), asSigned);
+        }
+    }
+
+    // Each type written after a byte already there, and read back from the end.
+    void writesLittleEndian_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("isSigned");
+        QTest::addColumn<quint64>("value"); // the bits of the value
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("readBack");
+        const auto row = [](const char *name, int width, bool isSigned, quint64 value,
+                            const char *hex, const QString &readBack) {
+            QTest::newRow(name) << width << isSigned << value << QByteArray::fromHex(hex)
+                                << readBack;
+        };
+        row("qint8 -1", 1, true, quint64(-1), "FF", u"-1"_s);
+        row("quint8 200", 1, false, 200, "C8", u"200"_s);
+        row("qint16 -2", 2, true, quint64(-2), "FE FF", u"-2"_s);
+        row("quint16", 2, false, 0xBEEF, "EF BE", u"48879"_s);
+        row("qint32 lowest", 4, true, quint64(std::numeric_limits<qint32>::min()), "00 00 00 80",
+            u"-2147483648"_s);
+        row("quint32", 4, false, 0xDEADBEEF, "EF BE AD DE", u"3735928559"_s);
+        row("qint64 -2", 8, true, quint64(-2), "FE FF FF FF FF FF FF FF", u"-2"_s);
+        row("quint64", 8, false, 0x0102030405060708, "08 07 06 05 04 03 02 01",
+            u"72623859790382856"_s);
+    }
+
+    void writesLittleEndian()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, isSigned);
+        QFETCH(quint64, value);
+        QFETCH(QByteArray, written);
+        QFETCH(QString, readBack);
+        QByteArray array("\xAA", 1);
+        ZkByteList list {0xAA};
+        typedAppend(array, value, width, isSigned);
+        typedAppend(list, value, width, isSigned);
+        QCOMPARE(array, QByteArray("\xAA", 1) + written);
+        QCOMPARE(list, ZkByteList {0xAA} + ByteOrder::toByteList(written));
+        QCOMPARE(typedRead(array, 1, width, isSigned), readBack);
+        QCOMPARE(typedRead(list, 1, width, isSigned), readBack);
+        // The width form writes the same bytes.
+        ZkByteList sized;
+        ByteOrder::appendLe(sized, qint64(value), width);
+        QCOMPARE(sized, ByteOrder::toByteList(written));
+    }
+
+    void convertsByteLists()
+    {
+        // Bytes above 127 are no negative numbers in the list.
+        QCOMPARE(ByteOrder::toByteList(QByteArray::fromHex("00 7F 80 FF")),
+                 (ZkByteList {0, 127, 128, 255}));
+        QCOMPARE(ByteOrder::toByteArray({0x1FF, -1, 256, 65}), QByteArray::fromHex("FF FF 00 41"));
+        QCOMPARE(ByteOrder::toByteList(QByteArray()), ZkByteList {});
+        QCOMPARE(ByteOrder::toByteArray({}), QByteArray());
+        const QByteArray all = [] {
+            QByteArray bytes;
+            for (int i = 0; i < 256; ++i)
+                bytes.append(char(i));
+            return bytes;
+        }();
+        QCOMPARE(ByteOrder::toByteArray(ByteOrder::toByteList(all)), all);
     }
 
     void printsByteLists()

@@ -4,6 +4,7 @@
 #include "data_fixture.h"
 #include "preset_bytes.h"
 
+#include "readers/byte_order.h"
 #include "test_files.h"
 #include "utils/preset_utils.h"
 #include "utils/prst_file.h"
@@ -174,7 +175,7 @@ private Q_SLOTS:
         const QByteArray stored = storedPayload(cinderDeck, plainPreset);
         QVERIFY(!stored.isEmpty());
         QCOMPARE(file.sliced(21), stored);
-        QCOMPARE(int(uchar(file.at(20))), ZkMIDIMessage::calcCRC8(PrstFile::toByteList(stored)));
+        QCOMPARE(int(uchar(file.at(20))), ZkMIDIMessage::calcCRC8(ByteOrder::toByteList(stored)));
         QCOMPARE(PresetUtils::exportOutcome(result).textKey, u"Export success"_s);
     }
 
@@ -464,7 +465,7 @@ private Q_SLOTS:
         QVERIFY(_ui->prompts.isEmpty());
 
         // The same bytes with their checksum recomputed go in.
-        bytes[20] = char(ZkMIDIMessage::calcCRC8(PrstFile::toByteList(bytes.sliced(21))));
+        bytes[20] = char(ZkMIDIMessage::calcCRC8(ByteOrder::toByteList(bytes.sliced(21))));
         QVERIFY(writeFile(file, bytes));
         const ImportPresetResult accepted = importFiles({file}, {9});
         QVERIFY(accepted.success);
@@ -580,10 +581,10 @@ private Q_SLOTS:
             const QByteArray stored = storedPayload(cinderDeck, location);
             if (sent.contains(files.at(i))) {
                 QCOMPARE(stored.first(4),
-                         PrstFile::toByteArray(ZkMIDIMessage::coverIntToList4(location)));
+                         ByteOrder::toByteArray(ZkMIDIMessage::coverIntToList4(location)));
                 QCOMPARE(stored.sliced(4), payloads[files.at(i)].sliced(4));
                 QCOMPARE(data().presetList()[location].name,
-                         PrstFile::presetName(PrstFile::toByteList(payloads[files.at(i)])));
+                         PrstFile::presetName(ByteOrder::toByteList(payloads[files.at(i)])));
             } else {
                 QCOMPARE(stored, before[location]);
                 QCOMPARE(data().presetList()[location].name, namesBefore[location]);
@@ -681,7 +682,7 @@ private Q_SLOTS:
         QVERIFY(flushBus());
         if (accepted) {
             QCOMPARE(storedPayload(cinderDeck, 9).sliced(4),
-                     PrstFile::toByteArray(bytes).sliced(4));
+                     ByteOrder::toByteArray(bytes).sliced(4));
             return;
         }
         QVERIFY(!result.allValid);

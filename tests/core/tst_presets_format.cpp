@@ -2,6 +2,7 @@
 // IR, sound clone), the .prst file (model rule, checksum, short files), the
 // export file names and the rules a pick of files must meet.
 #include "model/preset_details_model.h"
+#include "readers/byte_order.h"
 #include "utils/preset_utils.h"
 #include "utils/prst_file.h"
 
@@ -203,10 +204,10 @@ private Q_SLOTS:
         QCOMPARE(file.first(16), QByteArray("Cinder Deck\0\0\0\0\0", 16));
         QCOMPARE(file.sliced(16, 4), QByteArray(4, '\0'));
         QCOMPARE(int(uchar(file.at(20))), ZkMIDIMessage::calcCRC8(body));
-        QCOMPARE(PrstFile::toByteList(file.sliced(21)), body);
+        QCOMPARE(ByteOrder::toByteList(file.sliced(21)), body);
 
         const PrstFile::ReadResult read =
-            PrstFile::read(PrstFile::toByteList(file), u"Cinder Deck"_s);
+            PrstFile::read(ByteOrder::toByteList(file), u"Cinder Deck"_s);
         QVERIFY2(read.ok, qPrintable(read.error));
         QCOMPARE(read.fileModel, u"Cinder Deck"_s);
         QCOMPARE(read.payload, body);
@@ -220,7 +221,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
 
         auto file = [](const QByteArray &model, const Bytes &body) {
-            return PrstFile::toByteList(PrstFile::encode(text(model, 16), body));
+            return ByteOrder::toByteList(PrstFile::encode(text(model, 16), body));
         };
         const Bytes body = payload(slotDefine(1, 0));
         QTest::newRow("KTR3 file on KTR7") << file("Ember Scout", body) << u"Cinder Deck"_s << true;

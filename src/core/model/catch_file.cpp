@@ -1,5 +1,6 @@
 #include "catch_file.h"
 
+#include "readers/byte_order.h"
 #include "utils/tone_catch_crc_utils.h"
 
 #include <bit>
@@ -7,7 +8,8 @@
 
 namespace {
 
-// Reads little-endian groups off the front of a byte list, in file order.
+// Reads little-endian groups off the front of a byte list, in file order. The
+// caller has checked that the list holds the head and the data part.
 class Reader
 {
 public:
@@ -15,28 +17,26 @@ public:
         : _bytes(bytes)
     { }
 
-    quint64 take(int width)
+    template<class T> T take()
     {
-        quint64 value = 0;
-        for (int i = 0; i < width; ++i)
-            value |= quint64(quint8(_bytes.at(_at + i))) << (8 * i);
-        _at += width;
+        const T value = ByteOrder::readLe<T>(_bytes, _at).value_or(0);
+        _at += qsizetype(sizeof(T));
         return value;
     }
-    qint8 int8() { return qint8(quint8(take(1))); }
-    qint16 int16() { return qint16(quint16(take(2))); }
-    quint16 uint16() { return quint16(take(2)); }
-    qint32 int32() { return qint32(quint32(take(4))); }
+    qint8 int8() { return take<qint8>(); }
+    qint16 int16() { return take<qint16>(); }
+    quint16 uint16() { return take<quint16>(); }
+    qint32 int32() { return take<qint32>(); }
 
     // A group of all one-bits stands for -1.0, whatever its bit pattern means.
     double real()
     {
-        const quint64 bits = take(8);
+        const auto bits = take<quint64>();
         return bits == ~quint64(0) ? -1.0 : std::bit_cast<double>(bits);
     }
     float single()
     {
-        const auto bits = quint32(take(4));
+        const auto bits = take<quint32>();
         return bits == ~quint32(0) ? -1.0f : std::bit_cast<float>(bits);
     }
 
@@ -53,11 +53,6 @@ private:
     const ZkByteList &_bytes;
     qsizetype _at = 0;
 };
-
-void put(ZkByteList &out, quint64 value, int width)
-{
-    out.append(ZkMessageManager::coverIntToList(qint64(value), width));
-}
 
 } // namespace
 
@@ -107,30 +102,31 @@ ZkByteList ToneCatchFile::toBytes() const
 {
     ZkByteList out;
     out.reserve(fixedSize + extend.size());
-    put(out, quint32(head.magic), 4);
-    put(out, quint32(head.totalLength), 4);
-    put(out, head.crc16, 2);
-    put(out, quint16(head.aux16), 2);
-    put(out, quint32(head.aux32), 4);
-    put(out, quint8(head.auxByte1), 1);
-    put(out, quint8(head.auxByte2), 1);
-    put(out, quint8(head.type), 1);
-    put(out, quint8(head.version), 1);
-    put(out, quint32(head.extendSize), 4);
+    using ByteOrder::appendLe;
+    appendLe(out, head.magic);
+    appendLe(out, head.totalLength);
+    appendLe(out, head.crc16);
+    appendLe(out, head.aux16);
+    appendLe(out, head.aux32);
+    appendLe(out, head.auxByte1);
+    appendLe(out, head.auxByte2);
+    appendLe(out, head.type);
+    appendLe(out, head.version);
+    appendLe(out, head.extendSize);
 
     auto putReals = [&out](const auto &reals) {
         for (const double r : reals)
-            put(out, std::bit_cast<quint64>(r), 8);
+            appendLe(out, std::bit_cast<quint64>(r));
     };
     putReals(data.realsA);
     putReals(data.realsB);
     putReals(data.realsC);
     putReals(data.realsD);
     for (const float f : {data.floatA, data.floatB, data.floatC, data.floatD})
-        put(out, std::bit_cast<quint32>(f), 4);
+        appendLe(out, std::bit_cast<quint32>(f));
     for (const ToneCatchArr &pair : {data.pairA, data.pairB}) {
-        put(out, quint32(pair.first), 4);
-        put(out, quint32(pair.second), 4);
+        appendLe(out, pair.first);
+        appendLe(out, pair.second);
     }
     for (const int byte : extend)
         out.append(quint8(byte));

@@ -1,6 +1,7 @@
 #include "preset_details_model.h"
 
 #include "model/sub_data_model.h"
+#include "readers/byte_order.h"
 #include "utils/debug_log.h"
 
 #include <QStringList>
@@ -57,13 +58,6 @@ std::optional<qint64> leadingValue(const SubDataModel &record, int width)
     if (record.data.size() < width)
         return std::nullopt;
     return ZkMIDIMessage::coverCharListToInt(record.data, width);
-}
-
-// The 4 bytes at offset as a little-endian word; the list holds them.
-quint32 wordAt(const ZkByteList &list, qsizetype offset)
-{
-    return quint32(list.at(offset) & 0xFF) | quint32(list.at(offset + 1) & 0xFF) << 8
-        | quint32(list.at(offset + 2) & 0xFF) << 16 | quint32(list.at(offset + 3) & 0xFF) << 24;
 }
 
 // Bit i of a 32-bit mask read as a signed number: past bit 31 the sign repeats.
@@ -192,12 +186,13 @@ std::optional<PresetSlotData> PresetSlotData::fromData(const ZkByteList &data, i
     for (int i = 0; i < slotNum; ++i) {
         record.slotState.append(maskBit(mask, i));
         record.slotIndexList.append(indexes.at(i));
-        record.algIdList.append(int(qint32(wordAt(ids, 4 * i))));
+        // The sizes were checked above: every word is inside its list.
+        record.algIdList.append(ByteOrder::readLe<qint32>(ids, 4 * i).value_or(0));
         QList<double> slotParams;
         slotParams.reserve(slotParamNum);
         for (qint64 k = 0; k < p; ++k) {
             // The device marks "no value" with the all-ones word.
-            const quint32 word = wordAt(params, 4 * (i * p + k));
+            const quint32 word = ByteOrder::readLe<quint32>(params, 4 * (i * p + k)).value_or(0);
             slotParams.append(word == 0xFFFFFFFFu ? -1.0 : double(std::bit_cast<float>(word)));
         }
         record.slotParamList.append(std::move(slotParams));

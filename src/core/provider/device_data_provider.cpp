@@ -260,9 +260,9 @@ bool DeviceDataProvider::_handleDataChanged(const ZkByteList &data)
     if (kind == 1)
         return false;
     int command = Command::presetList;
-    if (kind == 3)
+    if (kind == ZK_LIST_KIND_CLONES)
         command = Command::cloneList;
-    else if (kind == 4)
+    else if (kind == ZK_LIST_KIND_IRS)
         command = Command::irList;
     clearSelectList();
     _request(command);

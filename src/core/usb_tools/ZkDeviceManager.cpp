@@ -1,10 +1,12 @@
 #include "ZkDeviceManager.h"
 
 #include "controller/global_event_bus.h"
+#include "device_commands.h"
 #include "device_events.h"
 #include "device_manager.h"
 #include "device_models.h"
 #include "message_port.h"
+#include "readers/byte_order.h"
 #include "utils/debug_log.h"
 #include "utils/durations.h"
 
@@ -219,11 +221,8 @@ void ZkDevice::receiveMessage(int command, const void *bytes, int length)
 {
     if (length < 0 || (length > 0 && !bytes))
         return;
-    const auto *begin = static_cast<const quint8 *>(bytes);
-    QList<int> data;
-    data.reserve(length);
-    for (int i = 0; i < length; ++i)
-        data.append(begin[i]);
+    ZkByteList data =
+        ByteOrder::toByteList(QByteArrayView(static_cast<const char *>(bytes), length));
     GlobalEventBus::instance().fire(ZkMessageNoticeEvent {command, std::move(data)});
     _noteDeviceMessage();
 }
@@ -232,11 +231,11 @@ void ZkDevice::sendMessageOver(int handle, int status, int command)
 {
     // A refusal is no acknowledgement: counting it would report a transfer done
     // that the device never stored.
-    if (status == ZK_SEND_REFUSED && command != 0x69)
+    const bool offer = command == DeviceCommand::firmwareVersion; // its status is the verdict
+    if (status == ZK_SEND_REFUSED && !offer)
         GlobalEventBus::instance().fire(ZkMessageRefusedEvent {command});
     else
-        GlobalEventBus::instance().fire(
-            ZkMessageSendOverEvent {command, command == 0x69 ? status : 0});
+        GlobalEventBus::instance().fire(ZkMessageSendOverEvent {command, offer ? status : 0});
     for (qsizetype i = 0; i < messageQueue.size(); ++i) {
         if (messageQueue[i].result == handle) {
             messageQueue.removeAt(i);

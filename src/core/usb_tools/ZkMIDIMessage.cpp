@@ -124,12 +124,6 @@ std::optional<QList<double>> realListOf(const QVariant &v)
     return out;
 }
 
-void appendLittleEndian(ZkByteList &out, qint64 value, int count)
-{
-    for (int i = 0; i < count; ++i)
-        out.append(i < 8 ? int((value >> (8 * i)) & 0xFF) : (value < 0 ? 0xFF : 0x00));
-}
-
 quint32 floatBits(double value)
 {
     // Out-of-range reals become infinities, as a single-precision store would
@@ -298,7 +292,7 @@ std::optional<ZkByteList> ZkMessageManager::makeDataList(const ZkFieldMap &field
 
         if (type == u"int") {
             if (const auto v = integerOf(field.value))
-                appendLittleEndian(out, *v, length);
+                ByteOrder::appendLe(out, *v, length);
         } else if (type == u"string") {
             if (field.value.metaType().id() == QMetaType::QString)
                 appendUtf8(out, field.value.toString(), length);
@@ -317,7 +311,7 @@ std::optional<ZkByteList> ZkMessageManager::makeDataList(const ZkFieldMap &field
                 if (list->size() < n)
                     return refuse(name, list->size(), n);
                 for (qsizetype i = 0; i < n; ++i)
-                    appendLittleEndian(out, list->at(i), size);
+                    ByteOrder::appendLe(out, list->at(i), size);
             }
         } else if (type == u"floatArray") {
             if (const auto list = realListOf(field.value)) {
@@ -325,12 +319,12 @@ std::optional<ZkByteList> ZkMessageManager::makeDataList(const ZkFieldMap &field
                 if (list->size() < n)
                     return refuse(name, list->size(), n);
                 for (qsizetype i = 0; i < n; ++i)
-                    appendLittleEndian(out, floatBits(list->at(i)), 4);
+                    ByteOrder::appendLe(out, floatBits(list->at(i)));
             }
         } else if (type == u"float") {
             // One single-precision real, whatever the length says.
             if (const auto v = realOf(field.value))
-                appendLittleEndian(out, floatBits(*v), 4);
+                ByteOrder::appendLe(out, floatBits(*v));
         }
         // An unknown type word adds nothing.
     }
@@ -342,7 +336,7 @@ ZkByteList ZkMessageManager::coverIntToList(qint64 value, int count)
     ZkByteList out;
     if (count > 0) {
         out.reserve(count);
-        appendLittleEndian(out, value, count);
+        ByteOrder::appendLe(out, value, count);
     }
     return out;
 }
@@ -406,16 +400,7 @@ qint64 ZkMIDIMessage::coverCharListToInt(const ZkByteList &list, int n)
 {
     // A width outside 1..8 or a list too short for it has no value; 0 keeps
     // callers going without reading past the list.
-    if (n < 1 || n > 8 || list.size() < n)
-        return 0;
-    quint64 sum = 0;
-    // Values are bytes; anything wider counts with its low 8 bits.
-    for (int i = 0; i < n; ++i)
-        sum |= quint64(list.at(i) & 0xFF) << (8 * i);
-    if (n == 8)
-        return static_cast<qint64>(sum);
-    const quint64 m = quint64(1) << (8 * n - 1);
-    return static_cast<qint64>(sum & (m - 1)) - static_cast<qint64>(sum & m);
+    return ByteOrder::readLeSigned(list, 0, n).value_or(0);
 }
 
 double ZkMIDIMessage::coverCharListToFloat(const ZkByteList &list)

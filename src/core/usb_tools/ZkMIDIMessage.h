@@ -1,5 +1,7 @@
 #pragma once
 
+#include "readers/byte_order.h" // ZkByteList
+
 #include <optional>
 
 #include <QList>
@@ -8,10 +10,6 @@
 
 #include <utility>
 #include <vector>
-
-// Byte lists hold integers 0..255 (a "charArray" field may carry wider values,
-// which the copy into the native buffer cuts to their low 8 bits).
-using ZkByteList = QList<int>;
 
 // One payload field: a type word, a length in bytes and a value.
 //   "int"                         value: integer (qint64)

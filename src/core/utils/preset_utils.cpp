@@ -5,6 +5,7 @@
 #include "model/preset_details_model.h"
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"
+#include "readers/byte_order.h"
 #include "resource/localizations.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
@@ -221,7 +222,7 @@ ZkByteList readPresetFile(const QString &path, QString *error)
         *error = read.result.reason;
         return {};
     }
-    return PrstFile::toByteList(read.bytes);
+    return ByteOrder::toByteList(read.bytes);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "extension/ex_string.h"
 #include "model/sub_data_model.h"
+#include "readers/byte_order.h"
 #include "usb_tools/device_models.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ QByteArray PrstFile::encode(const ZkByteList &modelName, const ZkByteList &paylo
         file.append(char(i < modelName.size() ? modelName.at(i) : 0));
     file.append(reservedSize, '\0');
     file.append(char(ZkMIDIMessage::calcCRC8(payload)));
-    file.append(toByteArray(payload));
+    file.append(ByteOrder::toByteArray(payload));
     return file;
 }
 
@@ -106,22 +107,4 @@ QString PrstFile::fileName(const QString &label, const QString &presetName, int 
 {
     const QString copyMark = copy > 0 ? u'(' + QString::number(copy) + u')' : QString();
     return label + u'-' + ExString::sanitizeFileName(presetName) + copyMark + u".prst"_s;
-}
-
-ZkByteList PrstFile::toByteList(const QByteArray &bytes)
-{
-    ZkByteList list;
-    list.reserve(bytes.size());
-    for (const char c : bytes)
-        list.append(int(uchar(c)));
-    return list;
-}
-
-QByteArray PrstFile::toByteArray(const ZkByteList &bytes)
-{
-    QByteArray array;
-    array.reserve(bytes.size());
-    for (const int v : bytes)
-        array.append(char(v & 0xFF));
-    return array;
 }

@@ -61,7 +61,4 @@ QString presetName(const ZkByteList &payload);
 // name passes through the file-name rule first.
 QString fileName(const QString &label, const QString &presetName, int copy = 0);
 
-ZkByteList toByteList(const QByteArray &bytes);
-QByteArray toByteArray(const ZkByteList &bytes);
-
 } // namespace PrstFile

@@ -2,6 +2,7 @@
 
 #include "extension/ex_string.h"
 #include "provider/device_data_provider.h"
+#include "readers/byte_order.h"
 #include "resource/assets.h"
 #include "resource/localizations.h"
 #include "usb_tools/ZkDeviceManager.h"
@@ -63,15 +64,6 @@ ProgressInfo progressInfo(double fraction)
     info.fraction = fraction;
     info.countText = QString::number(TcHelper::progressPercent(fraction)) + u'%';
     return info;
-}
-
-ZkByteList toByteList(const QByteArray &bytes)
-{
-    ZkByteList list;
-    list.reserve(bytes.size());
-    for (const char byte : bytes)
-        list.append(quint8(byte));
-    return list;
 }
 
 ImportTcResult failure(const QString &key)
@@ -453,7 +445,8 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
         co_return failure(u"Import fail"_s);
     }
 
-    QCoro::Task<ImportTcResult> sending = sendRecord(fxid, index, name, toByteList(stored));
+    QCoro::Task<ImportTcResult> sending =
+        sendRecord(fxid, index, name, ByteOrder::toByteList(stored));
     co_return co_await sending;
 }
 

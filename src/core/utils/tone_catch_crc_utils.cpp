@@ -1,6 +1,7 @@
 #include "tone_catch_crc_utils.h"
 
 #include "model/catch_file.h"
+#include "readers/byte_order.h"
 
 #include <algorithm>
 #include <array>
@@ -44,14 +45,6 @@ quint16 crcOfRange(const ZkByteList &bytes, qsizetype from, qsizetype to)
     return quint16(first * 256 + second);
 }
 
-qint32 readLe32(const ZkByteList &bytes, qsizetype at)
-{
-    quint32 value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= quint32(quint8(bytes.at(at + i))) << (8 * i);
-    return qint32(value);
-}
-
 } // namespace
 
 quint16 ToneCatchCrcUtils::crc16(const ZkByteList &bytes)
@@ -61,12 +54,10 @@ quint16 ToneCatchCrcUtils::crc16(const ZkByteList &bytes)
 
 int ToneCatchCrcUtils::tcCrc(const ZkByteList &bytes)
 {
-    if (bytes.size() < 8)
+    const std::optional<qint32> totalLength = ByteOrder::readLe<qint32>(bytes, 4);
+    if (!totalLength || *totalLength < ToneCatchFile::crcStart || *totalLength > bytes.size())
         return -1;
-    const qint32 totalLength = readLe32(bytes, 4);
-    if (totalLength < ToneCatchFile::crcStart || totalLength > bytes.size())
-        return -1;
-    return crcOfRange(bytes, ToneCatchFile::crcStart, totalLength);
+    return crcOfRange(bytes, ToneCatchFile::crcStart, *totalLength);
 }
 
 ToneCatchCrcUtils::Check ToneCatchCrcUtils::checkRecord(const ZkByteList &bytes)
@@ -74,9 +65,10 @@ ToneCatchCrcUtils::Check ToneCatchCrcUtils::checkRecord(const ZkByteList &bytes)
     Check check;
     if (bytes.size() < ToneCatchFile::fixedSize)
         return check;
-    check.magic = readLe32(bytes, 0);
-    check.storedCrc = quint16(quint8(bytes.at(8)) | (quint8(bytes.at(9)) << 8));
-    check.extendSize = readLe32(bytes, 20);
+    // The record holds the whole head: none of these reads falls outside it.
+    check.magic = ByteOrder::readLe<qint32>(bytes, 0).value_or(0);
+    check.storedCrc = ByteOrder::readLe<quint16>(bytes, 8).value_or(0);
+    check.extendSize = ByteOrder::readLe<qint32>(bytes, 20).value_or(0);
     if (check.magic != ToneCatchFile::magicVtsi) {
         check.outcome = Check::Outcome::badMagic;
         return check;

@@ -1,5 +1,7 @@
 #include "wav_reader.h"
 
+#include "readers/byte_order.h"
+
 #include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
@@ -20,28 +22,13 @@ constexpr qint64 plainFormatSize = 16;
 constexpr qsizetype chunkHeaderSize = 8;
 constexpr qsizetype bytesPerSample = 3;
 
-quint8 byteAt(const QByteArray &bytes, qsizetype at)
-{
-    return quint8(bytes[at]);
-}
+using ByteOrder::byteAt;
+using ByteOrder::readLe;
 
-// Little-endian unsigned number of `count` bytes; the caller checked the range.
-quint64 unsignedAt(const QByteArray &bytes, qsizetype at, int count)
-{
-    quint64 value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = (value << 8) | byteAt(bytes, at + i);
-    return value;
-}
-
+// The caller has checked that the four bytes are inside.
 std::array<quint8, 4> idAt(const QByteArray &bytes, qsizetype at)
 {
     return {byteAt(bytes, at), byteAt(bytes, at + 1), byteAt(bytes, at + 2), byteAt(bytes, at + 3)};
-}
-
-bool fits(const QByteArray &bytes, qint64 at, qint64 count)
-{
-    return at >= 0 && count >= 0 && at + count <= qint64(bytes.size());
 }
 
 WavReader::IrRead invalid(const QString &problem)
@@ -62,15 +49,15 @@ std::optional<WavHdr> WavReader::getWavHdr(const QByteArray &bytes)
 {
     if (bytes.size() < headerSize)
         return std::nullopt;
+    // 37 bytes hold every field, up to byte 35, the last of the sample depth.
     WavHdr header;
     header.riffId = idAt(bytes, riffIdAt);
     header.waveId = idAt(bytes, waveIdAt);
     header.fmtId = idAt(bytes, fmtIdAt);
-    header.fmtSize = qint64(unsignedAt(bytes, fmtSizeAt, 4));
-    header.channels = int(unsignedAt(bytes, channelsAt, 2));
-    header.sampleRate = qint64(unsignedAt(bytes, sampleRateAt, 4));
-    // 37 bytes hold byte 35, the last of the sample depth.
-    header.bitsPerSample = int(unsignedAt(bytes, bitsAt, 2));
+    header.fmtSize = readLe<quint32>(bytes, fmtSizeAt).value_or(0);
+    header.channels = readLe<quint16>(bytes, channelsAt).value_or(0);
+    header.sampleRate = readLe<quint32>(bytes, sampleRateAt).value_or(0);
+    header.bitsPerSample = readLe<quint16>(bytes, bitsAt).value_or(0);
     return header;
 }
 
@@ -98,9 +85,10 @@ WavReader::IrRead WavReader::readIrBlock(const QByteArray &bytes)
     if (header->fmtSize == plainFormatSize) {
         at = plainChunksAt;
     } else if (header->fmtSize > plainFormatSize) {
-        if (!fits(bytes, extensionSizeAt, 2))
+        const std::optional<quint16> extensionSize = readLe<quint16>(bytes, extensionSizeAt);
+        if (!extensionSize)
             return invalid(u"the format chunk ends past the end of the file"_s);
-        at = extensionSizeAt + 2 + qint64(unsignedAt(bytes, extensionSizeAt, 2));
+        at = extensionSizeAt + 2 + *extensionSize;
     } else {
         return invalid(u"the format chunk is shorter than 16 bytes"_s);
     }
@@ -108,12 +96,12 @@ WavReader::IrRead WavReader::readIrBlock(const QByteArray &bytes)
     // Each step moves at least 8 bytes on, so the walk ends.
     qint64 dataSize = 0;
     for (;;) {
-        if (!fits(bytes, at, chunkHeaderSize))
+        if (!ByteOrder::fits(bytes.size(), at, chunkHeaderSize))
             return invalid(u"no data chunk with samples before the end of the file"_s);
         const QByteArrayView id = QByteArrayView(bytes).sliced(at, 4);
         if (!isValidUtf8(id))
             return invalid(u"a chunk id at offset %1 is not text"_s.arg(at));
-        const qint64 size = qint64(unsignedAt(bytes, at + 4, 4));
+        const qint64 size = readLe<quint32>(bytes, at + 4).value_or(0);
         at += chunkHeaderSize;
         // An empty data chunk is skipped like any other chunk.
         if (size > 0 && id == QByteArrayView("data")) {
@@ -128,14 +116,12 @@ WavReader::IrRead WavReader::readIrBlock(const QByteArray &bytes)
     block.reserve(irBlockSize + 4);
     for (qint64 step = 0; step < n; step += bytesPerSample) {
         // A size that is not a multiple of 3 reads on into the bytes after the data.
-        if (!fits(bytes, at + step, bytesPerSample))
+        const std::optional<qint64> sample =
+            ByteOrder::readLeSigned(bytes, at + step, int(bytesPerSample));
+        if (!sample)
             return invalid(u"the data chunk ends before its last sample"_s);
-        const quint32 raw = quint32(unsignedAt(bytes, at + step, 3));
-        const quint32 extended = (raw & 0x800000u) ? (raw | 0xFF000000u) : raw;
-        if (block.size() < irBlockSize) {
-            for (int i = 0; i < 4; ++i)
-                block.append(int((extended >> (8 * i)) & 0xFFu));
-        }
+        if (block.size() < irBlockSize)
+            ByteOrder::appendLe(block, qint32(*sample));
     }
     // Samples past the 512th are checked above but the device takes no more.
     block.resize(irBlockSize, 0);
