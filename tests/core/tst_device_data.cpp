@@ -402,12 +402,16 @@ private Q_SLOTS:
         _sim.startFactoryReset(cinderDeck);
         DATA_TRY_VERIFY(data().factoryResetting());
         QCOMPARE(host.routes, 1);
+        BusyOverlay above;
         if (dialogAbove)
-            LoadingUtils::showLoading();
+            above = LoadingUtils::showLoading();
 
         _sim.unplug(cinderDeck);
         DATA_TRY_VERIFY(!data().factoryResetting());
-        QCOMPARE(host.routes, dialogAbove ? 2 : 0);
+        QCOMPARE(host.routes, dialogAbove ? 1 : 0);
+        QCOMPARE(above.isOpen(), dialogAbove);
+        above.close();
+        QCOMPARE(host.busyOverlaysOpen, 0);
         QCOMPARE(resetting.count(), 2);
 
         // Found again, its change notices are followed again.

@@ -95,13 +95,13 @@ int main(int argc, char *argv[])
         qobject_cast<UpdateHelper *>(UpdateHelper::show(RootNavigator::current())->content());
     helper->select(3);
     ok &= save(window, folder, u"update_helper_veloran4.png"_s);
-    DialogHelper::pop();
+    RootNavigator::current()->pop();
 
     PreferenceUtils::storeLanguage(u"zh"_s);
     ZkLocalizations::load(u"zh"_s);
     UpdateHelper::show(RootNavigator::current());
     ok &= save(window, folder, u"update_helper_zh.png"_s);
-    DialogHelper::pop();
+    RootNavigator::current()->pop();
     PreferenceUtils::store().remove(QString::fromUtf16(PreferenceUtils::softwareLanguageKey));
 
     delete window;

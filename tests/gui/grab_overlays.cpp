@@ -114,7 +114,7 @@ int main(int argc, char *argv[])
     auto prompt = DialogHelper::promptDialog(
         u"Delete"_s, u"Are you sure you want to delete the selected IR?"_s, {}, {});
     ok &= save(window, folder, u"prompt_dialog.png"_s);
-    DialogHelper::pop();
+    host->navigator()->pop();
 
     auto input = DialogHelper::inputDialog(u"Rename"_s, u"Clean Lead"_s, {}, {});
     ok &= save(window, folder, u"input_dialog.png"_s);
@@ -122,12 +122,13 @@ int main(int argc, char *argv[])
     dialog->field()->clear();
     dialog->okButton()->click();
     ok &= save(window, folder, u"input_dialog_error.png"_s);
-    DialogHelper::pop();
+    host->navigator()->pop();
 
-    LoadingUtils::showLoading();
-    settle(300);
-    ok &= save(window, folder, u"busy_overlay.png"_s);
-    DialogHelper::pop();
+    {
+        const BusyOverlay overlay = LoadingUtils::showLoading();
+        settle(300);
+        ok &= save(window, folder, u"busy_overlay.png"_s);
+    }
 
     RouteOptions loadingOptions;
     loadingOptions.barrierDismissible = false;
@@ -135,14 +136,14 @@ int main(int argc, char *argv[])
     host->navigator()->push(new LoadingDialog(window->width() - 180, 300), loadingOptions);
     settle(500);
     ok &= save(window, folder, u"loading_dialog.png"_s);
-    DialogHelper::pop();
+    host->navigator()->pop();
 
     // A toast over a dialog: the toast layer stays on top.
     auto over = DialogHelper::promptDialog(u"Reset"_s, u"Reset the preset to its factory state?"_s,
                                            {}, {}, false);
     showToastAtTop(host, u"Reset fail"_s, ToastMessageType::warning);
     ok &= save(window, folder, u"toast_over_dialog.png"_s);
-    DialogHelper::pop();
+    host->navigator()->pop();
     delete host->toasts()->currentToast();
 
     // The styled controls on their own.

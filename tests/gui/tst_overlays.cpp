@@ -22,13 +22,17 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <coroutine>
+#include <exception>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -47,7 +51,36 @@ void typeText(QWidget *widget, const QString &text)
     }
 }
 
+enum class HolderEnd { close, scope, coroutineEnds, coroutineDestroyed };
+
+// A coroutine that runs at once and waits at its one suspension until its owner
+// resumes or destroys it, as a workflow's frame does while the device works.
+struct SuspendedFrame
+{
+    struct promise_type
+    {
+        SuspendedFrame get_return_object()
+        {
+            return {std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() { }
+        void unhandled_exception() { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> handle;
+};
+
+SuspendedFrame holdOverlayAcrossSuspension()
+{
+    const BusyOverlay overlay = LoadingUtils::showLoading();
+    const std::suspend_always suspended;
+    co_await suspended;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(HolderEnd)
 
 class TstOverlays : public QObject
 {
@@ -80,6 +113,9 @@ private Q_SLOTS:
 
     void busyOverlayRefusesEverythingButItsWorkflow();
     void showLoadingReturnsAtOnce();
+    void busyOverlayClosesOnlyItsOwnRoute_data();
+    void busyOverlayClosesOnlyItsOwnRoute();
+    void busyOverlayClosesOnce();
     void loadingDialogPanel();
 
     void filePickerKeepsEventLoopRunning();
@@ -262,7 +298,7 @@ void TstOverlays::toastIconsPerType()
 
 void TstOverlays::toastStaysAboveDialogs()
 {
-    LoadingUtils::showLoading();
+    const BusyOverlay overlay = LoadingUtils::showLoading();
     Toast::showToast(u"Reset success"_s, ToastMessageType::success);
     auto task = DialogHelper::promptDialog(u"Delete"_s, u"Sure?"_s, {}, {});
     RootNavigator *navigator = _host->navigator();
@@ -278,7 +314,7 @@ void TstOverlays::toastStaysAboveDialogs()
 
 void TstOverlays::routesStayAbovePagesAddedLater()
 {
-    LoadingUtils::showLoading();
+    BusyOverlay overlay = LoadingUtils::showLoading();
     auto *late = new QLineEdit(_window.get());
     late->setGeometry(0, 0, 950, 740);
     late->show();
@@ -286,7 +322,7 @@ void TstOverlays::routesStayAbovePagesAddedLater()
     QWidget *hit = _window->childAt(QPoint(400, 400));
     QVERIFY(hit);
     QCOMPARE(NavigatorRoute::of(hit), _host->navigator()->topRoute());
-    QVERIFY(DialogHelper::pop());
+    overlay.close();
     // Without routes the navigator lets the pointer through.
     QCOMPARE(_window->childAt(QPoint(400, 400)), late);
 }
@@ -374,7 +410,7 @@ void TstOverlays::promptBarrier()
         // Escape follows the barrier rule.
         QTest::keyClick(route, Qt::Key_Escape);
         QCOMPARE(_host->routeCount(), 1);
-        QVERIFY(DialogHelper::pop());
+        QVERIFY(_host->navigator()->pop());
     }
     QTRY_VERIFY(task.isReady());
     QVERIFY(BusWait::flushBus()); // every action already posted has run
@@ -426,7 +462,7 @@ void TstOverlays::inputFilter()
     typeText(field, typed);
     QCOMPARE(field->text(), expected);
     QVERIFY(!dialog->errorText()->isVisible());
-    DialogHelper::pop();
+    _host->navigator()->pop();
 }
 
 void TstOverlays::inputPaste_data()
@@ -466,7 +502,7 @@ void TstOverlays::inputPaste()
     QApplication::clipboard()->setText(pasted);
     QTest::keySequence(field, QKeySequence::Paste);
     QCOMPARE(field->text(), expected);
-    DialogHelper::pop();
+    _host->navigator()->pop();
 }
 
 void TstOverlays::inputEmptyNameRefusedSpacesAccepted()
@@ -519,7 +555,7 @@ void TstOverlays::inputBarrierAndCancel()
 
 void TstOverlays::busyOverlayRefusesEverythingButItsWorkflow()
 {
-    auto task = DialogHelper::showCustomDialog();
+    BusyOverlay overlay = DialogHelper::showCustomDialog();
     NavigatorRoute *route = _host->navigator()->topRoute();
     QVERIFY(qobject_cast<Loading *>(route->content()));
     QCOMPARE(route->options().barrierColor, QColor(0, 0, 0, 128));
@@ -530,12 +566,12 @@ void TstOverlays::busyOverlayRefusesEverythingButItsWorkflow()
     QVERIFY(!_host->navigator()->maybePop());
     QCOMPARE(_host->routeCount(), 1);
     QVERIFY(BusWait::flushBus()); // every action already posted has run
-    QVERIFY(!task.isReady());
+    QCOMPARE(_host->routeCount(), 1);
+    QVERIFY(overlay.isOpen());
 
-    QVERIFY(DialogHelper::pop());
+    overlay.close();
+    QVERIFY(!overlay.isOpen());
     QCOMPARE(_host->routeCount(), 0);
-    QTRY_VERIFY(task.isReady());
-    QVERIFY(!DialogHelper::pop());
 }
 
 void TstOverlays::askCancelAnswersTheButton_data()
@@ -581,26 +617,115 @@ void TstOverlays::progressDialogFollowsItsOwner()
     QCOMPARE(panel->countText()->text(), u"50%"_s);
 
     // Its owner closes its own route even when another one lies above it.
-    LoadingUtils::showLoading();
+    BusyOverlay overlay = LoadingUtils::showLoading();
     QCOMPARE(_host->routeCount(), 2);
     dialog->close();
     QCOMPARE(_host->routeCount(), 1);
     QVERIFY(qobject_cast<Loading *>(_host->navigator()->topRoute()->content()));
     dialog.reset(); // a second close changes nothing
     QCOMPARE(_host->routeCount(), 1);
-    QVERIFY(DialogHelper::pop());
+    overlay.close();
+    QCOMPARE(_host->routeCount(), 0);
 }
 
 void TstOverlays::showLoadingReturnsAtOnce()
 {
-    LoadingUtils::showLoading();
-    LoadingUtils::showLoading();
-    QCOMPARE(_host->routeCount(), 2);
-    QTest::keyClick(_host->navigator()->topRoute(), Qt::Key_Escape);
-    QCOMPARE(_host->routeCount(), 2);
-    QVERIFY(DialogHelper::pop());
-    QVERIFY(DialogHelper::pop());
+    {
+        const BusyOverlay first = LoadingUtils::showLoading();
+        const BusyOverlay second = LoadingUtils::showLoading();
+        QCOMPARE(_host->routeCount(), 2);
+        QTest::keyClick(_host->navigator()->topRoute(), Qt::Key_Escape);
+        QCOMPARE(_host->routeCount(), 2);
+    }
     QCOMPARE(_host->routeCount(), 0);
+}
+
+void TstOverlays::busyOverlayClosesOnlyItsOwnRoute_data()
+{
+    QTest::addColumn<HolderEnd>("end");
+    QTest::newRow("close()") << HolderEnd::close;
+    QTest::newRow("end of scope") << HolderEnd::scope;
+    QTest::newRow("its coroutine ends") << HolderEnd::coroutineEnds;
+    QTest::newRow("its coroutine is destroyed") << HolderEnd::coroutineDestroyed;
+}
+
+// Whatever lies above the overlay when its holder ends stays open.
+void TstOverlays::busyOverlayClosesOnlyItsOwnRoute()
+{
+    QFETCH(HolderEnd, end);
+    RootNavigator *navigator = _host->navigator();
+    std::optional<BusyOverlay> held;
+    SuspendedFrame frame;
+    if (end == HolderEnd::close || end == HolderEnd::scope)
+        held.emplace(LoadingUtils::showLoading());
+    else
+        frame = holdOverlayAcrossSuspension();
+    QCOMPARE(navigator->routeCount(), 1);
+    NavigatorRoute *overlayRoute = navigator->topRoute();
+    QVERIFY(qobject_cast<Loading *>(overlayRoute->content()));
+    const QPointer<NavigatorRoute> overlayAlive(overlayRoute);
+    auto prompt = DialogHelper::promptDialog(u"Delete"_s, u"Sure?"_s, {}, {}, false);
+    QCOMPARE(navigator->routeCount(), 2);
+    NavigatorRoute *promptRoute = navigator->topRoute();
+
+    switch (end) {
+    case HolderEnd::close:
+        held->close();
+        break;
+    case HolderEnd::scope:
+        held.reset();
+        break;
+    case HolderEnd::coroutineEnds:
+        frame.handle.resume();
+        QVERIFY(frame.handle.done());
+        frame.handle.destroy();
+        break;
+    case HolderEnd::coroutineDestroyed:
+        QVERIFY(!frame.handle.done());
+        frame.handle.destroy();
+        break;
+    }
+    QCOMPARE(navigator->routes(), QList<NavigatorRoute *> {promptRoute});
+    QVERIFY(qobject_cast<PromptDialog *>(promptRoute->content()));
+    QVERIFY(!promptRoute->isPopped());
+    QTRY_VERIFY(!overlayAlive);
+    QVERIFY(!prompt.isReady());
+    QVERIFY(navigator->pop());
+}
+
+void TstOverlays::busyOverlayClosesOnce()
+{
+    RootNavigator *navigator = _host->navigator();
+    BusyOverlay first = LoadingUtils::showLoading();
+    NavigatorRoute *firstRoute = navigator->topRoute();
+    auto prompt = DialogHelper::promptDialog(u"Delete"_s, u"Sure?"_s, {}, {}, false);
+    NavigatorRoute *promptRoute = navigator->topRoute();
+    BusyOverlay second = LoadingUtils::showLoading();
+    NavigatorRoute *secondRoute = navigator->topRoute();
+    QCOMPARE(navigator->routeCount(), 3);
+
+    // A move hands the overlay over: the moved-from holder closes nothing.
+    BusyOverlay moved(std::move(first));
+    QVERIFY(!first.isOpen());
+    QVERIFY(moved.isOpen());
+    first.close();
+    QCOMPARE(navigator->routeCount(), 3);
+
+    // Ended twice, and then destroyed: one route goes, once.
+    moved.close();
+    moved.close();
+    QCOMPARE(navigator->routes(), (QList<NavigatorRoute *> {promptRoute, secondRoute}));
+    QVERIFY(firstRoute->isPopped());
+
+    // Assigned over, an open holder closes its own overlay and takes the other.
+    BusyOverlay third = LoadingUtils::showLoading();
+    NavigatorRoute *thirdRoute = navigator->topRoute();
+    second = std::move(third);
+    QVERIFY(!third.isOpen());
+    QCOMPARE(navigator->routes(), (QList<NavigatorRoute *> {promptRoute, thirdRoute}));
+    second.close();
+    QCOMPARE(navigator->routes(), QList<NavigatorRoute *> {promptRoute});
+    QVERIFY(navigator->pop());
 }
 
 void TstOverlays::loadingDialogPanel()
@@ -617,7 +742,7 @@ void TstOverlays::loadingDialogPanel()
     QVERIFY(panel->caption()->text().isEmpty());
     clickOutsidePanel();
     QCOMPARE(_host->routeCount(), 1);
-    QVERIFY(_host->popRoute());
+    QVERIFY(_host->navigator()->pop());
 }
 
 void TstOverlays::filePickerKeepsEventLoopRunning()

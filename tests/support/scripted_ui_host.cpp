@@ -1,8 +1,6 @@
 #include "scripted_ui_host.h"
 
-#include <QCoreApplication>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 
 ScriptedUiHost::ScriptedUiHost()
 {
@@ -11,14 +9,6 @@ ScriptedUiHost::ScriptedUiHost()
 
 ScriptedUiHost::~ScriptedUiHost()
 {
-    // Overlays still open end now: each one's wait resumes on a queued call to
-    // this object, which would be dropped with it and leave the waiting
-    // coroutines suspended (and their frames allocated) for good. Resumes already
-    // queued go first; then one route at a time, as a wait must resume before
-    // the signal it waits for comes again.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    while (popRoute())
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     UiHostRegistry::install(nullptr);
 }
 
@@ -56,27 +46,34 @@ QCoro::Task<> ScriptedUiHost::inputDialog(QString title, QString,
     co_return;
 }
 
-QCoro::Task<> ScriptedUiHost::showCustomDialog()
+// Busy overlays and progress dialogs are routes: they count in `routes` while open.
+int ScriptedUiHost::_open(QList<int> &tokens)
 {
-    ++busyOverlaysShown;
-    const int myLevel = ++routes;
-    while (routes >= myLevel)
-        co_await qCoro(this, &ScriptedUiHost::routePopped);
-}
-
-void ScriptedUiHost::showLoading()
-{
-    ++busyOverlaysShown;
     ++routes;
+    const int token = _nextToken++;
+    tokens.append(token);
+    return token;
 }
 
-bool ScriptedUiHost::popRoute()
+bool ScriptedUiHost::_close(QList<int> &tokens, int token)
 {
-    if (routes == 0)
+    if (!tokens.removeOne(token))
         return false;
     --routes;
-    Q_EMIT routePopped();
     return true;
+}
+
+int ScriptedUiHost::openBusyOverlay()
+{
+    ++busyOverlaysShown;
+    ++busyOverlaysOpen;
+    return _open(_openOverlayTokens);
+}
+
+void ScriptedUiHost::closeBusyOverlay(int token)
+{
+    if (_close(_openOverlayTokens, token))
+        --busyOverlaysOpen;
 }
 
 QCoro::Task<QStringList> ScriptedUiHost::pickFiles(QString, QStringList, bool)
@@ -95,14 +92,11 @@ bool ScriptedUiHost::openUrl(QUrl url)
     return true;
 }
 
-// A progress dialog is a route too: it counts in `routes` while it is open.
 int ScriptedUiHost::openProgress(ProgressInfo info)
 {
     progressUpdates.append(info);
     ++progressOpen;
-    ++routes;
-    const int token = _nextProgressToken++;
-    _openProgressTokens.append(token);
+    const int token = _open(_openProgressTokens);
     Q_EMIT progressChanged();
     return token;
 }
@@ -117,11 +111,9 @@ void ScriptedUiHost::updateProgress(int token, ProgressInfo info)
 
 void ScriptedUiHost::closeProgress(int token)
 {
-    if (!_openProgressTokens.removeOne(token))
+    if (!_close(_openProgressTokens, token))
         return;
     --progressOpen;
     ++progressClosed;
-    if (routes > 0)
-        --routes;
     Q_EMIT progressChanged();
 }

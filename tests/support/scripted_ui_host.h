@@ -39,7 +39,8 @@ public:
     QStringList inputTitles;
     QList<QUrl> openedUrls;
     int busyOverlaysShown = 0; // showCustomDialog and showLoading
-    int routes = 0; // routes open now
+    int busyOverlaysOpen = 0;
+    int routes = 0; // routes open now (busy overlays and progress dialogs)
     // Progress dialogs: every state shown (opening included), and how many are
     // open now and were closed.
     QList<ProgressInfo> progressUpdates;
@@ -54,10 +55,8 @@ public:
     QCoro::Task<> inputDialog(QString title, QString initialText,
                               std::function<void(const QString &)> confirm,
                               std::function<void()> cancel) override;
-    QCoro::Task<> showCustomDialog() override;
-    void showLoading() override;
-    bool popRoute() override;
-    int routeCount() const override { return routes; }
+    int openBusyOverlay() override;
+    void closeBusyOverlay(int token) override;
     QCoro::Task<QStringList> pickFiles(QString title, QStringList extensions,
                                        bool allowMultiple) override;
     QCoro::Task<QString> pickFolder(QString title) override;
@@ -67,10 +66,13 @@ public:
     void closeProgress(int token) override;
 
 Q_SIGNALS:
-    void routePopped();
     void progressChanged();
 
 private:
+    int _open(QList<int> &tokens);
+    bool _close(QList<int> &tokens, int token);
+
+    QList<int> _openOverlayTokens;
     QList<int> _openProgressTokens;
-    int _nextProgressToken = 1;
+    int _nextToken = 1;
 };

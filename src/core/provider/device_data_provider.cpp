@@ -216,7 +216,7 @@ void DeviceDataProvider::_handleState(const ZkDeviceStateChangeEvent &event)
     // The device that was resetting is gone (unplugged, or restarting): its
     // closing notice will never come, so the reset ends here.
     debugInfoLog(u"device gone during a factory reset: reset ended"_s);
-    _closeResetOverlay();
+    _resetOverlay.close();
     _setFactoryResetting(false);
     clearSelectList();
     Q_EMIT changed();
@@ -280,11 +280,9 @@ void DeviceDataProvider::_handleFactoryResetState(ZkByteList data)
     debugInfoLog(u"deviceResetFactory: "_s + QString::number(value));
     if (value == 1 && !_factoryResetting) {
         _setFactoryResetting(true);
-        // The overlay stays until the reset ends; the dispatch must not wait for it.
-        [[maybe_unused]] auto overlay = _showResetOverlay();
-        _resetOverlayDepth = UiHostRegistry::current().routeCount();
+        _resetOverlay = DialogHelper::showCustomDialog();
     } else if (_factoryResetting) {
-        _closeResetOverlay();
+        _resetOverlay.close();
         _setFactoryResetting(false);
         clearSelectList();
         _request(Command::presetList);
@@ -299,29 +297,6 @@ void DeviceDataProvider::_setFactoryResetting(bool resetting)
         return;
     _factoryResetting = resetting;
     Q_EMIT factoryResettingChanged(resetting);
-}
-
-QCoro::Task<> DeviceDataProvider::_showResetOverlay()
-{
-    const QPointer<DeviceDataProvider> self(this);
-    const quint64 overlay = ++_resetOverlayId;
-    _resetOverlayOpen = true;
-    co_await DialogHelper::showCustomDialog();
-    if (self && _resetOverlayId == overlay) // not a later reset's overlay
-        _resetOverlayOpen = false;
-}
-
-void DeviceDataProvider::_closeResetOverlay()
-{
-    if (!_resetOverlayOpen)
-        return; // closed already (or never shown: no screen)
-    // Only the reset's own overlay is closed; a dialog opened above it stays.
-    if (UiHostRegistry::current().routeCount() != _resetOverlayDepth) {
-        debugErrorLog(u"factory reset: its overlay is not the topmost dialog, left open"_s);
-        return;
-    }
-    DialogHelper::pop();
-    _resetOverlayOpen = false;
 }
 
 void DeviceDataProvider::_handlePresetNameNotice(ZkByteList data)

@@ -7,6 +7,7 @@
 #include "model/preset_model.h"
 #include "model/sound_clone_model.h"
 #include "usb_tools/ZkMIDIMessage.h"
+#include "utils/ui_facade.h"
 
 #include <QList>
 #include <QObject>
@@ -166,8 +167,6 @@ private:
     void _handleFactoryResetState(ZkByteList data);
     void _handlePresetNameNotice(ZkByteList data);
     void _setFactoryResetting(bool resetting);
-    QCoro::Task<> _showResetOverlay();
-    void _closeResetOverlay();
     void _select(int position);
 
     ZkDeviceManager *_deviceManager;
@@ -178,9 +177,8 @@ private:
     QList<UserIR> _irList;
     bool _allChecked = false;
     bool _factoryResetting = false;
-    bool _resetOverlayOpen = false;
-    int _resetOverlayDepth = 0; // routes open, the reset's overlay on top
-    quint64 _resetOverlayId = 0;
+    // Open while the device resets; closing it never touches a dialog above it.
+    BusyOverlay _resetOverlay;
     const QList<int> _noFilterArray {0x4f, 0x1f};
     int _resetSuccessCount = 0;
     QList<ZkByteList> _exportDataList;

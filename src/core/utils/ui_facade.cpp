@@ -5,6 +5,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -23,10 +24,8 @@ public:
     {
         co_return;
     }
-    QCoro::Task<> showCustomDialog() override { co_return; }
-    void showLoading() override { }
-    bool popRoute() override { return false; }
-    int routeCount() const override { return 0; }
+    int openBusyOverlay() override { return -1; }
+    void closeBusyOverlay(int) override { }
     QCoro::Task<QStringList> pickFiles(QString, QStringList, bool) override
     {
         co_return QStringList();
@@ -53,6 +52,12 @@ struct NextEventLoopTurn
     }
     void await_resume() const noexcept { }
 };
+
+// A host that has gone (the window closed) is not called any more.
+bool stillInstalled(const UiHost *host)
+{
+    return host && &UiHostRegistry::current() == host;
+}
 
 } // namespace
 
@@ -113,19 +118,50 @@ QCoro::Task<bool> DialogHelper::askCancel(QString title, QString content, bool a
     co_return *cancelled;
 }
 
-QCoro::Task<> DialogHelper::showCustomDialog()
+BusyOverlay DialogHelper::showCustomDialog()
 {
-    co_await UiHostRegistry::current().showCustomDialog();
+    return BusyOverlay::open();
 }
 
-bool DialogHelper::pop()
+BusyOverlay LoadingUtils::showLoading()
 {
-    return UiHostRegistry::current().popRoute();
+    return BusyOverlay::open();
 }
 
-void LoadingUtils::showLoading()
+BusyOverlay BusyOverlay::open()
 {
-    UiHostRegistry::current().showLoading();
+    BusyOverlay overlay;
+    if (UiHostRegistry::isInstalled()) {
+        overlay._host = &UiHostRegistry::current();
+        overlay._token = overlay._host->openBusyOverlay();
+    }
+    return overlay;
+}
+
+BusyOverlay::~BusyOverlay()
+{
+    close();
+}
+
+BusyOverlay::BusyOverlay(BusyOverlay &&other) noexcept
+    : _host(std::exchange(other._host, nullptr))
+    , _token(std::exchange(other._token, -1))
+{ }
+
+BusyOverlay &BusyOverlay::operator=(BusyOverlay &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        _host = std::exchange(other._host, nullptr);
+        _token = std::exchange(other._token, -1);
+    }
+    return *this;
+}
+
+void BusyOverlay::close()
+{
+    if (UiHost *host = std::exchange(_host, nullptr); stillInstalled(host))
+        host->closeBusyOverlay(_token);
 }
 
 QCoro::Task<QStringList> FilePicker::pickFiles(QString title, QStringList extensions,
@@ -166,8 +202,7 @@ void ProgressDialog::update(ProgressInfo info)
         return;
     _info = std::move(info);
     if (_host) {
-        // A host that has gone (the window closed) is not called any more.
-        if (&UiHostRegistry::current() == _host)
+        if (stillInstalled(_host))
             _host->updateProgress(_token, _info);
     } else if (fallbackSink) {
         fallbackSink(_info, false);
@@ -180,7 +215,7 @@ void ProgressDialog::close()
         return;
     _open = false;
     if (_host) {
-        if (&UiHostRegistry::current() == _host)
+        if (stillInstalled(_host))
             _host->closeProgress(_token);
     } else if (fallbackSink) {
         fallbackSink(_info, true);

@@ -40,13 +40,11 @@ public:
     virtual QCoro::Task<> inputDialog(QString title, QString initialText,
                                       std::function<void(const QString &)> confirm,
                                       std::function<void()> cancel) = 0;
-    // The busy overlay: only the workflow that opened it closes it (popRoute).
-    virtual QCoro::Task<> showCustomDialog() = 0;
-    virtual void showLoading() = 0;
-
-    // Closes the topmost route of the root navigator; false when there is none.
-    virtual bool popRoute() = 0;
-    virtual int routeCount() const = 0;
+    // The busy overlay, opened and closed only through its holder (BusyOverlay):
+    // openBusyOverlay answers a token; closing removes that overlay's own route,
+    // wherever it lies, and closing a closed token does nothing.
+    virtual int openBusyOverlay() = 0;
+    virtual void closeBusyOverlay(int token) = 0;
 
     // Empty result: the user cancelled. extensions without dots ("prst", "wav").
     virtual QCoro::Task<QStringList> pickFiles(QString title, QStringList extensions,
@@ -70,6 +68,33 @@ UiHost &current();
 bool isInstalled();
 } // namespace UiHostRegistry
 
+// The busy overlay held by the workflow that opened it: open until close() or
+// destruction, and then only its own route goes, whatever lies above it. Kept in
+// a coroutine frame it stays open across suspensions and closes when the
+// coroutine ends or is destroyed. Move-only; a moved-from or default holder
+// closes nothing. Without a host nothing is shown.
+class BusyOverlay
+{
+public:
+    BusyOverlay() = default;
+    ~BusyOverlay();
+    BusyOverlay(BusyOverlay &&other) noexcept;
+    BusyOverlay &operator=(BusyOverlay &&other) noexcept;
+    BusyOverlay(const BusyOverlay &) = delete;
+    BusyOverlay &operator=(const BusyOverlay &) = delete;
+
+    void close();
+    bool isOpen() const { return _host != nullptr; }
+
+private:
+    friend struct LoadingUtils;
+    friend struct DialogHelper;
+    static BusyOverlay open();
+
+    UiHost *_host = nullptr; // null: nothing open
+    int _token = -1;
+};
+
 struct Toast
 {
     static void showToast(QString message, ToastMessageType type);
@@ -87,9 +112,8 @@ struct DialogHelper
     // dismissed by a barrier tap. Without a host nothing is shown and it answers
     // `answerWithoutHost`.
     static QCoro::Task<bool> askCancel(QString title, QString content, bool answerWithoutHost);
-    static QCoro::Task<> showCustomDialog();
-    // Closes the topmost dialog (a back navigation of the root navigator).
-    static bool pop();
+    // The busy overlay of the factory reset; it closes with the holder returned.
+    [[nodiscard]] static BusyOverlay showCustomDialog();
 };
 
 // A progress dialog owned by a workflow: open from construction until close() or
@@ -122,7 +146,8 @@ private:
 
 struct LoadingUtils
 {
-    static void showLoading();
+    // The busy overlay of a workflow; it closes with the holder returned.
+    [[nodiscard]] static BusyOverlay showLoading();
 };
 
 struct FilePicker

@@ -85,20 +85,14 @@ QCoro::Task<> AppUiHost::inputDialog(QString title, QString initialText,
     co_await route->untilPopped();
 }
 
-QCoro::Task<> AppUiHost::showCustomDialog()
+int AppUiHost::openBusyOverlay()
 {
-    NavigatorRoute *route = Loading::show(_navigator);
-    co_await route->untilPopped();
+    return _hold(Loading::show(_navigator));
 }
 
-void AppUiHost::showLoading()
+void AppUiHost::closeBusyOverlay(int token)
 {
-    Loading::show(_navigator);
-}
-
-bool AppUiHost::popRoute()
-{
-    return _navigator->pop();
+    _closeHeld(token);
 }
 
 int AppUiHost::routeCount() const
@@ -138,12 +132,26 @@ bool AppUiHost::openUrl(QUrl url)
     return QDesktopServices::openUrl(url);
 }
 
+int AppUiHost::_hold(NavigatorRoute *route)
+{
+    const int token = _nextToken++;
+    _heldRoutes.insert(token, route);
+    return token;
+}
+
+void AppUiHost::_closeHeld(int token)
+{
+    // Closes the held route itself, wherever it is in the stack.
+    const QPointer<NavigatorRoute> route = _heldRoutes.take(token);
+    if (route && !route->isPopped())
+        route->popSelf();
+}
+
 int AppUiHost::openProgress(ProgressInfo info)
 {
     auto *panel = new ProgressPanel(info);
-    NavigatorRoute *route = _navigator->push(panel, DialogFrame::routeOptions(false));
-    const int token = _nextProgressToken++;
-    _progress.insert(token, {route, panel});
+    const int token = _hold(_navigator->push(panel, DialogFrame::routeOptions(false)));
+    _progressPanels.insert(token, panel);
     return token;
 }
 
@@ -155,14 +163,11 @@ void AppUiHost::updateProgress(int token, ProgressInfo info)
 
 void AppUiHost::closeProgress(int token)
 {
-    // Closes the dialog's own route, wherever it is in the stack.
-    const OpenProgress open = _progress.take(token);
-    if (open.route && !open.route->isPopped())
-        open.route->popSelf();
+    _progressPanels.remove(token);
+    _closeHeld(token);
 }
 
 ProgressPanel *AppUiHost::progressPanel(int token) const
 {
-    const auto found = _progress.constFind(token);
-    return found == _progress.constEnd() ? nullptr : found->panel.data();
+    return _progressPanels.value(token).data();
 }

@@ -35,10 +35,9 @@ public:
     QCoro::Task<> inputDialog(QString title, QString initialText,
                               std::function<void(const QString &)> confirm,
                               std::function<void()> cancel) override;
-    QCoro::Task<> showCustomDialog() override;
-    void showLoading() override;
-    bool popRoute() override;
-    int routeCount() const override;
+    int openBusyOverlay() override;
+    void closeBusyOverlay(int token) override;
+    int routeCount() const;
     QCoro::Task<QStringList> pickFiles(QString title, QStringList extensions,
                                        bool allowMultiple) override;
     QCoro::Task<QString> pickFolder(QString title) override;
@@ -52,14 +51,14 @@ public:
 
 private:
     void _uninstall();
+    int _hold(NavigatorRoute *route);
+    void _closeHeld(int token);
 
-    struct OpenProgress
-    {
-        QPointer<NavigatorRoute> route;
-        QPointer<ProgressPanel> panel;
-    };
-    QHash<int, OpenProgress> _progress;
-    int _nextProgressToken = 1;
+    // The routes of busy overlays and progress dialogs, by token: each closes
+    // only its own route.
+    QHash<int, QPointer<NavigatorRoute>> _heldRoutes;
+    QHash<int, QPointer<ProgressPanel>> _progressPanels;
+    int _nextToken = 1;
 
     RootNavigator *_navigator;
     ToastOverlay *_toasts;

@@ -116,7 +116,7 @@ QCoro::Task<> reset(PresetUtils::PresetResetPlan plan)
 
 QCoro::Task<> runReset(PresetUtils::PresetResetPlan plan)
 {
-    LoadingUtils::showLoading();
+    BusyOverlay overlay = LoadingUtils::showLoading();
     QCoro::Task<bool> resetting = PresetUtils::resetPreset(plan.positions);
     const bool ok = co_await resetting;
     if (!ok)
@@ -129,7 +129,7 @@ QCoro::Task<> runReset(PresetUtils::PresetResetPlan plan)
                 u"Reset success. Factory presets cannot be reset and were left out: %1")
                 .arg(presetLabels(plan.leftOut)));
     // The overlay goes after the toast, which shows above it either way.
-    DialogHelper::pop();
+    overlay.close();
 }
 
 } // namespace FileManageActions

@@ -25,10 +25,10 @@ void showOutcome(const QString &message, bool success)
 
 QCoro::Task<> importPresets(QPointer<QWidget> page)
 {
-    LoadingUtils::showLoading();
+    BusyOverlay overlay = LoadingUtils::showLoading();
     QCoro::Task<QStringList> picking = PresetUtils::pickePreset();
     const QStringList files = co_await picking;
-    DialogHelper::pop();
+    overlay.close();
     // Nothing usable picked: the picker has said why.
     if (files.isEmpty())
         co_return;
@@ -43,11 +43,11 @@ QCoro::Task<> importPresets(QPointer<QWidget> page)
 
 QCoro::Task<> exportPresets(QList<int> positions)
 {
-    LoadingUtils::showLoading();
+    BusyOverlay overlay = LoadingUtils::showLoading();
     QCoro::Task<ExportPathResult> choosing = PresetUtils::getExportPresetPath();
     const ExportPathResult path = co_await choosing;
     if (!path.selected) {
-        DialogHelper::pop();
+        overlay.close();
         ExString::showWarningToast(ZkLocalizations::tr(path.message));
         co_return;
     }
@@ -55,29 +55,29 @@ QCoro::Task<> exportPresets(QList<int> positions)
         positions, PresetUtils::warningPrompt(PresetUtils::exportCloneWarning),
         PresetUtils::warningPrompt(PresetUtils::exportIrWarning), path.path);
     const ExportPresetResult result = co_await exporting;
-    DialogHelper::pop();
+    overlay.close();
     const PresetOutcome outcome = PresetUtils::exportOutcome(result);
     showOutcome(ZkLocalizations::tr(outcome.textKey), outcome.success);
 }
 
 // The helpers pick the file themselves and may show their own progress dialog
-// above the busy overlay; the overlay closes after them.
+// above the busy overlay.
 QCoro::Task<> importClone(int fxid, int position)
 {
-    LoadingUtils::showLoading();
+    BusyOverlay overlay = LoadingUtils::showLoading();
     QCoro::Task<ImportTcResult> importing = TcHelper::importSingleTc(fxid, position);
     const ImportTcResult result = co_await importing;
-    DialogHelper::pop();
+    overlay.close();
     if (!result.message.isEmpty())
         showOutcome(result.message, result.success);
 }
 
 QCoro::Task<> importIr(int fxid, int position)
 {
-    LoadingUtils::showLoading();
+    BusyOverlay overlay = LoadingUtils::showLoading();
     QCoro::Task<ImportIrResult> importing = ImportIRHelper::importSingleIr(fxid, position);
     const ImportIrResult result = co_await importing;
-    DialogHelper::pop();
+    overlay.close();
     if (!result.message.isEmpty())
         showOutcome(result.message, result.success);
 }
