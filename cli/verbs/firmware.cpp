@@ -7,7 +7,7 @@
 #include "cli_session.h"
 #include "cli_words.h"
 
-#include "controller/connect_controller.h"
+#include "controller/firmware_update_controller.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
@@ -50,29 +50,29 @@ FirmwareUpdate::FirmwareUpdate(CliSession *session)
     : _session(session)
     , _err(session->err())
 {
-    ConnectController *firmware = &session->connectStep();
-    connect(firmware, &ConnectController::firmwareRefused, this, [this](const QString &m) {
+    FirmwareUpdateController *firmware = session->connectStep().firmwareUpdate();
+    connect(firmware, &FirmwareUpdateController::firmwareRefused, this, [this](const QString &m) {
         _stage = Stage::failed;
         _failure = m.trimmed();
     });
-    connect(firmware, &ConnectController::gateFired, this, [this](bool proceeding) {
+    connect(firmware, &FirmwareUpdateController::gateFired, this, [this](bool proceeding) {
         if (proceeding || _stage == Stage::failed)
             return;
         _stage = Stage::failed;
         _failure = u"the device objected to this firmware version; nothing was transferred"_s;
     });
-    connect(firmware, &ConnectController::transferStarted, this, [this] {
+    connect(firmware, &FirmwareUpdateController::transferStarted, this, [this] {
         _stage = Stage::transferring;
         _err << u"transferring..."_s << Qt::endl;
     });
-    connect(firmware, &ConnectController::progressChanged, this,
+    connect(firmware, &FirmwareUpdateController::progressChanged, this,
             [this](double progress, double total) {
                 ++_reports;
                 if (progress > 0)
                     _err << u"progress: "_s << qint64(progress) << u" / "_s << qint64(total)
                          << Qt::endl;
             });
-    connect(firmware, &ConnectController::transferEnded, this, [this](int state) {
+    connect(firmware, &FirmwareUpdateController::transferEnded, this, [this](int state) {
         if (state == 0) {
             _stage = Stage::returning;
             _err << u"transfer done; waiting for the device to restart"_s << Qt::endl;
@@ -113,17 +113,17 @@ QCoro::Task<int> FirmwareUpdate::run(QString path)
     // The checks of "Update Now", or of "Firmware Update" on a device in its updater,
     // come before anything opens the file.
     const bool inUpdater = _session->inUpdater();
-    const FirmwareFileCheck check = inUpdater ? ConnectController::checkPickedFile(path)
-                                              : ConnectController::checkTypedPath(path);
+    const FirmwareFileCheck check = inUpdater ? FirmwareUpdateController::checkPickedFile(path)
+                                              : FirmwareUpdateController::checkTypedPath(path);
     if (!check.ok)
         co_return _fail(check.message.trimmed());
     const QString version = DeviceManager::getVersionString(path);
 
     if (inUpdater) {
-        _session->connectStep().updateFirmwareWithFile(path);
+        _session->connectStep().firmwareUpdate()->updateFirmwareWithFile(path);
     } else {
         _err << u"restarting the device into its updater"_s << Qt::endl;
-        ConnectController::updateNow(path);
+        FirmwareUpdateController::updateNow(path);
     }
 
     // The restart, the offer and the gate.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "controller/connect_controller.h"
+#include "controller/firmware_update_controller.h"
 #include "controller/global_event_bus.h"
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"

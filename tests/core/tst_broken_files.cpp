@@ -8,6 +8,7 @@
 #include "data_fixture.h"
 
 #include "controller/connect_controller.h"
+#include "controller/firmware_update_controller.h"
 #include "resource/localizations.h"
 #include "test_files.h"
 #include "usb_tools/device_commands.h"
@@ -222,7 +223,7 @@ private:
             return QCoro::waitFor(importing).message;
         }
         // "Firmware Update" on the update screen: the device already runs its updater.
-        QCoro::Task<bool> updating = _rig->connector->updateFirmware();
+        QCoro::Task<bool> updating = _rig->connector->firmwareUpdate()->updateFirmware();
         const bool taken = QCoro::waitFor(updating);
         return taken ? QString() : _ui->lastToast();
     }
@@ -345,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(runWorkflow(extension, path),
                  message.contains(u"%1"_s) ? message.arg(name) : message);
         if (!typedMessage.isEmpty())
-            QCOMPARE(ConnectController::checkTypedPath(path).message, typedMessage);
+            QCOMPARE(FirmwareUpdateController::checkTypedPath(path).message, typedMessage);
         QVERIFY(flushBus());
 
         QCOMPARE(_sim.requestCount(allCommands), requestsBefore);

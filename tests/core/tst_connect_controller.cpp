@@ -24,6 +24,7 @@ private:
     GlobalEventBus::Subscription _states;
 
     ConnectController &step() { return *_rig->connector; }
+    FirmwareUpdateController &firmware() { return *_rig->connector->firmwareUpdate(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -103,46 +104,46 @@ private Q_SLOTS:
         QFETCH(QString, message);
         _sim.plug(device.toUtf8().constData());
         DATA_TRY_COMPARE(step().status(), ConnectionStatus::connected);
-        QSignalSpy refused(&step(), &ConnectController::firmwareRefused);
+        QSignalSpy refused(&firmware(), &FirmwareUpdateController::firmwareRefused);
 
         // The device accepts the offered version...
         GlobalEventBus::instance().fire(ZkMessageSendOverEvent {DeviceCommand::firmwareVersion, 3});
         QVERIFY(flushBus());
-        QVERIFY(step().isContinue());
+        QVERIFY(firmware().isContinue());
         QCOMPARE(refused.count(), 0);
         // ...objects to it with a notice...
         fireNotice(DeviceCommand::firmwareVersion, {});
         QVERIFY(flushBus());
-        QVERIFY(!step().isContinue());
+        QVERIFY(!firmware().isContinue());
         // ...or refuses it.
         GlobalEventBus::instance().fire(ZkMessageSendOverEvent {DeviceCommand::firmwareVersion, 1});
         QVERIFY(flushBus());
-        QVERIFY(!step().isContinue());
+        QVERIFY(!firmware().isContinue());
         QCOMPARE(refused.count(), 1);
         QCOMPARE(refused.first().first().toString(), message);
     }
 
     void progressFollowsTheTransferReports()
     {
-        QSignalSpy reports(&step(), &ConnectController::transferReported);
+        QSignalSpy reports(&firmware(), &FirmwareUpdateController::transferReported);
         auto report = [](int state, int process, int total) {
             GlobalEventBus::instance().fire(ZkMessageProcessEvent {0, state, process, total});
             return flushBus();
         };
         QVERIFY(report(1, 12, 345));
-        QCOMPARE(step().progress(), 12.0);
-        QCOMPARE(step().total(), 345.0);
+        QCOMPARE(firmware().progress(), 12.0);
+        QCOMPARE(firmware().total(), 345.0);
         QVERIFY(report(1, 99, 0)); // no total: nothing changes
-        QCOMPARE(step().progress(), 12.0);
+        QCOMPARE(firmware().progress(), 12.0);
         QVERIFY(report(2, 0, 0)); // the transfer ended
-        QCOMPARE(step().progress(), 0.0);
+        QCOMPARE(firmware().progress(), 0.0);
         QCOMPARE(reports.count(), 3);
 
         // A new connection starts from 0.
         QVERIFY(report(1, 40, 345));
         GlobalEventBus::instance().fire(ZkDeviceStateChangeEvent {ConnectionStatus::notConnected});
         QVERIFY(flushBus());
-        QCOMPARE(step().progress(), 0.0);
+        QCOMPARE(firmware().progress(), 0.0);
     }
 
 private:

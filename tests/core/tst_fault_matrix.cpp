@@ -316,21 +316,21 @@ private:
         const DeviceModel *model = DeviceModels::byPortName(QString::fromLatin1(_port));
         const QString file = exampleFirmware(model ? model->code : QString());
         _firmwareFile = file;
-        if (file.isEmpty() || !ConnectController::checkTypedPath(file).ok)
+        if (file.isEmpty() || !FirmwareUpdateController::checkTypedPath(file).ok)
             return u"no firmware file"_s;
         bool started = false;
         QString refusal;
         bool dialogClosed = false;
         QObject context;
-        ConnectController *connector = _rig->connector.get();
-        QObject::connect(connector, &ConnectController::transferStarted, &context,
+        FirmwareUpdateController *firmware = _rig->connector->firmwareUpdate();
+        QObject::connect(firmware, &FirmwareUpdateController::transferStarted, &context,
                          [&started] { started = true; });
-        QObject::connect(connector, &ConnectController::dismissLoadingRequested, &context,
+        QObject::connect(firmware, &FirmwareUpdateController::dismissLoadingRequested, &context,
                          [&dialogClosed] { dialogClosed = true; });
-        QObject::connect(connector, &ConnectController::firmwareRefused, &context,
+        QObject::connect(firmware, &FirmwareUpdateController::firmwareRefused, &context,
                          [&refusal](const QString &message) { refusal = message; });
         armFault(fault, info);
-        if (!ConnectController::updateNow(file))
+        if (!FirmwareUpdateController::updateNow(file))
             return u"no device"_s;
         const bool offered = waitUntil([&] { return started || !refusal.isEmpty(); });
         if (!offered)
@@ -343,7 +343,7 @@ private:
         }
         pullCable(fault);
         if (fault == Fault::unplug || fault == Fault::restart) {
-            const bool atZero = waitUntil([this] { return _rig->connector->progress() == 0; });
+            const bool atZero = waitUntil([this] { return _rig->connector->firmwareUpdate()->progress() == 0; });
             return atZero ? u"not connected"_s : u"progress kept"_s;
         }
         // Back from the transfer: in its normal firmware, or (its mode answer
@@ -444,7 +444,7 @@ private Q_SLOTS:
             QCOMPARE(info.flow, Flow::firmware);
             const QString before = data().globalModel().firmWareVersion;
             const int connects = _connectedEvents;
-            QVERIFY(_rig->connector->updateFirmwareWithFile(_firmwareFile));
+            QVERIFY(_rig->connector->firmwareUpdate()->updateFirmwareWithFile(_firmwareFile));
             QVERIFY(waitUntil([&] { return _connectedEvents > connects; }));
             QVERIFY(waitUntil([&] {
                 return !data().globalModel().firmWareVersion.isEmpty()

@@ -2,6 +2,7 @@
 // file, "Update Now" across the restart into the updater, the gates and the
 // updater's answers, the transfer and the device's return with the new version.
 #include "controller/connect_controller.h"
+#include "controller/firmware_update_controller.h"
 #include "data_fixture.h"
 #include "scripted_ui_host.h"
 #include "sim_test_fixture.h"
@@ -40,7 +41,7 @@ private:
     SimControl &_sim = _fixture.sim;
     std::unique_ptr<Rig> _rig;
     std::unique_ptr<ScriptedUiHost> _ui;
-    ConnectController *_firmware = nullptr; // the rig's connection step
+    FirmwareUpdateController *_firmware = nullptr; // the rig's firmware update
     QTemporaryDir _dir;
     QStringList _refusals; // the warnings the connection step handed on
 
@@ -92,12 +93,12 @@ private:
     // "Update Now" with a file that passes the checks.
     bool updateNow(const QString &path)
     {
-        const FirmwareFileCheck check = ConnectController::checkTypedPath(path);
+        const FirmwareFileCheck check = FirmwareUpdateController::checkTypedPath(path);
         if (!check.ok) {
             qWarning() << "refused:" << check.message;
             return false;
         }
-        return ConnectController::updateNow(path);
+        return FirmwareUpdateController::updateNow(path);
     }
 
     bool backConnectedWith(const QString &version)
@@ -125,19 +126,19 @@ private Q_SLOTS:
         _sim.setFirmwareTimings(60, 120);
         _rig = std::make_unique<Rig>();
         _ui = std::make_unique<ScriptedUiHost>();
-        _firmware = _rig->connector.get();
+        _firmware = _rig->connector->firmwareUpdate();
         _events.clear();
         _refusals.clear();
-        connect(_firmware, &ConnectController::gateFired, &_context,
+        connect(_firmware, &FirmwareUpdateController::gateFired, &_context,
                 [this](bool on) { _events << (on ? u"gate open"_s : u"gate closed"_s); });
-        connect(_firmware, &ConnectController::transferStarted, &_context,
+        connect(_firmware, &FirmwareUpdateController::transferStarted, &_context,
                 [this] { _events << u"transfer"_s; });
-        connect(_firmware, &ConnectController::firmwareRefused, &_context,
+        connect(_firmware, &FirmwareUpdateController::firmwareRefused, &_context,
                 [this](const QString &message) {
                     _events << u"refused"_s;
                     _refusals << message;
                 });
-        connect(_firmware, &ConnectController::transferEnded, &_context,
+        connect(_firmware, &FirmwareUpdateController::transferEnded, &_context,
                 [this](int state) { _events << u"ended %1"_s.arg(state); });
         QVERIFY(flushBus());
     }
@@ -214,7 +215,7 @@ private Q_SLOTS:
     {
         _sim.setFirmwareObjection(cinderDeck, 1);
         QVERIFY(connectModel(cinderDeck));
-        QSignalSpy dismissed(_firmware, &ConnectController::dismissLoadingRequested);
+        QSignalSpy dismissed(_firmware, &FirmwareUpdateController::dismissLoadingRequested);
         QVERIFY(updateNow(example(u"ktr7-V1.3.0-newer.bin"_s)));
         QVERIFY(waitForEvent(u"gate closed"_s));
         QVERIFY(flushBus());
@@ -248,7 +249,7 @@ private Q_SLOTS:
         Durations::current().firmwareGate = Durations::ms(200); // well past pumpSettle
         QVERIFY(connectModel(cinderDeck));
         bool fastAtTheGate = false;
-        connect(_firmware, &ConnectController::gateFired, &_context, [&fastAtTheGate] {
+        connect(_firmware, &FirmwareUpdateController::gateFired, &_context, [&fastAtTheGate] {
             const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
             fastAtTheGate = device && device->isPumpFast();
         });
@@ -311,10 +312,10 @@ private Q_SLOTS:
         QFETCH(QString, typedMessage);
         QFETCH(QString, pickedMessage);
         QVERIFY(connectModel(cinderDeck));
-        const FirmwareFileCheck typed = ConnectController::checkTypedPath(file);
+        const FirmwareFileCheck typed = FirmwareUpdateController::checkTypedPath(file);
         QCOMPARE(typed.ok, typedMessage.isEmpty());
         QCOMPARE(typed.message, typedMessage);
-        const FirmwareFileCheck picked = ConnectController::checkPickedFile(file);
+        const FirmwareFileCheck picked = FirmwareUpdateController::checkPickedFile(file);
         QCOMPARE(picked.ok, pickedMessage.isEmpty());
         QCOMPARE(picked.message, pickedMessage);
         // Nothing was sent to the device.
@@ -351,7 +352,7 @@ private Q_SLOTS:
         QVERIFY(_events.isEmpty());
 
         // Cancelled file dialog: nothing else happens.
-        QSignalSpy dismissed(_firmware, &ConnectController::dismissLoadingRequested);
+        QSignalSpy dismissed(_firmware, &FirmwareUpdateController::dismissLoadingRequested);
         QVERIFY(QCoro::waitFor(_firmware->updateFirmware()));
         QCOMPARE(dismissed.size(), 1);
         QCOMPARE(_sim.requestCount(DeviceCommand::firmwareVersion), 0);

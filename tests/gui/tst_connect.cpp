@@ -297,7 +297,8 @@ private Q_SLOTS:
     {
         const int before = GlobalEventBus::instance().subscriberCount<ZkMessageNoticeEvent>();
         QVERIFY(openPage());
-        QCOMPARE(GlobalEventBus::instance().subscriberCount<ZkMessageNoticeEvent>(), before + 1);
+        // The page's connection step and the firmware update it owns.
+        QCOMPARE(GlobalEventBus::instance().subscriberCount<ZkMessageNoticeEvent>(), before + 2);
         delete _page;
         _page = nullptr;
         QCOMPARE(GlobalEventBus::instance().subscriberCount<ZkMessageNoticeEvent>(), before);

@@ -1,18 +1,12 @@
 #include "connect_controller.h"
 
 #include "controller/connection_status_controller.h"
-#include "extension/ex_string.h"
-#include "resource/localizations.h"
+#include "controller/firmware_update_controller.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
-#include "usb_tools/device_manager.h"
-#include "usb_tools/device_models.h"
 #include "utils/debug_log.h"
 #include "utils/durations.h"
-#include "utils/ui_facade.h"
-#include "utils/user_path.h"
 
-#include <QFileInfo>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -20,26 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QPointer<ConnectController> registered;
-
-// The send-over status with which the device accepts an offered firmware version.
-constexpr int firmwareAccepted = 3;
-// Progress report states: 1 a transfer step; any other ends the transfer.
-constexpr int transferStep = 1;
-constexpr int versionFieldBytes = 5; // the offered version text ("V123")
-constexpr int transferMode = 2; // the firmware pump
-
-QString notCompatible()
-{
-    return ZkLocalizations::tr(u"The firmware file is not compatible with your device. ");
-}
-
-// The library's two checks, both needed: the file is firmware for this device and
-// its checksum is right.
-bool passesNativeChecks(const QString &path)
-{
-    ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
-    return device && device->isDeviceFirmware(path) && device->isCrcFirmware(path);
-}
 
 QString listText(const QList<int> &values)
 {
@@ -55,18 +29,13 @@ QString listText(const QList<int> &values)
 ConnectController::ConnectController(ConnectionStatusController *status, QObject *parent)
     : QObject(parent)
     , _status(status ? status : new ConnectionStatusController(this))
+    , _firmwareUpdate(new FirmwareUpdateController(this))
 {
     auto &bus = GlobalEventBus::instance();
-    _jumpEvents =
-        bus.on<ZkJumpFirmwareEvent>(this, [this](const ZkJumpFirmwareEvent &e) { _onJump(e); });
     _stateEvents = bus.on<ZkDeviceStateChangeEvent>(
         this, [this](const ZkDeviceStateChangeEvent &e) { _onStateChange(e); });
     _noticeEvents =
         bus.on<ZkMessageNoticeEvent>(this, [this](const ZkMessageNoticeEvent &e) { _onNotice(e); });
-    _sendOverEvents = bus.on<ZkMessageSendOverEvent>(
-        this, [this](const ZkMessageSendOverEvent &e) { _onSendOver(e); });
-    _processEvents = bus.on<ZkMessageProcessEvent>(
-        this, [this](const ZkMessageProcessEvent &e) { _onProcess(e); });
 }
 
 ConnectController::~ConnectController()
@@ -103,20 +72,11 @@ void ConnectController::_setStatus(ConnectionStatus status)
 
 void ConnectController::_onStateChange(const ZkDeviceStateChangeEvent &event)
 {
-    switch (event.status) {
-    case ConnectionStatus::connecting:
-        _setProgress(0, _total);
-        // The device needs a moment before it answers.
-        QTimer::singleShot(Durations::current().softStateDelay, this,
-                           &ConnectController::_requestRunningMode);
-        break;
-    case ConnectionStatus::notConnected:
-        _setProgress(0, _total);
-        break;
-    case ConnectionStatus::connected:
-    case ConnectionStatus::connectedFirmware:
-        break;
-    }
+    if (event.status != ConnectionStatus::connecting)
+        return;
+    // The device needs a moment before it answers.
+    QTimer::singleShot(Durations::current().softStateDelay, this,
+                       &ConnectController::_requestRunningMode);
 }
 
 void ConnectController::_requestRunningMode()
@@ -127,10 +87,6 @@ void ConnectController::_requestRunningMode()
 
 void ConnectController::_onNotice(const ZkMessageNoticeEvent &event)
 {
-    if (event.command == DeviceCommand::firmwareVersion) {
-        _isContinue = false; // the device objects to the offered version
-        return;
-    }
     if (event.command != DeviceCommand::runningMode)
         return;
 
@@ -141,7 +97,7 @@ void ConnectController::_onNotice(const ZkMessageNoticeEvent &event)
         return;
     }
     if (event.data.at(1) == 0) {
-        _updatePump.reset();
+        _firmwareUpdate->normalFirmwareFound();
         Q_EMIT normalFirmwareFound();
         _setStatus(ConnectionStatus::connected);
         GlobalEventBus::instance().fire(ZkDeviceStateChangeEvent {ConnectionStatus::connected});
@@ -149,200 +105,5 @@ void ConnectController::_onNotice(const ZkMessageNoticeEvent &event)
     }
     _setStatus(ConnectionStatus::connectedFirmware);
     Q_EMIT updaterFound();
-    _onUpdater();
-}
-
-void ConnectController::_onSendOver(const ZkMessageSendOverEvent &event)
-{
-    if (event.command != DeviceCommand::firmwareVersion)
-        return;
-    if (event.status == firmwareAccepted) {
-        _isContinue = true;
-        return;
-    }
-    _isContinue = false;
-    const DeviceModel *found = ZkDeviceManager::instance().currentModel();
-    const DeviceModel &model = found ? *found : DeviceModels::fallback();
-    _refuse(ZkLocalizations::tr(model.firmwareRefusedText));
-}
-
-void ConnectController::_refuse(const QString &message)
-{
-    _offerRefused = true;
-    Q_EMIT dismissLoadingRequested(false);
-    Q_EMIT firmwareRefused(message);
-    _setProgress(0, _total);
-    _stopFirmwarePump();
-}
-
-void ConnectController::_onProcess(const ZkMessageProcessEvent &event)
-{
-    Q_EMIT transferReported();
-    if (event.state == transferStep) {
-        if (event.total != 0)
-            _setProgress(event.process, event.total);
-        return;
-    }
-    if (event.state != 0)
-        _setProgress(0, _total);
-    _stopFirmwarePump();
-    Q_EMIT transferEnded(event.state);
-}
-
-FirmwareFileCheck ConnectController::checkPickedFile(const QString &path)
-{
-    if (path.isEmpty() || QFileInfo(path).suffix() != u"bin"_s)
-        return {false,
-                ZkLocalizations::tr(u"Please check the file you want to update and try again. ")};
-    // The library opens the file: a missing one it refuses as not compatible.
-    if (const UserPath::UserPathResult file = UserPath::check(path, UserPath::Kind::firmwareFile);
-        !file.ok && file.problem != UserPath::Problem::missing)
-        return {false, file.message};
-    if (!passesNativeChecks(path))
-        return {false, notCompatible()};
-    return {true, {}};
-}
-
-FirmwareFileCheck ConnectController::checkTypedPath(const QString &path)
-{
-    const UserPath::UserPathResult file = UserPath::check(path, UserPath::Kind::firmwareFile);
-    if (file.problem == UserPath::Problem::missing || file.problem == UserPath::Problem::folder)
-        return {
-            false,
-            ZkLocalizations::tr(u"Please check the file path you want to update and try again. ")};
-    if (!file.ok)
-        return {false, file.message};
-    if (!passesNativeChecks(path))
-        return {false, notCompatible()};
-    return {true, {}};
-}
-
-bool ConnectController::updateNow(const QString &path)
-{
-    ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
-    if (!device)
-        return false;
-    device->sendMessage(DeviceCommand::enterUpdater, {});
-    GlobalEventBus::instance().fire(ZkJumpFirmwareEvent {path});
-    return true;
-}
-
-QCoro::Task<bool> ConnectController::updateFirmware()
-{
-    Q_EMIT showLoadingRequested();
-    // Named arguments: GCC 12 destroys temporaries of a co_await expression twice.
-    const QString title = ZkLocalizations::tr(u"Firmware Update");
-    const QStringList anyType;
-    const QPointer<ConnectController> self(this);
-    const QStringList files = co_await FilePicker::pickFiles(title, anyType, false);
-    if (!self)
-        co_return false; // the page went away while the dialog was open
-    if (files.isEmpty()) {
-        Q_EMIT dismissLoadingRequested(false);
-        co_return true;
-    }
-    co_return updateFirmwareWithFile(files.first());
-}
-
-bool ConnectController::updateFirmwareWithFile(const QString &path)
-{
-    const FirmwareFileCheck check = checkPickedFile(path);
-    if (!check.ok) {
-        ExString::showWarningToast(check.message);
-        Q_EMIT dismissLoadingRequested(false);
-        return false;
-    }
-    if (ZkDeviceManager::instance().currentModel())
-        _runGate(path, "manual");
-    else
-        _startTransfer(path); // a device outside the family takes the file at once
-    return true;
-}
-
-void ConnectController::_onJump(const ZkJumpFirmwareEvent &event)
-{
-    _firmwarePath = event.path;
-    _updatePump.emplace();
-    Q_EMIT jumpReceived(event.path);
-}
-
-void ConnectController::_onUpdater()
-{
-    debugInfoLog(u"updater found, firmwarePath="_s + _firmwarePath.value_or(u"null"_s));
-    const bool family = ZkDeviceManager::instance().currentModel() != nullptr;
-    if (!_firmwarePath || !family) {
-        Q_EMIT dismissLoadingRequested(true);
-        if (!_firmwarePath)
-            return;
-    }
-    if (!family) {
-        _startTransfer(*_firmwarePath);
-        return;
-    }
-    // One offer per restart, even when the device is asked for its mode again.
-    if (!_gatePending)
-        _runGate(*_firmwarePath, "auto");
-}
-
-void ConnectController::_runGate(const QString &path, const char *name)
-{
-    ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
-    if (!device)
-        return;
-    // An objection to an earlier offer must not stall this one: only an answer to
-    // this offer may stop it.
-    _isContinue = true;
-    _offerRefused = false;
-    const QString version = DeviceManager::getVersionNumString(path);
-    device->sendMessage(DeviceCommand::firmwareVersion,
-                        {{u"data"_s, ZkMapDataEle::stringField(versionFieldBytes, version)}});
-    const QString gate = QString::fromLatin1(name);
-    debugInfoLog(u"### "_s + gate + u" gate scheduled"_s);
-    _gatePending = true;
-    _updatePump.emplace();
-    QTimer::singleShot(Durations::current().firmwareGate, this, [this, path, gate] {
-        _gatePending = false;
-        debugInfoLog(u"### "_s + gate + u" gate fired, isContinue="_s
-                     + (_isContinue ? u"true"_s : u"false"_s));
-        const bool proceeding = _isContinue && !path.isEmpty();
-        Q_EMIT gateFired(proceeding);
-        _updatePump.reset(); // a transfer runs the firmware pump of its own
-        if (proceeding) {
-            _startTransfer(path);
-            return;
-        }
-        // The file is done with: a later answer from the updater does not offer it again.
-        _firmwarePath.reset();
-        // An objection comes as a notice after the offer was taken: nothing has
-        // closed the loading dialog or told the user yet.
-        if (!_offerRefused)
-            _refuse(ZkLocalizations::tr(
-                u"The device objected to this firmware version; nothing was transferred."));
-    });
-}
-
-void ConnectController::_startTransfer(const QString &path)
-{
-    ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
-    if (!device)
-        return; // gone while the gate waited: nothing to transfer to
-    device->startUpdateFirmware(path);
-    device->startJuceCallbackTimer(transferMode, false);
-    _firmwarePath.reset();
-    Q_EMIT transferStarted(path);
-}
-
-void ConnectController::_stopFirmwarePump()
-{
-    if (ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice())
-        device->startJuceCallbackTimer(transferMode, true);
-}
-
-void ConnectController::_setProgress(double progress, double total)
-{
-    if (progress == _progress && total == _total)
-        return;
-    _progress = progress;
-    _total = total;
-    Q_EMIT progressChanged(_progress, _total);
+    _firmwareUpdate->updaterFound();
 }

@@ -1,40 +1,20 @@
 #pragma once
 
 #include "controller/global_event_bus.h"
-#include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_events.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QString>
-
-#include <qcoro/qcorotask.h>
-
-#include <optional>
 
 class ConnectionStatusController;
-
-// The outcome of the checks of a chosen firmware file: ok, or the warning to show.
-struct FirmwareFileCheck
-{
-    bool ok = false;
-    QString message; // translated; empty when ok
-};
+class FirmwareUpdateController;
 
 // The connection step, shared by the connect page and brevane-cli: one
 // softStateDelay after `connecting` it asks the device for its running mode
 // (0x30). An answer whose second byte is 0 (normal firmware) makes the status
 // `connected` and posts ZkDeviceStateChangeEvent(connected) for the rest of the
-// program; any other answer makes it `connectedFirmware` (the updater runs).
-// It also runs the firmware update across the device's restart into its updater:
-// the checks of a file, "Update Now" (0x6F and ZkJumpFirmwareEvent), the gates
-// that offer the file's version (0x69) and wait for an objection, the transfer,
-// the answers about the offer and the progress reports. Screens only show what it
-// reports (the page shows the firmware loading dialog on its signals). Only one
-// may run at a time.
-//
-// The transfer is followed through the device's progress events, not through an
-// acknowledgement wait: the firmware pump (1 ms, mode 2) runs while it lasts.
+// program; any other answer makes it `connectedFirmware` (the updater runs), and
+// the firmware update it owns (firmwareUpdate()) goes on from there.
 class ConnectController final : public QObject
 {
     Q_OBJECT
@@ -46,32 +26,8 @@ public:
 
     ConnectionStatusController *statusController() const;
     ConnectionStatus status() const;
-    // The transfer's progress: process and total of the last report (0, 0 before one).
-    double progress() const { return _progress; }
-    double total() const { return _total; }
-    // False once the device objected to the offered firmware version.
-    bool isContinue() const { return _isContinue; }
-    // The file of "Update Now", kept across the restart until the transfer starts.
-    std::optional<QString> firmwarePath() const { return _firmwarePath; }
-
-    // A file chosen with a file dialog: no file, an extension other than "bin"
-    // (compared exactly), a path that UserPath::check refuses, or a failed native
-    // check is refused. The library is handed only a readable regular file.
-    static FirmwareFileCheck checkPickedFile(const QString &path);
-    // The text of the path field at "Update Now": empty, missing or a folder, a
-    // path that UserPath::check refuses, or a failed native check, is refused.
-    // The extension is not examined.
-    static FirmwareFileCheck checkTypedPath(const QString &path);
-    // After checkTypedPath: the device restarts into its updater (0x6F) and the
-    // path travels with ZkJumpFirmwareEvent. False without a device.
-    static bool updateNow(const QString &path);
-
-    // "Firmware Update" on the update screen (device already in its updater): the
-    // file dialog, the checks, then the manual gate. The answer is false when a
-    // chosen file was refused; cancelling the dialog answers true.
-    QCoro::Task<bool> updateFirmware();
-    // The same from the checks on, with a file already chosen (brevane-cli).
-    bool updateFirmwareWithFile(const QString &path);
+    // The firmware update across the device's restart (owned, never null).
+    FirmwareUpdateController *firmwareUpdate() const { return _firmwareUpdate; }
 
     // The lookup of the shared controller: the home page registers the one it
     // creates; the connect page finds it here (null when none is registered).
@@ -84,55 +40,15 @@ Q_SIGNALS:
     void normalFirmwareFound();
     // ...or the updater (the status is now `connectedFirmware`).
     void updaterFound();
-    // The device refused the offered firmware (the model's warning) or objected to
-    // it once the gate decided (the objection's warning); message translated. The
-    // loading dialog has been asked to close.
-    void firmwareRefused(const QString &message);
-    // A progress report of a transfer arrived (before progress is updated).
-    void transferReported();
-    void progressChanged(double progress, double total);
-    // The loading panel of "Update Now" is now the firmware loading dialog.
-    void jumpReceived(const QString &path);
-    void showLoadingRequested();
-    void dismissLoadingRequested(bool force);
-    void gateFired(bool proceeding);
-    void transferStarted(const QString &path);
-    // state 0: done; any other state: failed.
-    void transferEnded(int state);
 
 private:
-    void _onJump(const ZkJumpFirmwareEvent &event);
     void _onStateChange(const ZkDeviceStateChangeEvent &event);
     void _onNotice(const ZkMessageNoticeEvent &event);
-    void _onSendOver(const ZkMessageSendOverEvent &event);
-    void _onProcess(const ZkMessageProcessEvent &event);
     void _requestRunningMode();
-    void _setProgress(double progress, double total);
     void _setStatus(ConnectionStatus status);
-    // The device answered from its updater: the auto gate when a file waits.
-    void _onUpdater();
-    // Offers the file's version and starts the transfer when nothing objected
-    // within the gate time.
-    void _runGate(const QString &path, const char *name);
-    void _startTransfer(const QString &path);
-    // Ends an offer the device would not take: the dialog closes, the user is told.
-    void _refuse(const QString &message);
-    static void _stopFirmwarePump();
 
     QPointer<ConnectionStatusController> _status;
-    double _progress = 0;
-    double _total = 0;
-    bool _isContinue = true;
-    std::optional<QString> _firmwarePath;
-    bool _gatePending = false;
-    bool _offerRefused = false; // the current offer's refusal has been reported
-    // From "Update Now" until the gate has decided (or the device came back in its
-    // normal firmware), the device is pumped fast, so that the restart, the mode
-    // answer and an objection to the offer are not held up by the quiet pump.
-    std::optional<ZkDevice::FastPumpHold> _updatePump;
-    GlobalEventBus::Subscription _jumpEvents;
+    FirmwareUpdateController *_firmwareUpdate = nullptr;
     GlobalEventBus::Subscription _stateEvents;
     GlobalEventBus::Subscription _noticeEvents;
-    GlobalEventBus::Subscription _sendOverEvents;
-    GlobalEventBus::Subscription _processEvents;
 };

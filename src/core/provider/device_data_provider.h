@@ -7,6 +7,7 @@
 #include "model/preset_model.h"
 #include "model/sound_clone_model.h"
 #include "usb_tools/ZkMIDIMessage.h"
+#include "usb_tools/device_commands.h"
 #include "utils/ui_facade.h"
 
 #include <QList>
@@ -179,7 +180,7 @@ private:
     bool _factoryResetting = false;
     // Open while the device resets; closing it never touches a dialog above it.
     BusyOverlay _resetOverlay;
-    const QList<int> _noFilterArray {0x4f, 0x1f};
+    const QList<int> _noFilterArray {DeviceCommand::presetTransfer, DeviceCommand::presetReset};
     int _resetSuccessCount = 0;
     QList<ZkByteList> _exportDataList;
     int _tcImportSuccessCount = 0;

@@ -102,7 +102,6 @@ QCoro::Task<bool> DialogHelper::askCancel(QString title, QString content, bool a
     if (!UiHostRegistry::isInstalled())
         co_return answerWithoutHost;
     auto cancelled = std::make_shared<bool>(true);
-    // Named objects only: GCC 12 may destroy temporaries of a co_await expression twice.
     std::function<void()> onOk = [cancelled] {
         *cancelled = false;
     };

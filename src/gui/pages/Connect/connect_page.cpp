@@ -2,6 +2,7 @@
 
 #include "controller/connect_controller.h"
 #include "controller/connection_status_controller.h"
+#include "controller/firmware_update_controller.h"
 #include "extension/ex_string.h"
 #include "firmwareUpdateWidget.h"
 #include "firmware_loading.h"
@@ -30,9 +31,10 @@ ConnectPage::ConnectPage(QWidget *parent)
         ConnectionStatusController *status = ConnectionStatusController::find();
         _connect = new ConnectController(status, this);
     }
+    _firmware = _connect->firmwareUpdate();
     connect(_connect->statusController(), &ConnectionStatusController::statusChanged, this,
             &ConnectPage::_rebuild);
-    connect(_connect, &ConnectController::progressChanged, this,
+    connect(_firmware, &FirmwareUpdateController::progressChanged, this,
             [this](double progress, double total) {
                 Q_EMIT progressChanged(progress, total);
                 _rebuild();
@@ -42,19 +44,19 @@ ConnectPage::ConnectPage(QWidget *parent)
         closeTopLoadingRoute();
         _isLoadingShown = false;
     });
-    connect(_connect, &ConnectController::transferReported, this, [this] {
+    connect(_firmware, &FirmwareUpdateController::transferReported, this, [this] {
         closeTopLoadingRoute();
         _isLoadingShown = false;
     });
-    connect(_connect, &ConnectController::firmwareRefused, this, &ConnectPage::_onFirmwareRefused);
-    connect(_connect, &ConnectController::jumpReceived, this, [this] {
+    connect(_firmware, &FirmwareUpdateController::firmwareRefused, this, &ConnectPage::_onFirmwareRefused);
+    connect(_firmware, &FirmwareUpdateController::jumpReceived, this, [this] {
         // The loading panel of "Update Now" is now the firmware loading dialog.
         _isLoadingShown = true;
         _rebuild();
     });
-    connect(_connect, &ConnectController::showLoadingRequested, this,
+    connect(_firmware, &FirmwareUpdateController::showLoadingRequested, this,
             &ConnectPage::_showFirmwareLoadingDialog);
-    connect(_connect, &ConnectController::dismissLoadingRequested, this,
+    connect(_firmware, &FirmwareUpdateController::dismissLoadingRequested, this,
             &ConnectPage::_dismissFirmwareLoadingDialog);
 
     ZkDeviceManager::instance().startScanTimer();
@@ -81,22 +83,22 @@ ConnectionStatusController *ConnectPage::statusController() const
 
 double ConnectPage::progress() const
 {
-    return _connect ? _connect->progress() : 0;
+    return _firmware ? _firmware->progress() : 0;
 }
 
 double ConnectPage::total() const
 {
-    return _connect ? _connect->total() : 0;
+    return _firmware ? _firmware->total() : 0;
 }
 
 bool ConnectPage::isContinue() const
 {
-    return !_connect || _connect->isContinue();
+    return !_firmware || _firmware->isContinue();
 }
 
 std::optional<QString> ConnectPage::firmwarePath() const
 {
-    return _connect ? _connect->firmwarePath() : std::nullopt;
+    return _firmware ? _firmware->firmwarePath() : std::nullopt;
 }
 
 void ConnectPage::listenEvent() { }
@@ -104,10 +106,10 @@ void ConnectPage::listenEvent() { }
 void ConnectPage::updateFirmware()
 {
     // Runs on by itself; the controller guards itself across the file dialog.
-    [](QPointer<ConnectController> connect) -> QCoro::Task<> {
-        if (connect)
-            co_await connect->updateFirmware();
-    }(_connect);
+    [](QPointer<FirmwareUpdateController> firmware) -> QCoro::Task<> {
+        if (firmware)
+            co_await firmware->updateFirmware();
+    }(_firmware);
 }
 
 void ConnectPage::_onFirmwareRefused(const QString &message)

@@ -9,6 +9,7 @@
 #include <optional>
 
 class ConnectController;
+class FirmwareUpdateController;
 class ConnectionStatusController;
 class QVBoxLayout;
 
@@ -54,6 +55,7 @@ private:
     void _rebuild();
 
     QPointer<ConnectController> _connect;
+    QPointer<FirmwareUpdateController> _firmware; // owned by _connect
     bool _isLoadingShown = false;
 
     QVBoxLayout *_layout;

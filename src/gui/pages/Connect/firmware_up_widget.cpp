@@ -1,6 +1,6 @@
 #include "firmware_up_widget.h"
 
-#include "controller/connect_controller.h"
+#include "controller/firmware_update_controller.h"
 #include "extension/ex_string.h"
 #include "firmware_loading.h"
 #include "product_picture.h"
@@ -104,7 +104,7 @@ void FirmwareUpWidget::chooseFile()
             loading->popSelf();
         if (files.isEmpty() || !self)
             co_return;
-        const FirmwareFileCheck check = ConnectController::checkPickedFile(files.first());
+        const FirmwareFileCheck check = FirmwareUpdateController::checkPickedFile(files.first());
         if (!check.ok) {
             ExString::showWarningToast(check.message);
             co_return;
@@ -116,12 +116,12 @@ void FirmwareUpWidget::chooseFile()
 void FirmwareUpWidget::updateNow()
 {
     const QString path = _pathField->text();
-    const FirmwareFileCheck check = ConnectController::checkTypedPath(path);
+    const FirmwareFileCheck check = FirmwareUpdateController::checkTypedPath(path);
     if (!check.ok) {
         ExString::showWarningToast(check.message);
         return;
     }
     // Until the device is back in its updater and the transfer reports.
     showFirmwareLoadingPanel(false);
-    ConnectController::updateNow(path);
+    FirmwareUpdateController::updateNow(path);
 }
