@@ -14,6 +14,14 @@ using namespace Qt::StringLiterals;
 
 namespace FileManageActions {
 
+void showOutcome(const QString &message, bool success)
+{
+    if (success)
+        ExString::showSuccessToast(message);
+    else
+        ExString::showWarningToast(message);
+}
+
 QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int position, int fxid)
 {
     if (!data)

@@ -6,29 +6,20 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
 class DeviceDataProvider;
 
-// The workflows the file manage page starts. Each takes what it needs by
-// value when it starts and runs to its end on its own, even when the page
-// goes away meanwhile: the busy overlay is closed and the toast is shown all
-// the same.
+// The workflows the file manage page starts on the items themselves (the
+// transfers to and from files are in file_manage_transfers.h). Each takes what
+// it needs by value when it starts and runs to its end on its own, even when
+// the page goes away meanwhile: the busy overlay is closed and the toast is
+// shown all the same.
 namespace FileManageActions {
 
 // The one toast that ends a workflow: the success toast, or the warning toast.
 void showOutcome(const QString &message, bool success);
-
-// Busy overlay, preset file picker, then the import select dialog over the
-// page (when the page is still there and files were picked).
-QCoro::Task<> importPresets(QPointer<QWidget> page);
-// Busy overlay, folder picker, export with its two warnings, one toast.
-QCoro::Task<> exportPresets(QList<int> positions);
-// Busy overlay, the import into the selected slot, one toast with its message.
-QCoro::Task<> importClone(int fxid, int position);
-QCoro::Task<> importIr(int fxid, int position);
 
 // The input dialog with the item's name; "OK" renames the item.
 QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int position, int fxid);

@@ -1,6 +1,7 @@
 #include "file_manage_page.h"
 
 #include "file_manage_actions.h"
+#include "file_manage_transfers.h"
 #include "file_manage_control_pad.h"
 #include "file_manage_guide_widget.h"
 #include "file_manage_list_widget.h"

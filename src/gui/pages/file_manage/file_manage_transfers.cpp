@@ -1,3 +1,5 @@
+#include "file_manage_transfers.h"
+
 #include "file_manage_actions.h"
 
 #include "extension/ex_string.h"
@@ -14,14 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace FileManageActions {
-
-void showOutcome(const QString &message, bool success)
-{
-    if (success)
-        ExString::showSuccessToast(message);
-    else
-        ExString::showWarningToast(message);
-}
 
 QCoro::Task<> importPresets(QPointer<QWidget> page)
 {
