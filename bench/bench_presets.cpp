@@ -11,9 +11,9 @@
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"
 #include "provider/page_provider.h"
+#include "runtime/durations.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_manager.h"
-#include "utils/durations.h"
 #include "utils/preset_utils.h"
 
 #include "bench_support.h"

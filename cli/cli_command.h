@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/user_path.h"
+#include "runtime/user_path.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,11 +2,11 @@
 
 #include "cli_command.h"
 
+#include "runtime/poll_wait.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
-#include "utils/poll_wait.h"
 #include "utils/preset_utils.h"
 
 using namespace Qt::StringLiterals;

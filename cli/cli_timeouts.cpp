@@ -1,6 +1,6 @@
 #include "cli_timeouts.h"
 
-#include "utils/durations.h"
+#include "runtime/durations.h"
 
 #include <QtGlobal>
 

@@ -7,7 +7,7 @@
 #include "fuzz_check.h"
 
 #include "readers/byte_order.h"
-#include "usb_tools/callback_message.h"
+#include "readers/callback_message.h"
 #include "zk_usb_api.h"
 
 #include <algorithm>

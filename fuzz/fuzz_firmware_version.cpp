@@ -4,8 +4,8 @@
 
 #include "fuzz_check.h"
 
-#include "usb_tools/firmware_version.h"
-#include "utils/version_number.h"
+#include "readers/version_number.h"
+#include "readers/firmware_version.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -6,8 +6,8 @@
 #include "fuzz_check.h"
 
 #include "readers/byte_order.h"
+#include "readers/prst_file.h"
 #include "usb_tools/device_models.h"
-#include "utils/prst_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

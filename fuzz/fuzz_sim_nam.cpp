@@ -5,8 +5,8 @@
 #include "fuzz_check.h"
 
 #include "model/catch_file.h"
+#include "readers/tone_catch_crc_utils.h"
 #include "sim_nam.h"
-#include "utils/tone_catch_crc_utils.h"
 
 #include <cmath>
 #include <string_view>

@@ -5,8 +5,8 @@
 
 #include "fuzz_check.h"
 
+#include "readers/wav_reader.h"
 #include "sim_wav.h"
-#include "utils/wav_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

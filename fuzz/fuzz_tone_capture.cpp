@@ -5,7 +5,7 @@
 #include "fuzz_check.h"
 
 #include "model/catch_file.h"
-#include "utils/tone_catch_crc_utils.h"
+#include "readers/tone_catch_crc_utils.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include "fuzz_check.h"
 
-#include "utils/wav_reader.h"
+#include "readers/wav_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

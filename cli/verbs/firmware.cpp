@@ -8,10 +8,10 @@
 #include "cli_words.h"
 
 #include "controller/firmware_update_controller.h"
+#include "runtime/durations.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
-#include "utils/durations.h"
 
 #include <vector>
 

@@ -4,8 +4,8 @@
 #include "cli_session.h"
 #include "cli_words.h"
 
+#include "ui_boundary/ui_facade.h"
 #include "utils/tc_helper.h"
-#include "utils/ui_facade.h"
 
 #include <QFileInfo>
 

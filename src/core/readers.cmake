@@ -15,15 +15,15 @@ set(brevane_reader_sources
     model/sound_clone_model.cpp model/sound_clone_model.h
     model/sub_data_model.cpp model/sub_data_model.h
     readers/byte_order.h
+    readers/callback_message.cpp readers/callback_message.h
+    readers/firmware_version.cpp readers/firmware_version.h
+    readers/prst_file.cpp readers/prst_file.h
+    readers/tone_catch_crc_utils.cpp readers/tone_catch_crc_utils.h
+    readers/version_number.cpp readers/version_number.h
+    readers/wav_reader.cpp readers/wav_reader.h
+    runtime/debug_log.cpp runtime/debug_log.h
     usb_tools/ZkMIDIMessage.cpp usb_tools/ZkMIDIMessage.h
-    usb_tools/callback_message.cpp usb_tools/callback_message.h
-    usb_tools/device_models.cpp usb_tools/device_models.h
-    usb_tools/firmware_version.cpp usb_tools/firmware_version.h
-    utils/debug_log.cpp utils/debug_log.h
-    utils/prst_file.cpp utils/prst_file.h
-    utils/tone_catch_crc_utils.cpp utils/tone_catch_crc_utils.h
-    utils/version_number.cpp utils/version_number.h
-    utils/wav_reader.cpp utils/wav_reader.h)
+    usb_tools/device_models.cpp usb_tools/device_models.h)
 list(TRANSFORM brevane_reader_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 
 add_library(brevane_readers STATIC ${brevane_reader_sources})

@@ -1,6 +1,6 @@
 #include "single_instance.h"
 
-#include "utils/durations.h"
+#include "runtime/durations.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

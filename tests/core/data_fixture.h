@@ -8,10 +8,10 @@
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"
 #include "provider/page_provider.h"
+#include "runtime/durations.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
-#include "utils/durations.h"
 #include "zk_device_commands.h"
 #include "zk_usb_api.h"
 

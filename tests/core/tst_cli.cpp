@@ -2,7 +2,7 @@
 // stand-in, with its own simulated device memory in a temporary folder.
 #include "cli_run.h"
 #include "odd_files.h"
-#include "utils/user_path.h"
+#include "runtime/user_path.h"
 
 #include <QCoreApplication>
 #include <QDir>

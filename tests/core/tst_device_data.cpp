@@ -7,9 +7,9 @@
 #include "extension/ex_int.h"
 #include "model/catch_file.h"
 #include "model/global_model.h"
-#include "utils/poll_wait.h"
+#include "runtime/poll_wait.h"
+#include "ui_boundary/ui_facade.h"
 #include "utils/preset_utils.h"
-#include "utils/ui_facade.h"
 
 #include "scripted_ui_host.h"
 

@@ -2,11 +2,11 @@
 // connection and drop, the callback messages and the send queue.
 #include "controller/global_event_bus.h"
 #include "resource/assets.h"
+#include "runtime/durations.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
 #include "usb_tools/message_port.h"
-#include "utils/durations.h"
 #include "zk_usb_api.h"
 
 #include "sim_control.h"

@@ -2,12 +2,12 @@
 // fast while anything is in flight, slow when the device is quiet, and nothing
 // lost when the device speaks during a slow tick.
 #include "controller/global_event_bus.h"
+#include "runtime/durations.h"
+#include "runtime/poll_wait.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
 #include "usb_tools/message_port.h"
-#include "utils/durations.h"
-#include "utils/poll_wait.h"
 #include "zk_usb_api.h"
 
 #include "bus_wait.h"

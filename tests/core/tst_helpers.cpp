@@ -1,8 +1,8 @@
 #include "extension/ex_int.h"
 #include "extension/ex_string.h"
+#include "readers/version_number.h"
 #include "utils/preset_utils.h"
 #include "utils/reg.h"
-#include "utils/version_number.h"
 
 #include <QTest>
 

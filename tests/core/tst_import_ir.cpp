@@ -5,7 +5,7 @@
 
 #include "test_files.h"
 #include "utils/import_ir_helper.h"
-#include "utils/wav_reader.h"
+#include "readers/wav_reader.h"
 
 #include "cli_run.h"
 #include "scripted_ui_host.h"

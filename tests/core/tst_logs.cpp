@@ -1,6 +1,6 @@
 #include "resource/app_identity.h"
-#include "utils/debug_log.h"
-#include "utils/import_file_logger.h"
+#include "runtime/debug_log.h"
+#include "runtime/import_file_logger.h"
 
 #include <QDateTime>
 #include <QDir>

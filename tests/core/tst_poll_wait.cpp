@@ -1,6 +1,6 @@
 // pollUntil's deadline form, as the command line waits for the device: the same
 // loop as the tick form, bounded by a deadline and ticking at the caller's rate.
-#include "utils/poll_wait.h"
+#include "runtime/poll_wait.h"
 
 #include <QTest>
 

@@ -5,9 +5,9 @@
 #include "preset_bytes.h"
 
 #include "readers/byte_order.h"
+#include "readers/prst_file.h"
 #include "test_files.h"
 #include "utils/preset_utils.h"
-#include "utils/prst_file.h"
 
 #include "scripted_ui_host.h"
 

@@ -3,8 +3,8 @@
 // export file names and the rules a pick of files must meet.
 #include "model/preset_details_model.h"
 #include "readers/byte_order.h"
+#include "readers/prst_file.h"
 #include "utils/preset_utils.h"
-#include "utils/prst_file.h"
 
 #include "preset_bytes.h"
 

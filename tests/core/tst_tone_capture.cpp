@@ -4,11 +4,11 @@
 #include "data_fixture.h"
 
 #include "model/catch_file.h"
+#include "readers/tone_catch_crc_utils.h"
 #include "resource/assets.h"
 #include "resource/localizations.h"
-#include "utils/import_file_logger.h"
+#include "runtime/import_file_logger.h"
 #include "utils/tc_helper.h"
-#include "utils/tone_catch_crc_utils.h"
 
 #include "scripted_ui_host.h"
 #include "test_files.h"

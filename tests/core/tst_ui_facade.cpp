@@ -1,7 +1,7 @@
 // The facades through which core workflows ask and report: the awaitable
 // warning and the progress dialog, with the scripted host and with none.
 #include "scripted_ui_host.h"
-#include "utils/ui_facade.h"
+#include "ui_boundary/ui_facade.h"
 
 #include <QTest>
 

@@ -14,9 +14,9 @@
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
-#include "utils/durations.h"
+#include "runtime/durations.h"
 #include "utils/sp_utils.h"
-#include "utils/ui_facade.h"
+#include "ui_boundary/ui_facade.h"
 #include "widget/app_ui_host.h"
 #include "widget/root_navigator.h"
 

@@ -17,7 +17,7 @@
 #include "usb_tools/device_commands.h"
 #include "utils/preset_utils.h"
 #include "utils/tc_helper.h"
-#include "utils/user_path.h"
+#include "runtime/user_path.h"
 #include "wav_builder.h"
 #include "widget/root_navigator.h"
 #include "widget/st_button.h"

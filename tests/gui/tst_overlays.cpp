@@ -2,8 +2,8 @@
 // over a real window through the root navigator.
 
 #include "extension/ex_string.h"
-#include "utils/durations.h"
-#include "utils/ui_facade.h"
+#include "runtime/durations.h"
+#include "ui_boundary/ui_facade.h"
 #include "widget/app_ui_host.h"
 #include "widget/input_dialog.h"
 #include "widget/loading.h"

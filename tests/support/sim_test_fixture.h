@@ -7,9 +7,9 @@
 #include "sim_control.h"
 #include "test_durations.h"
 
+#include "runtime/durations.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_manager.h"
-#include "utils/durations.h"
 
 #include <QLibrary>
 #include <QString>

@@ -4,7 +4,7 @@
 // sets it on top, inside a Durations::Override.
 #pragma once
 
-#include "utils/durations.h"
+#include "runtime/durations.h"
 
 #include <chrono>
 

@@ -2,10 +2,10 @@
 
 #include "controller/connection_status_controller.h"
 #include "controller/firmware_update_controller.h"
+#include "runtime/debug_log.h"
+#include "runtime/durations.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
-#include "utils/debug_log.h"
-#include "utils/durations.h"
 
 #include <QTimer>
 

@@ -2,13 +2,13 @@
 
 #include "extension/ex_string.h"
 #include "resource/localizations.h"
+#include "runtime/debug_log.h"
+#include "runtime/durations.h"
+#include "runtime/user_path.h"
+#include "ui_boundary/ui_facade.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_manager.h"
 #include "usb_tools/device_models.h"
-#include "utils/debug_log.h"
-#include "utils/durations.h"
-#include "utils/ui_facade.h"
-#include "utils/user_path.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "ex_string.h"
 
-#include "utils/ui_facade.h"
+#include "ui_boundary/ui_facade.h"
 
 void ExString::showSuccessToast(const QString &text)
 {

@@ -1,7 +1,7 @@
 #include "catch_file.h"
 
 #include "readers/byte_order.h"
-#include "utils/tone_catch_crc_utils.h"
+#include "readers/tone_catch_crc_utils.h"
 
 #include <bit>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "global_model.h"
 
 #include "model/sub_data_model.h"
-#include "utils/debug_log.h"
+#include "runtime/debug_log.h"
 
 using namespace Qt::StringLiterals;
 

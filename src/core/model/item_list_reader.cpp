@@ -1,6 +1,6 @@
 #include "item_list_reader.h"
 
-#include "utils/debug_log.h"
+#include "runtime/debug_log.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "model/sub_data_model.h"
 #include "readers/byte_order.h"
-#include "utils/debug_log.h"
+#include "runtime/debug_log.h"
 
 #include <QStringList>
 

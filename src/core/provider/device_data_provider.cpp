@@ -6,11 +6,11 @@
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_models.h"
-#include "utils/debug_log.h"
-#include "utils/import_file_logger.h"
-#include "utils/poll_wait.h"
-#include "utils/ui_facade.h"
-#include "utils/version_number.h"
+#include "runtime/debug_log.h"
+#include "runtime/import_file_logger.h"
+#include "runtime/poll_wait.h"
+#include "ui_boundary/ui_facade.h"
+#include "readers/version_number.h"
 
 #include <QPointer>
 

@@ -6,9 +6,9 @@
 #include "model/ir_model.h"
 #include "model/preset_model.h"
 #include "model/sound_clone_model.h"
+#include "ui_boundary/ui_facade.h"
 #include "usb_tools/ZkMIDIMessage.h"
 #include "usb_tools/device_commands.h"
-#include "utils/ui_facade.h"
 
 #include <QList>
 #include <QObject>

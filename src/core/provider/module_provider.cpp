@@ -1,9 +1,9 @@
 #include "module_provider.h"
 
 #include "resource/resFunction.h"
+#include "runtime/debug_log.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
-#include "utils/debug_log.h"
 
 #include <QFile>
 #include <QPointer>

@@ -3,9 +3,9 @@
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"
 #include "resource/localizations.h"
+#include "runtime/debug_log.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_events.h"
-#include "utils/debug_log.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,11 +1,11 @@
 #include "assets.h"
 
 #include "resFunction.h"
+#include "runtime/debug_log.h"
+#include "runtime/durations.h"
+#include "runtime/working_files.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
-#include "utils/debug_log.h"
-#include "utils/durations.h"
-#include "utils/working_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "device_models.h"
 #include "message_port.h"
 #include "readers/byte_order.h"
-#include "utils/debug_log.h"
-#include "utils/durations.h"
+#include "runtime/debug_log.h"
+#include "runtime/durations.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,13 +1,13 @@
 #include "device_manager.h"
 
-#include "callback_message.h"
-#include "firmware_version.h"
 #include "lib_tools.h"
 #include "message_port.h"
+#include "readers/callback_message.h"
+#include "readers/firmware_version.h"
 #include "resource/build_info.h"
+#include "runtime/debug_log.h"
+#include "runtime/user_path.h"
 #include "usb_tools/ZkMIDIMessage.h"
-#include "utils/debug_log.h"
-#include "utils/user_path.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "lib_tools.h"
 
-#include "utils/debug_log.h"
+#include "runtime/debug_log.h"
 
 #include <QLibrary>
 

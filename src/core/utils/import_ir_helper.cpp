@@ -3,15 +3,15 @@
 #include "controller/global_event_bus.h"
 #include "extension/ex_string.h"
 #include "provider/device_data_provider.h"
+#include "readers/wav_reader.h"
 #include "resource/localizations.h"
+#include "runtime/debug_log.h"
+#include "runtime/user_path.h"
+#include "ui_boundary/ui_facade.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
-#include "utils/debug_log.h"
 #include "utils/reg.h"
-#include "utils/ui_facade.h"
-#include "utils/user_path.h"
-#include "utils/wav_reader.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -6,15 +6,15 @@
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"
 #include "readers/byte_order.h"
+#include "readers/prst_file.h"
 #include "resource/localizations.h"
+#include "runtime/debug_log.h"
+#include "runtime/durations.h"
+#include "runtime/user_path.h"
+#include "runtime/working_files.h"
+#include "ui_boundary/ui_facade.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
-#include "utils/debug_log.h"
-#include "utils/durations.h"
-#include "utils/prst_file.h"
-#include "utils/ui_facade.h"
-#include "utils/user_path.h"
-#include "utils/working_files.h"
 
 #include <QFile>
 #include <QFileInfo>

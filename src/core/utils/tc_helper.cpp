@@ -3,16 +3,16 @@
 #include "extension/ex_string.h"
 #include "provider/device_data_provider.h"
 #include "readers/byte_order.h"
+#include "readers/tone_catch_crc_utils.h"
 #include "resource/assets.h"
 #include "resource/localizations.h"
+#include "runtime/durations.h"
+#include "runtime/import_file_logger.h"
+#include "runtime/user_path.h"
+#include "ui_boundary/ui_facade.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
-#include "utils/durations.h"
-#include "utils/import_file_logger.h"
-#include "utils/tone_catch_crc_utils.h"
-#include "utils/ui_facade.h"
-#include "utils/user_path.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "loading.h"
 
 #include "root_navigator.h"
+#include "runtime/debug_log.h"
 #include "spinners.h"
 #include "st_text.h"
 #include "style/app_style.h"
-#include "utils/debug_log.h"
 
 #include <QVBoxLayout>
 

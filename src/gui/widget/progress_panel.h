@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialog_frame.h"
-#include "utils/ui_facade.h"
+#include "ui_boundary/ui_facade.h"
 
 class StText;
 class LinearProgressBar;

@@ -1,10 +1,10 @@
 #include "toast.h"
 
 #include "root_navigator.h"
+#include "runtime/durations.h"
 #include "st_text.h"
 #include "style/app_style.h"
 #include "svg_icon.h"
-#include "utils/durations.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

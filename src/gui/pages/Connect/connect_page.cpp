@@ -11,7 +11,7 @@
 #include "pages/update_helper/update_helper.h"
 #include "product_picture.h"
 #include "usb_tools/ZkDeviceManager.h"
-#include "utils/debug_log.h"
+#include "runtime/debug_log.h"
 #include "widget/root_navigator.h"
 
 #include <QVBoxLayout>

@@ -8,7 +8,7 @@
 #include "resource/localizations.h"
 #include "resource/resFunction.h"
 #include "style/app_style.h"
-#include "utils/ui_facade.h"
+#include "ui_boundary/ui_facade.h"
 #include "widget/root_navigator.h"
 #include "widget/st_button.h"
 #include "widget/st_text.h"

@@ -4,9 +4,9 @@
 #include "extension/ex_string.h"
 #include "provider/device_data_provider.h"
 #include "resource/localizations.h"
-#include "utils/debug_log.h"
+#include "runtime/debug_log.h"
+#include "ui_boundary/ui_facade.h"
 #include "utils/preset_utils.h"
-#include "utils/ui_facade.h"
 
 #include <algorithm>
 

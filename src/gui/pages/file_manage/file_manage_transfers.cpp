@@ -6,11 +6,11 @@
 #include "pages/import_select_dialog/import_select_dialog.h"
 #include "provider/device_data_provider.h"
 #include "resource/localizations.h"
-#include "utils/debug_log.h"
+#include "runtime/debug_log.h"
+#include "ui_boundary/ui_facade.h"
 #include "utils/import_ir_helper.h"
 #include "utils/preset_utils.h"
 #include "utils/tc_helper.h"
-#include "utils/ui_facade.h"
 #include "widget/root_navigator.h"
 
 using namespace Qt::StringLiterals;

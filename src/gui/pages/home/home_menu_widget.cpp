@@ -5,9 +5,9 @@
 #include "pages/Setting/site_settings.h"
 #include "resource/localizations.h"
 #include "style/app_style.h"
+#include "ui_boundary/ui_facade.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "utils/sp_utils.h"
-#include "utils/ui_facade.h"
 #include "widget/st_text.h"
 #include "widget/svg_icon.h"
 

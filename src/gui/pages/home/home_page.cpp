@@ -7,8 +7,8 @@
 #include "pages/file_manage/file_manage_page.h"
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"
-#include "utils/debug_log.h"
-#include "utils/durations.h"
+#include "runtime/debug_log.h"
+#include "runtime/durations.h"
 #include "utils/sp_utils.h"
 #include "widget/divider_line.h"
 

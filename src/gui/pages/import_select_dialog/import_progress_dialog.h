@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/ui_facade.h"
+#include "ui_boundary/ui_facade.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #include "poll_wait.h"
 
 #include "usb_tools/ZkDeviceManager.h"
-#include "utils/durations.h"
+#include "runtime/durations.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "user_path.h"
 
 #include "resource/localizations.h"
-#include "utils/prst_file.h"
+#include "readers/prst_file.h"
 
 #include <QFile>
 #include <QFileInfo>
