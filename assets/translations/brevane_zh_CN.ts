@@ -869,6 +869,10 @@
         <translation>超出固件文件的最大大小（最多 %1）</translation>
     </message>
     <message>
+        <source>larger than any backup manifest (at most %1)</source>
+        <translation>超出备份清单文件的最大大小（最多 %1）</translation>
+    </message>
+    <message>
         <source>Reset success. Factory presets cannot be reset and were left out: %1</source>
         <translation>重置成功。出厂预设无法重置，已跳过：%1</translation>
     </message>

@@ -3,6 +3,7 @@
 # that the fuzz build (Clang with libFuzzer and the sanitizers, which cannot build
 # our coroutine code) builds exactly the code the program runs.
 set(brevane_reader_sources
+    backup/backup_manifest.cpp backup/backup_manifest.h
     extension/ex_string.h
     extension/ex_string_file_name.cpp
     model/catch_file.cpp model/catch_file.h

@@ -1,5 +1,6 @@
 #include "user_path.h"
 
+#include "backup/backup_manifest.h"
 #include "resource/localizations.h"
 #include "readers/prst_file.h"
 
@@ -30,6 +31,9 @@ QString tooLargeReason(UserPath::Kind kind)
         break;
     case UserPath::Kind::firmwareFile:
         key = u"larger than any firmware file (at most %1)";
+        break;
+    case UserPath::Kind::backupManifest:
+        key = u"larger than any backup manifest (at most %1)";
         break;
     }
     return tr(key).arg(UserPath::capText(kind));
@@ -80,6 +84,8 @@ qint64 UserPath::maxBytes(Kind kind)
         return maxToneModelBytes;
     case Kind::firmwareFile:
         return maxFirmwareBytes;
+    case Kind::backupManifest:
+        return BackupManifest::maxFileSize;
     }
     return 0;
 }

@@ -10,7 +10,7 @@
 // than the largest file of its kind is taken.
 namespace UserPath {
 
-enum class Kind { presetFile, irWav, toneModel, firmwareFile };
+enum class Kind { presetFile, irWav, toneModel, firmwareFile, backupManifest };
 
 // The largest .nam file the library's converter reads: far beyond any real model.
 inline constexpr qint64 maxToneModelBytes = 64 * 1024 * 1024;

@@ -1,0 +1,70 @@
+#include "backup_check.h"
+
+#include "readers/byte_order.h"
+#include "readers/prst_file.h"
+#include "runtime/user_path.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+QString BackupCheck::manifestPath(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return QDir(path).filePath(QString::fromUtf16(BackupManifest::fileName));
+    return path;
+}
+
+BackupCheck::CheckedBackup BackupCheck::check(const QString &path, const QString &deviceName)
+{
+    CheckedBackup result;
+    const QString manifestFile = manifestPath(path);
+    const QFileInfo manifestInfo(manifestFile);
+    result.folder = manifestInfo.absolutePath();
+    if (manifestInfo.fileName() != QString::fromUtf16(BackupManifest::fileName)) {
+        result.problems << path + u": not a backup folder or its "_s
+                + QString::fromUtf16(BackupManifest::fileName);
+        return result;
+    }
+    const UserPath::UserPathRead read =
+        UserPath::readFile(manifestFile, UserPath::Kind::backupManifest);
+    if (!read.result.ok) {
+        result.problems << manifestFile + u": "_s + read.result.reason;
+        return result;
+    }
+    BackupManifest::ReadResult manifest = BackupManifest::read(read.bytes);
+    if (!manifest.manifest) {
+        result.problems << manifestFile + u": "_s + manifest.error;
+        return result;
+    }
+    result.manifest = std::move(manifest.manifest);
+    if (!PrstFile::isPresetCompatible(result.manifest->portName, deviceName)) {
+        result.problems << manifestFile + u": a backup of \""_s + result.manifest->portName
+                + u"\" cannot go into \""_s + deviceName + u"\""_s;
+        return result;
+    }
+
+    const QDir folder(result.folder);
+    for (const BackupManifest::Preset &preset : std::as_const(result.manifest->presets)) {
+        const QString file = folder.filePath(preset.file);
+        const UserPath::UserPathRead bytes = UserPath::readFile(file, UserPath::Kind::presetFile);
+        if (!bytes.result.ok) {
+            result.problems << file + u": "_s + bytes.result.reason;
+            result.payloads.append(ZkByteList());
+            continue;
+        }
+        if (BackupManifest::sha256Hex(bytes.bytes) != preset.sha256) {
+            result.problems << file
+                    + u": its sha256 is not the one in the manifest (the file "
+                      u"changed after the backup)"_s;
+            result.payloads.append(ZkByteList());
+            continue;
+        }
+        PrstFile::ReadResult prst = PrstFile::read(ByteOrder::toByteList(bytes.bytes), deviceName);
+        if (!prst.ok)
+            result.problems << file + u": "_s + prst.error;
+        result.payloads.append(std::move(prst.payload));
+    }
+    return result;
+}
