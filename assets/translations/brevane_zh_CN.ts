@@ -881,6 +881,18 @@
         <translation>设备拒绝了此固件版本，未传输任何内容。</translation>
     </message>
     <message>
+        <source>Back Up Device</source>
+        <translation>备份设备</translation>
+    </message>
+    <message>
+        <source>Reading the presets from the device</source>
+        <translation>正在从设备读取预设</translation>
+    </message>
+    <message>
+        <source>Writing the backup</source>
+        <translation>正在写入备份</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

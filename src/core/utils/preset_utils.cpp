@@ -109,7 +109,7 @@ struct ExportJob
     QList<int> positions;
     QList<int> skipped;
     QString folder;
-    ZkByteList modelName; // 16 bytes
+    QString portName; // of the exporting model
     bool bankLabels = false;
     std::chrono::milliseconds staleAge {};
 };
@@ -195,15 +195,18 @@ WriteOutcome writePresetFiles(const ExportJob &job)
         if (job.skipped.contains(int(i)))
             continue;
         const ZkByteList &payload = job.payloads.at(i);
-        const QString label = PresetUtils::getPresetPrefix(job.bankLabels, job.positions.value(i));
+        const int position = job.positions.value(i);
+        const QString label = PresetUtils::getPresetPrefix(job.bankLabels, position);
         if (payload.size() < PrstFile::presetHeadSize) {
             outcome.errors << label + u": the device sent "_s + QString::number(payload.size())
                     + u" bytes, too few for a preset"_s;
             continue;
         }
         QString error;
-        const QString path = writeNewFile(job.folder, label, PrstFile::presetName(payload),
-                                          PrstFile::encode(job.modelName, payload), &error);
+        const PresetUtils::ExportedFile file =
+            PresetUtils::exportedFile(job.portName, job.bankLabels, position, payload);
+        const QString path = writeNewFile(job.folder, file.label, file.presetName, file.bytes,
+                                          &error);
         if (path.isEmpty())
             outcome.errors << error;
         else
@@ -294,6 +297,43 @@ QCoro::Task<ExportPathResult> PresetUtils::getExportPresetPath()
     co_return result;
 }
 
+PresetUtils::ExportedFile PresetUtils::exportedFile(const QString &portName, bool bankLabels,
+                                                     int position, const ZkByteList &payload)
+{
+    ExportedFile file;
+    file.label = getPresetPrefix(bankLabels, position);
+    file.presetName = PrstFile::presetName(payload);
+    file.fileName = PrstFile::fileName(file.label, file.presetName, 0);
+    file.bytes = PrstFile::encode(ZkMIDIMessage::stringToCharList(portName), payload);
+    return file;
+}
+
+PresetUtils::ExportedFile PresetUtils::exportedFile(int position, const ZkByteList &payload)
+{
+    return exportedFile(currentDeviceName(), currentHasBankLabels(), position, payload);
+}
+
+QCoro::Task<QList<ZkByteList>> PresetUtils::fetchPresets(QList<int> positions)
+{
+    QPointer<DeviceDataProvider> provider = DeviceDataProvider::current();
+    if (!provider) {
+        debugErrorLog(u"export: no device data"_s);
+        co_return {};
+    }
+    // All requests back to back: each empties the list of received payloads, and
+    // no answer arrives before the last request is out.
+    for (const int position : std::as_const(positions))
+        provider->requestExportPreset(position);
+    QCoro::Task<QList<ZkByteList>> waiting = provider->waitExportPreset(int(positions.size()));
+    const QList<ZkByteList> payloads = co_await waiting;
+    if (payloads.size() != positions.size()) {
+        debugErrorLog(u"export: "_s + QString::number(payloads.size()) + u" of "_s
+                      + QString::number(positions.size()) + u" presets arrived"_s);
+        co_return {};
+    }
+    co_return payloads;
+}
+
 QCoro::Task<ExportPresetResult> PresetUtils::exportPreset(QList<int> positions,
                                                           WarningAction onCloneWarning,
                                                           WarningAction onIrWarning, QString folder)
@@ -304,22 +344,10 @@ QCoro::Task<ExportPresetResult> PresetUtils::exportPreset(QList<int> positions,
         result.cancelled = true;
         co_return result;
     }
-    QPointer<DeviceDataProvider> provider = DeviceDataProvider::current();
-    if (!provider) {
-        debugErrorLog(u"export: no device data"_s);
+    QCoro::Task<QList<ZkByteList>> fetching = fetchPresets(positions);
+    const QList<ZkByteList> payloads = co_await fetching;
+    if (payloads.isEmpty())
         co_return result;
-    }
-
-    // All requests back to back: each empties the list of received payloads, and
-    // no answer arrives before the last request is out.
-    for (const int position : std::as_const(positions))
-        provider->requestExportPreset(position);
-    const QList<ZkByteList> payloads = co_await provider->waitExportPreset(int(positions.size()));
-    if (payloads.size() != positions.size()) {
-        debugErrorLog(u"export: "_s + QString::number(payloads.size()) + u" of "_s
-                      + QString::number(positions.size()) + u" presets arrived"_s);
-        co_return result;
-    }
 
     debugSuccessLog(QString::number(payloads.size()));
     for (int i = 0; i < payloads.size(); ++i) {
@@ -341,7 +369,7 @@ QCoro::Task<ExportPresetResult> PresetUtils::exportPreset(QList<int> positions,
     job.positions = positions;
     job.skipped = choice.skipped;
     job.folder = folder;
-    job.modelName = ZkMIDIMessage::stringToCharList(currentDeviceName());
+    job.portName = currentDeviceName();
     job.bankLabels = currentHasBankLabels();
     job.staleAge = Durations::current().staleWorkingFile;
     // The files are written on a worker; the event loop stays free meanwhile.

@@ -105,6 +105,25 @@ bool checkPresetIsContainSoundClone(const ZkByteList &payload);
 
 // ---- export
 
+// The file the export writes for a preset's payload: its label on the model, the
+// preset's name, the file's first name (before "(1)", "(2)"... for a taken one)
+// and its bytes for the model with the port name portName.
+struct ExportedFile
+{
+    QString label;
+    QString presetName;
+    QString fileName;
+    QByteArray bytes;
+};
+ExportedFile exportedFile(const QString &portName, bool bankLabels, int position,
+                          const ZkByteList &payload);
+// The same for the connected model.
+ExportedFile exportedFile(int position, const ZkByteList &payload);
+
+// The export's requests: one per position, back to back, then the wait for every
+// payload. The payloads in position order; empty when not every one came.
+QCoro::Task<QList<ZkByteList>> fetchPresets(QList<int> positions);
+
 // Lets the user choose the export folder.
 QCoro::Task<ExportPathResult> getExportPresetPath();
 

@@ -1,0 +1,241 @@
+#include "device_backup.h"
+
+#include "provider/device_data_provider.h"
+#include "resource/build_info.h"
+#include "resource/localizations.h"
+#include "runtime/debug_log.h"
+#include "runtime/user_path.h"
+#include "runtime/working_files.h"
+#include "ui_boundary/ui_facade.h"
+#include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_models.h"
+#include "utils/preset_utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using ZkLocalizations::tr;
+
+namespace {
+
+// More backups of one device in one second than anyone makes.
+constexpr int maxNameCopies = 99;
+
+bool cancelled(const DeviceBackup::CancelFlag &cancel)
+{
+    return cancel && cancel->load();
+}
+
+QString countText(int done, int total)
+{
+    return QString::number(done) + u'/' + QString::number(total);
+}
+
+// Writes bytes whole and synced into a new file; the error, or empty.
+QString writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return path + u": "_s + file.errorString();
+    const bool whole = file.write(bytes) == bytes.size() && WorkingFiles::syncToDisk(file);
+    file.close();
+    if (whole && file.error() == QFileDevice::NoError)
+        return {};
+    return path + u": "_s + file.errorString();
+}
+
+// A hidden folder of our own beside the final one; empty when none could be made.
+QString makeTemporaryFolder(const QString &parent, const QString &finalName, QString *error)
+{
+    QDir dir(parent);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = u'.' + finalName + u'.' + WorkingFiles::randomPart() + u".part"_s;
+        if (dir.exists(name))
+            continue;
+        if (dir.mkdir(name))
+            return dir.filePath(name);
+    }
+    *error = parent + u": cannot make a folder for the backup"_s;
+    return {};
+}
+
+// Gives the whole temporary folder its final name, never replacing anything.
+QString nameFolder(const QString &temporary, const QString &parent, const QString &finalName,
+                   QString *error)
+{
+    for (int copy = 1; copy <= maxNameCopies; ++copy) {
+        const QString name =
+            copy == 1 ? finalName : finalName + u" ("_s + QString::number(copy) + u')';
+        const QString path = QDir(parent).filePath(name);
+        QString problem;
+        switch (WorkingFiles::renameNoReplace(temporary, path, &problem)) {
+        case WorkingFiles::Rename::done:
+            return path;
+        case WorkingFiles::Rename::taken:
+            continue;
+        case WorkingFiles::Rename::failed:
+            *error = path + u": "_s + problem;
+            return {};
+        }
+    }
+    *error = parent + u": no free name for "_s + finalName;
+    return {};
+}
+
+QList<BackupManifest::Slot> irSlots(const DeviceDataProvider &data)
+{
+    QList<BackupManifest::Slot> slots;
+    for (int i = 0; i < data.irList().size(); ++i)
+        slots.append({i + 1, data.irList()[i].irName, !data.irList()[i].isEmpty});
+    return slots;
+}
+
+QList<BackupManifest::Slot> cloneSlots(const DeviceDataProvider &data)
+{
+    QList<BackupManifest::Slot> slots;
+    for (const SoundClone &clone : data.soundCloneList())
+        slots.append({clone.index + 1, clone.scName, !clone.isEmpty});
+    return slots;
+}
+
+} // namespace
+
+QString DeviceBackup::defaultParent()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/backups"_s;
+}
+
+QString DeviceBackup::folderName(const QString &portName, const QDateTime &time)
+{
+    return portName + u' ' + time.toLocalTime().toString(u"yyyy-MM-dd HH.mm.ss"_s);
+}
+
+QCoro::Task<DeviceBackup::BackupResult> DeviceBackup::backUp(QString parent, CancelFlag cancel)
+{
+    BackupResult result;
+    const DeviceDataProvider *data = DeviceDataProvider::current();
+    const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
+    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
+    if (!data || !device || !model) {
+        result.error = u"no device is connected"_s;
+        co_return result;
+    }
+    const int count = int(data->presetList().size());
+    if (count == 0) {
+        result.error = u"the device lists no presets"_s;
+        co_return result;
+    }
+    if (!QDir().mkpath(parent)) {
+        result.error = parent + u": cannot make the folder"_s;
+        co_return result;
+    }
+
+    BackupManifest::Manifest manifest;
+    manifest.model = model->code;
+    manifest.portName = device->name;
+    manifest.firmware = data->globalModel().firmWareVersion;
+    // Whole seconds with the local offset: the manifest writes no fractions.
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    manifest.created = now.toOffsetFromUtc(now.offsetFromUtc());
+    manifest.program = BuildInfo::version();
+    manifest.irSlots = irSlots(*data);
+    manifest.cloneSlots = cloneSlots(*data);
+    const bool bankLabels = model->presetLabels == PresetLabelStyle::banks;
+
+    ProgressDialog progress({tr(u"Back Up Device"), tr(u"Reading the presets from the device"), 0.0,
+                             countText(0, count)});
+    QList<int> positions;
+    for (int p = 0; p < count; ++p)
+        positions.append(p);
+    QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
+    const QList<ZkByteList> payloads = co_await fetching;
+    if (payloads.isEmpty()) {
+        result.error = u"the device did not send every preset"_s;
+        co_return result;
+    }
+    if (cancelled(cancel)) {
+        result.cancelled = true;
+        co_return result;
+    }
+
+    const QString finalName = folderName(manifest.portName, manifest.created);
+    QString temporary = makeTemporaryFolder(parent, finalName, &result.error);
+    if (temporary.isEmpty())
+        co_return result;
+    // Whatever stops the run below takes the temporary folder with it.
+    const auto discard = [&temporary] {
+        QDir(temporary).removeRecursively();
+    };
+    for (int i = 0; i < count; ++i) {
+        const PresetUtils::ExportedFile file =
+            PresetUtils::exportedFile(manifest.portName, bankLabels, i, payloads.at(i));
+        manifest.presets.append({file.label, i, file.presetName, file.fileName,
+                                 BackupManifest::sha256Hex(file.bytes),
+                                 PresetUtils::checkPresetIsContainUserIR(payloads.at(i)),
+                                 PresetUtils::checkPresetIsContainSoundClone(payloads.at(i))});
+        // Two presets of one name and label cannot meet: a label is one position.
+        QFuture<QString> writing =
+            QtConcurrent::run(writeWhole, QDir(temporary).filePath(file.fileName), file.bytes);
+        const QString error = co_await writing;
+        if (!error.isEmpty() || cancelled(cancel)) {
+            discard();
+            result.error = error;
+            result.cancelled = error.isEmpty();
+            co_return result;
+        }
+        progress.update({tr(u"Back Up Device"), tr(u"Writing the backup"), double(i + 1) / count,
+                         countText(i + 1, count)});
+    }
+    QFuture<QString> writingManifest = QtConcurrent::run(
+        writeWhole, QDir(temporary).filePath(QString::fromUtf16(BackupManifest::fileName)),
+        BackupManifest::write(manifest));
+    const QString manifestError = co_await writingManifest;
+    if (!manifestError.isEmpty() || cancelled(cancel)) {
+        discard();
+        result.error = manifestError;
+        result.cancelled = manifestError.isEmpty();
+        co_return result;
+    }
+    result.folder = nameFolder(temporary, parent, finalName, &result.error);
+    if (result.folder.isEmpty()) {
+        discard();
+        co_return result;
+    }
+    progress.close();
+    result.success = true;
+    result.presetCount = count;
+    debugSuccessLog(result.folder);
+    co_return result;
+}
+
+QList<DeviceBackup::ListedBackup> DeviceBackup::list(const QString &parent)
+{
+    QList<ListedBackup> backups;
+    const QFileInfoList folders =
+        QDir(parent).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &folder : folders) {
+        const QString manifestPath =
+            folder.absoluteFilePath() + u'/' + QString::fromUtf16(BackupManifest::fileName);
+        const UserPath::UserPathRead read =
+            UserPath::readFile(manifestPath, UserPath::Kind::backupManifest);
+        if (!read.result.ok)
+            continue;
+        BackupManifest::ReadResult manifest = BackupManifest::read(read.bytes);
+        if (manifest.manifest)
+            backups.append({folder.absoluteFilePath(), std::move(*manifest.manifest)});
+    }
+    std::stable_sort(backups.begin(), backups.end(),
+                     [](const ListedBackup &a, const ListedBackup &b) {
+                         return a.manifest.created > b.manifest.created;
+                     });
+    return backups;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "backup/backup_manifest.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <atomic>
+#include <memory>
+
+// Backing up the whole connected device into one folder: every preset as the
+// preset export writes it, and backup.json.
+namespace DeviceBackup {
+
+// Set from elsewhere (a dialog's Cancel) to stop a running backup or restore
+// between two steps; what it had written is removed.
+using CancelFlag = std::shared_ptr<std::atomic_bool>;
+
+// "backups" in the per-user data folder.
+QString defaultParent();
+
+// "<port name> <yyyy-MM-dd HH.mm.ss>" of the local time.
+QString folderName(const QString &portName, const QDateTime &time);
+
+struct BackupResult
+{
+    bool success = false;
+    bool cancelled = false;
+    QString folder; // the backup's folder, when it succeeded
+    QString error; // why it failed
+    int presetCount = 0;
+};
+
+// Backs up the connected device under parent (made when missing): the
+// preset, IR and clone lists must have been read. The presets are fetched with
+// the export's requests, written under a hidden temporary folder beside the
+// final one, and the folder gets its name only when every file and the manifest
+// are whole and synced. A failed or cancelled backup leaves nothing behind, and
+// a backup never replaces anything: a taken name gets " (2)", " (3)"...
+// Progress goes through a ProgressDialog (standard error without a window).
+QCoro::Task<BackupResult> backUp(QString parent, CancelFlag cancel = {});
+
+struct ListedBackup
+{
+    QString folder;
+    BackupManifest::Manifest manifest;
+};
+
+// The backups directly under parent, newest first (by their manifests'
+// creation time). Hidden folders (a backup being written or one stopped on
+// the way) and folders without a readable manifest are left out.
+QList<ListedBackup> list(const QString &parent);
+
+} // namespace DeviceBackup

@@ -1,0 +1,257 @@
+// Backing up the whole device through the library stand-in: the folder, the
+// files (what the preset export writes), the manifest, what a failed or
+// cancelled backup leaves (nothing), and the listing of backups.
+#include "data_fixture.h"
+
+#include "backup/backup_check.h"
+#include "backup/device_backup.h"
+#include "extension/ex_int.h"
+#include "usb_tools/device_models.h"
+#include "readers/prst_file.h"
+#include "test_files.h"
+#include "utils/preset_utils.h"
+
+#include "scripted_ui_host.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+using namespace Qt::StringLiterals;
+using TestFiles::readAll;
+using TestFiles::writeFile;
+using namespace DataFixture;
+
+namespace {
+
+const char *const ports[] = {"Ember Scout", "Cinder Deck", "TONEKILN", "Veloran 4", "Reef Otter"};
+
+template<class T> T await(QCoro::Task<T> &&task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+// Every entry of a folder, hidden ones included.
+QStringList everything(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                  | QDir::NoDotAndDotDot);
+}
+
+BackupManifest::Manifest manifestAt(const QString &created)
+{
+    BackupManifest::Manifest m;
+    m.model = u"KTR7"_s;
+    m.portName = u"Cinder Deck"_s;
+    m.created = QDateTime::fromString(created, Qt::ISODate);
+    return m;
+}
+
+} // namespace
+
+class TestDeviceBackup : public QObject
+{
+    Q_OBJECT
+
+private:
+    SimTestFixture _fixture;
+    Sim &_sim = _fixture.sim;
+    std::unique_ptr<Rig> _rig;
+    std::unique_ptr<ScriptedUiHost> _ui;
+    std::unique_ptr<QTemporaryDir> _dir;
+
+    bool connectModel(const char *port)
+    {
+        _rig.reset();
+        _sim.reset();
+        _rig = std::make_unique<Rig>();
+        return _rig->connect(_sim, port)
+            && waitUntil([this] { return !_rig->modules->userIrFxids.isEmpty(); })
+            && _rig->fetch(DeviceCommand::presetList) && _rig->fetch(DeviceCommand::irList)
+            && _rig->fetch(DeviceCommand::cloneList);
+    }
+
+    QByteArray storedPayload(const char *port, int position)
+    {
+        QByteArray bytes(PrstFile::maxPayloadSize, '\0');
+        const int n = _sim.presetPayload(port, position, reinterpret_cast<uint8_t *>(bytes.data()),
+                                         int32_t(bytes.size()));
+        return n < 0 ? QByteArray() : bytes.first(n);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(_fixture.load(), qPrintable(_fixture.error())); }
+
+    void init()
+    {
+        _fixture.init();
+        _ui = std::make_unique<ScriptedUiHost>();
+        _dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(_dir->isValid());
+    }
+
+    void cleanup()
+    {
+        _rig.reset();
+        _ui.reset();
+        _dir.reset();
+        QVERIFY(_fixture.cleanup());
+    }
+
+    void backsUpEveryPreset_data()
+    {
+        QTest::addColumn<QString>("port");
+        for (const char *port : ports)
+            QTest::newRow(port) << QString::fromLatin1(port);
+    }
+
+    void backsUpEveryPreset()
+    {
+        QFETCH(QString, port);
+        const QByteArray portBytes = port.toLatin1();
+        QVERIFY(connectModel(portBytes.constData()));
+        const int count = int(_rig->data->presetList().size());
+        QVERIFY(count > 0);
+        const int requestsBefore = _sim.requestCount(DeviceCommand::presetTransfer);
+
+        const DeviceBackup::BackupResult result = await(DeviceBackup::backUp(_dir->path()));
+        QVERIFY2(result.success, qPrintable(result.error));
+        QCOMPARE(result.presetCount, count);
+        // One export request per preset, nothing else.
+        QCOMPARE(_sim.requestCount(DeviceCommand::presetTransfer) - requestsBefore, count);
+        QCOMPARE(everything(_dir->path()), QStringList {QFileInfo(result.folder).fileName()});
+        QVERIFY(QRegularExpression(u"^"_s + QRegularExpression::escape(port)
+                                   + u" \\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d$"_s)
+                    .match(QFileInfo(result.folder).fileName())
+                    .hasMatch());
+
+        const BackupCheck::CheckedBackup checked = BackupCheck::check(result.folder, port);
+        QVERIFY2(checked.ok(), qPrintable(checked.problems.join(u'\n')));
+        const BackupManifest::Manifest &m = *checked.manifest;
+        QCOMPARE(m.portName, port);
+        QCOMPARE(m.model, ZkDeviceManager::instance().currentModel()->code);
+        QCOMPARE(m.firmware, _rig->data->globalModel().firmWareVersion);
+        QVERIFY(!m.firmware.isEmpty());
+        QCOMPARE(QFileInfo(result.folder).fileName(), DeviceBackup::folderName(port, m.created));
+        QCOMPARE(m.presets.size(), count);
+        QCOMPARE(everything(result.folder).size(), count + 1);
+        for (int p = 0; p < count; ++p) {
+            QCOMPARE(m.presets[p].position, p);
+            QCOMPARE(m.presets[p].label, ExInt::getPresetPrefix(p));
+            QCOMPARE(m.presets[p].name, _sim.storedPresetName(portBytes.constData(), p));
+            QCOMPARE(readAll(result.folder + u'/' + m.presets[p].file).sliced(PrstFile::headerSize),
+                     storedPayload(portBytes.constData(), p));
+        }
+        for (const BackupManifest::Slot &slot : m.irSlots) {
+            const auto [empty, name] =
+                _sim.storedSlot(portBytes.constData(), kindIrs, slot.slot - 1);
+            QCOMPARE(slot.used, !empty);
+            if (slot.used)
+                QCOMPARE(slot.name, name);
+        }
+        QCOMPARE(m.irSlots.size(), _rig->data->irList().size());
+        QCOMPARE(m.cloneSlots.size(), _rig->data->soundCloneList().size());
+        for (const BackupManifest::Slot &slot : m.cloneSlots) {
+            const auto [empty, name] =
+                _sim.storedSlot(portBytes.constData(), kindClones, slot.slot - 1);
+            QCOMPARE(slot.used, !empty);
+        }
+
+        // The same bytes under the same names as the preset export writes.
+        QTemporaryDir exported;
+        const QList<int> some {0, count - 1};
+        _ui->promptAnswers << ScriptedUiHost::PromptAnswer::confirm
+                           << ScriptedUiHost::PromptAnswer::confirm;
+        const ExportPresetResult exportResult = await(PresetUtils::exportPreset(
+            some, PresetUtils::warningPrompt(PresetUtils::exportCloneWarning),
+            PresetUtils::warningPrompt(PresetUtils::exportIrWarning), exported.path()));
+        QVERIFY(exportResult.success);
+        for (const int p : some) {
+            const QString path = exported.filePath(m.presets[p].file);
+            QVERIFY2(exportResult.writtenFiles.contains(path), qPrintable(path));
+            QCOMPARE(readAll(result.folder + u'/' + m.presets[p].file), readAll(path));
+        }
+    }
+
+    void aFailedBackupLeavesNothing()
+    {
+        QVERIFY(connectModel("Cinder Deck"));
+        _sim.dropAnswer(DeviceCommand::presetTransfer, 1);
+        const DeviceBackup::BackupResult result = await(DeviceBackup::backUp(_dir->path()));
+        QVERIFY(!result.success);
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(everything(_dir->path()), QStringList());
+    }
+
+    void aCancelledBackupLeavesNothing()
+    {
+        QVERIFY(connectModel("Cinder Deck"));
+        const DeviceBackup::CancelFlag cancel = std::make_shared<std::atomic_bool>(false);
+        const QString second = u"2/"_s + QString::number(_rig->data->presetList().size());
+        QObject context;
+        connect(_ui.get(), &ScriptedUiHost::progressChanged, &context, [&] {
+            if (_ui->progressUpdates.last().countText == second)
+                cancel->store(true);
+        });
+        const DeviceBackup::BackupResult result = await(DeviceBackup::backUp(_dir->path(), cancel));
+        QVERIFY(!result.success);
+        QVERIFY(result.cancelled);
+        QVERIFY(_ui->progressUpdates.size() >= 3);
+        QCOMPARE(_ui->progressOpen, 0);
+        QCOMPARE(everything(_dir->path()), QStringList());
+    }
+
+    void aBackupNeverReplacesAFolder()
+    {
+        QVERIFY(connectModel("Cinder Deck"));
+        // Folders under every name the backup could take in the next minute.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int s = -1; s < 60; ++s) {
+            const QString name = DeviceBackup::folderName(u"Cinder Deck"_s, now.addSecs(s));
+            QVERIFY(QDir(_dir->path()).mkpath(name));
+            QVERIFY(writeFile(_dir->filePath(name + u"/mine.txt"_s), "keep"));
+        }
+        const DeviceBackup::BackupResult result = await(DeviceBackup::backUp(_dir->path()));
+        QVERIFY2(result.success, qPrintable(result.error));
+        QVERIFY2(result.folder.endsWith(u" (2)"_s), qPrintable(result.folder));
+        const QString taken = result.folder.chopped(4);
+        QCOMPARE(everything(taken), QStringList {u"mine.txt"_s});
+        QCOMPARE(readAll(taken + u"/mine.txt"_s), QByteArray("keep"));
+    }
+
+    void listsBackupsNewestFirst()
+    {
+        const QString parent = _dir->path();
+        const auto place = [&](const QString &folder, const QByteArray &manifest) {
+            QVERIFY(QDir(parent).mkpath(folder));
+            QVERIFY(writeFile(parent + u'/' + folder + u"/backup.json"_s, manifest));
+        };
+        place(u"old"_s, BackupManifest::write(manifestAt(u"2026-01-01T10:00:00+01:00"_s)));
+        place(u"new"_s, BackupManifest::write(manifestAt(u"2026-06-01T10:00:00+02:00"_s)));
+        place(u"middle"_s, BackupManifest::write(manifestAt(u"2026-03-01T10:00:00Z"_s)));
+        // A backup stopped halfway, one damaged, a folder of something else.
+        place(u".Cinder Deck 2026-07-01 10.00.00.ab12cd.part"_s,
+              BackupManifest::write(manifestAt(u"2026-07-01T10:00:00Z"_s)));
+        place(u"damaged"_s, "{\"format\": 1,");
+        QVERIFY(QDir(parent).mkpath(u"photos"_s));
+        QVERIFY(writeFile(parent + u"/backup.json"_s, "{}"));
+
+        QStringList folders;
+        for (const DeviceBackup::ListedBackup &backup : DeviceBackup::list(parent))
+            folders << QFileInfo(backup.folder).fileName();
+        QCOMPARE(folders, QStringList({u"new"_s, u"middle"_s, u"old"_s}));
+        QCOMPARE(DeviceBackup::list(parent + u"/none"_s).size(), 0);
+    }
+
+    void defaultParentIsInTheUserDataFolder()
+    {
+        QCOMPARE(DeviceBackup::defaultParent(),
+                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/backups"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceBackup)
+#include "tst_device_backup.moc"
