@@ -893,6 +893,14 @@
         <translation>正在写入备份</translation>
     </message>
     <message>
+        <source>Restore from Backup</source>
+        <translation>从备份恢复</translation>
+    </message>
+    <message>
+        <source>Sending presets</source>
+        <translation>正在发送预设</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

@@ -483,12 +483,10 @@ QCoro::Task<ImportPresetResult> PresetUtils::importPreset(QStringList files, QLi
     }
 
     QList<ZkByteList> payloads;
-    QStringList names;
     for (int i = 0; i < files.size(); ++i) {
         QString error;
         ZkByteList bytes = readPresetFile(files.at(i), &error);
         if (error.isEmpty() && checkPreset(bytes, result, i, &error)) {
-            names.append(PrstFile::presetName(bytes));
             payloads.append(std::move(bytes));
         } else {
             result.invalidFiles.append(files.at(i));
@@ -507,35 +505,43 @@ QCoro::Task<ImportPresetResult> PresetUtils::importPreset(QStringList files, QLi
         result.cancelled = true;
         co_return result;
     }
-    QPointer<DeviceDataProvider> provider = DeviceDataProvider::current();
-    if (!provider) {
-        debugErrorLog(u"import: no device data"_s);
-        co_return result;
-    }
-
-    // Back to back; each request restarts the acknowledgement count, and no
-    // acknowledgement arrives before the last one is out.
+    QList<ZkByteList> sent;
+    QList<int> sentLocations;
     for (int i = 0; i < payloads.size(); ++i) {
         if (choice.skipped.contains(i))
             continue;
+        sent.append(payloads.at(i));
+        sentLocations.append(locations.at(i));
+    }
+    QCoro::Task<bool> sending = sendPresets(sent, sentLocations);
+    result.success = co_await sending;
+    co_return result;
+}
+
+QCoro::Task<bool> PresetUtils::sendPresets(QList<ZkByteList> payloads, QList<int> locations)
+{
+    QPointer<DeviceDataProvider> provider = DeviceDataProvider::current();
+    if (!provider || payloads.size() != locations.size()) {
+        debugErrorLog(u"import: no device data"_s);
+        co_return false;
+    }
+    // Back to back; each request restarts the acknowledgement count, and no
+    // acknowledgement arrives before the last one is out.
+    QStringList names;
+    for (int i = 0; i < payloads.size(); ++i) {
         ZkByteList payload = payloads.at(i);
+        names.append(PrstFile::presetName(payload));
         const ZkByteList number = ZkMIDIMessage::coverIntToList4(locations.at(i));
         std::copy(number.begin(), number.end(), payload.begin());
         provider->importPreset(payload);
     }
-    const int expected = int(files.size() - choice.skipped.size());
-    const bool acknowledged = co_await provider->waitImportPreset(expected);
+    QCoro::Task<bool> waiting = provider->waitImportPreset(int(payloads.size()));
+    const bool acknowledged = co_await waiting;
     if (!acknowledged || !provider)
-        co_return result;
-
-    result.success = true;
-    for (int j = 0; j < names.size(); ++j) {
-        const int location = locations.at(j);
-        if (choice.skipped.contains(j))
-            continue;
-        provider->setPresetName(location, names.at(j));
-    }
-    co_return result;
+        co_return false;
+    for (int i = 0; i < names.size(); ++i)
+        provider->setPresetName(locations.at(i), names.at(i));
+    co_return true;
 }
 
 PresetOutcome PresetUtils::importOutcome(const ImportPresetResult &result)

@@ -170,6 +170,11 @@ QCoro::Task<ImportPresetResult> importPreset(QStringList files, QList<int> locat
                                              WarningAction onCloneWarning,
                                              WarningAction onIrWarning);
 
+// The import's requests: each payload (checked, head included) goes to its
+// location (its preset number set to it), back to back; true once the device
+// acknowledged every one. The names then show in the preset list.
+QCoro::Task<bool> sendPresets(QList<ZkByteList> payloads, QList<int> locations);
+
 // "Import success", "Import cancel", "Import fail" or
 // "Import failed, please check file content".
 PresetOutcome importOutcome(const ImportPresetResult &result);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "backup/device_backup.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+// Putting a backup back onto the connected device: only the presets whose
+// content differs are sent, after the backup passed its check.
+namespace DeviceRestore {
+
+// A preset whose content on the device differs from the backup's.
+struct Change
+{
+    QString label;
+    int position = 0;
+    QString currentName;
+    QString backupName;
+};
+
+struct Failure
+{
+    QString label;
+    QString reason;
+};
+
+// An IR or clone slot whose name (or use) differs from the backup's; nothing is
+// sent for slots: their contents cannot be read back from a device.
+struct SlotDifference
+{
+    QString kind; // "IR" or "clone"
+    int slot = 1; // 1-based
+    QString deviceName; // empty: the slot is empty
+    QString backupName; // empty: it was empty
+};
+
+struct RestoreResult
+{
+    QStringList problems; // why the backup was refused; nothing was sent
+    QList<Change> changes; // every selected preset that differs, in device order
+    QStringList restored; // labels
+    QStringList unchanged; // labels
+    QList<Failure> failed;
+    QList<SlotDifference> slotDifferences;
+    bool dryRun = false;
+
+    bool refused() const { return !problems.isEmpty(); }
+    bool success() const { return problems.isEmpty() && failed.isEmpty(); }
+};
+
+// Restores the backup at path (its folder or its backup.json) onto the
+// connected device, whose preset, IR and clone lists the caller has read.
+// only: labels of the backup's presets to restore (empty: all). The backup is
+// checked first (BackupCheck), then the device's presets are fetched with the
+// export's requests and each compared with the backup's after the preset number;
+// the differing ones are sent with the import's requests, one at a time so that
+// each has its own outcome. A dry run stops before anything is sent.
+QCoro::Task<RestoreResult> restore(QString path, QStringList only, bool dryRun,
+                                   DeviceBackup::CancelFlag cancel = {});
+
+} // namespace DeviceRestore

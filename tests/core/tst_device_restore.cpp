@@ -1,0 +1,328 @@
+// Restoring a backup through the library stand-in: only the presets whose
+// content differs are sent, a damaged backup sends nothing, a dry run changes
+// nothing, --only keeps to its labels, and a preset whose acknowledgement is
+// lost is listed as failed and restored by a second run.
+#include "data_fixture.h"
+
+#include "backup/device_backup.h"
+#include "backup/device_restore.h"
+#include "readers/prst_file.h"
+#include "test_files.h"
+#include "utils/preset_utils.h"
+
+#include "scripted_ui_host.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+using namespace Qt::StringLiterals;
+using TestFiles::readAll;
+using TestFiles::writeFile;
+using namespace DataFixture;
+using Answer = ScriptedUiHost::PromptAnswer;
+
+namespace {
+
+const char *const ports[] = {"Ember Scout", "Cinder Deck", "TONEKILN", "Veloran 4", "Reef Otter"};
+
+template<class T> T await(QCoro::Task<T> &&task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+QStringList labelsOf(const QList<DeviceRestore::Failure> &failures)
+{
+    QStringList labels;
+    for (const DeviceRestore::Failure &failure : failures)
+        labels << failure.label;
+    return labels;
+}
+
+} // namespace
+
+class TestDeviceRestore : public QObject
+{
+    Q_OBJECT
+
+private:
+    SimTestFixture _fixture;
+    Sim &_sim = _fixture.sim;
+    std::unique_ptr<Rig> _rig;
+    std::unique_ptr<ScriptedUiHost> _ui;
+    std::unique_ptr<QTemporaryDir> _dir;
+    QByteArray _port;
+    QString _backup; // the folder of the backup the test made first
+    BackupManifest::Manifest _manifest;
+
+    bool connectModel(const char *port)
+    {
+        _rig.reset();
+        _sim.reset();
+        _rig = std::make_unique<Rig>();
+        return _rig->connect(_sim, port)
+            && waitUntil([this] { return !_rig->modules->userIrFxids.isEmpty(); })
+            && _rig->fetch(DeviceCommand::presetList) && _rig->fetch(DeviceCommand::irList)
+            && _rig->fetch(DeviceCommand::cloneList);
+    }
+
+    // The stored payload after its preset number.
+    QByteArray storedContent(int position)
+    {
+        QByteArray bytes(PrstFile::maxPayloadSize, '\0');
+        const int n =
+            _sim.presetPayload(_port.constData(), position,
+                               reinterpret_cast<uint8_t *>(bytes.data()), int32_t(bytes.size()));
+        return n < 4 ? QByteArray() : bytes.first(n).sliced(4);
+    }
+
+    QByteArray backupContent(int position)
+    {
+        return readAll(_backup + u'/' + _manifest.presets[position].file)
+            .sliced(PrstFile::headerSize + 4);
+    }
+
+    // Connects the model and backs it up.
+    bool backUp(const char *port)
+    {
+        _port = port;
+        if (!connectModel(port))
+            return false;
+        const DeviceBackup::BackupResult result = await(DeviceBackup::backUp(_dir->path()));
+        if (!result.success)
+            return false;
+        _backup = result.folder;
+        const QList<DeviceBackup::ListedBackup> listed = DeviceBackup::list(_dir->path());
+        if (listed.size() != 1)
+            return false;
+        _manifest = listed.first().manifest;
+        return true;
+    }
+
+    // Renames two presets on the device and imports the first preset into a third.
+    void changeThree()
+    {
+        _sim.renamePresetOnDevice(_port.constData(), 1, "Renamed One");
+        _sim.renamePresetOnDevice(_port.constData(), 3, "Renamed Two");
+        _ui->promptAnswers << Answer::confirm << Answer::confirm;
+        const ImportPresetResult imported = await(
+            PresetUtils::importPreset({_backup + u'/' + _manifest.presets[0].file}, {2},
+                                      PresetUtils::warningPrompt(PresetUtils::importCloneWarning),
+                                      PresetUtils::warningPrompt(PresetUtils::importIrWarning)));
+        QVERIFY(imported.success);
+        QVERIFY(_rig->fetch(DeviceCommand::presetList));
+        for (const int p : {1, 2, 3})
+            QVERIFY2(storedContent(p) != backupContent(p), qPrintable(QString::number(p)));
+    }
+
+    int writesSince(int before)
+    {
+        return _sim.requestCount(DeviceCommand::presetTransfer) - before;
+    }
+
+    DeviceRestore::RestoreResult restore(const QStringList &only = {}, bool dryRun = false)
+    {
+        return await(DeviceRestore::restore(_backup, only, dryRun));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(_fixture.load(), qPrintable(_fixture.error())); }
+
+    void init()
+    {
+        _fixture.init();
+        _ui = std::make_unique<ScriptedUiHost>();
+        _dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(_dir->isValid());
+    }
+
+    void cleanup()
+    {
+        _rig.reset();
+        _ui.reset();
+        _dir.reset();
+        QVERIFY(_fixture.cleanup());
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("port");
+        for (const char *port : ports)
+            QTest::newRow(port) << QByteArray(port);
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QByteArray, port);
+        QVERIFY(backUp(port.constData()));
+        changeThree();
+        const int count = int(_manifest.presets.size());
+        const int before = _sim.requestCount(DeviceCommand::presetTransfer);
+
+        const DeviceRestore::RestoreResult result = restore();
+        QVERIFY2(result.success(), qPrintable(result.problems.join(u'\n')));
+        QCOMPARE(result.restored,
+                 QStringList({_manifest.presets[1].label, _manifest.presets[2].label,
+                              _manifest.presets[3].label}));
+        QCOMPARE(result.unchanged.size(), count - 3);
+        // One export request per preset, then exactly the three writes.
+        QCOMPARE(writesSince(before), count + 3);
+        for (int p = 0; p < count; ++p)
+            QCOMPARE(storedContent(p), backupContent(p));
+        QCOMPARE(_rig->data->presetList()[3].name, _manifest.presets[3].name);
+
+        // The same backup again: nothing differs, nothing is sent.
+        const int again = _sim.requestCount(DeviceCommand::presetTransfer);
+        const DeviceRestore::RestoreResult second = restore();
+        QVERIFY(second.success());
+        QCOMPARE(second.restored, QStringList());
+        QCOMPARE(second.unchanged.size(), count);
+        QCOMPARE(writesSince(again), count);
+    }
+
+    void damagedBackupSendsNothing_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("a changed byte") << u"byte"_s << u"its sha256 is not the one"_s;
+        QTest::newRow("a missing file") << u"missing"_s << u"no such file"_s;
+        QTest::newRow("another model") << u"model"_s << u"cannot go into \"Cinder Deck\""_s;
+        QTest::newRow("not JSON") << u"json"_s << u"backup.json: not JSON"_s;
+        QTest::newRow("an unknown --only label") << u"only"_s << u"P77: no such preset"_s;
+    }
+
+    void damagedBackupSendsNothing()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, problem);
+        QVERIFY(backUp("Cinder Deck"));
+        changeThree();
+        const QString manifestPath = _backup + u"/backup.json"_s;
+        const QString second = _backup + u'/' + _manifest.presets[1].file;
+        QStringList only;
+        if (damage == u"byte"_s) {
+            QByteArray bytes = readAll(second);
+            bytes[30] = char(bytes.at(30) ^ 0x40);
+            QVERIFY(writeFile(second, bytes));
+        } else if (damage == u"missing"_s) {
+            QVERIFY(QFile::remove(second));
+        } else if (damage == u"model"_s) {
+            BackupManifest::Manifest m = _manifest;
+            m.model = u"KCB4"_s;
+            m.portName = u"TONEKILN"_s;
+            QVERIFY(writeFile(manifestPath, BackupManifest::write(m)));
+        } else if (damage == u"json"_s) {
+            QVERIFY(writeFile(manifestPath, readAll(manifestPath).chopped(5)));
+        } else {
+            only = QStringList {u"P02"_s, u"P77"_s};
+        }
+        const int before = _sim.requestCount(-1);
+        const DeviceRestore::RestoreResult result = restore(only);
+        QVERIFY(result.refused());
+        QVERIFY2(result.problems.join(u'\n').contains(problem),
+                 qPrintable(result.problems.join(u'\n')));
+        QVERIFY(flushBus());
+        QCOMPARE(_sim.requestCount(-1), before);
+        QVERIFY(storedContent(1) != backupContent(1));
+    }
+
+    void dryRunChangesNothing()
+    {
+        QVERIFY(backUp("Cinder Deck"));
+        changeThree();
+        const QByteArray renamed = storedContent(1);
+        const int before = _sim.requestCount(DeviceCommand::presetTransfer);
+        const DeviceRestore::RestoreResult result = restore({}, true);
+        QVERIFY(result.success());
+        QCOMPARE(result.changes.size(), 3);
+        QCOMPARE(result.changes[0].label, _manifest.presets[1].label);
+        QCOMPARE(result.changes[0].currentName, u"Renamed One"_s);
+        QCOMPARE(result.changes[0].backupName, _manifest.presets[1].name);
+        QCOMPARE(result.changes[1].currentName, _manifest.presets[0].name);
+        QCOMPARE(result.changes[1].backupName, _manifest.presets[2].name);
+        QCOMPARE(result.restored, QStringList());
+        QCOMPARE(writesSince(before), int(_manifest.presets.size()));
+        QCOMPARE(storedContent(1), renamed);
+    }
+
+    void onlySendsThoseLabels()
+    {
+        QVERIFY(backUp("Cinder Deck"));
+        changeThree();
+        const QByteArray other = storedContent(3);
+        const int before = _sim.requestCount(DeviceCommand::presetTransfer);
+        const DeviceRestore::RestoreResult result =
+            restore({_manifest.presets[1].label, _manifest.presets[0].label});
+        QVERIFY(result.success());
+        QCOMPARE(result.restored, QStringList {_manifest.presets[1].label});
+        QCOMPARE(result.unchanged, QStringList {_manifest.presets[0].label});
+        QCOMPARE(writesSince(before), 2 + 1);
+        QCOMPARE(storedContent(1), backupContent(1));
+        QCOMPARE(storedContent(3), other);
+    }
+
+    void aLostWriteFailsThatPresetAlone_data()
+    {
+        QTest::addColumn<bool>("stored");
+        // The device stored the preset but its acknowledgement was dropped: the
+        // second run finds it there and sends nothing.
+        QTest::newRow("dropped acknowledgement") << true;
+        // The write never reached the device: the second run sends it.
+        QTest::newRow("lost write") << false;
+    }
+
+    void aLostWriteFailsThatPresetAlone()
+    {
+        QFETCH(bool, stored);
+        QVERIFY(backUp("Cinder Deck"));
+        changeThree();
+        // Armed when the first write is about to go, after the device's presets came.
+        QObject context;
+        connect(_ui.get(), &ScriptedUiHost::progressChanged, &context, [&] {
+            if (_ui->progressUpdates.last().countText != u"1/3"_s)
+                return;
+            if (stored)
+                _sim.dropSendReport(DeviceCommand::presetTransfer, 1);
+            else
+                _sim.loseRequest(DeviceCommand::presetTransfer, 1);
+        });
+        const DeviceRestore::RestoreResult result = restore();
+        context.disconnect();
+        QVERIFY(!result.success());
+        QCOMPARE(labelsOf(result.failed), QStringList {_manifest.presets[1].label});
+        QCOMPARE(result.failed.first().reason, u"the device did not acknowledge it"_s);
+        QCOMPARE(result.restored,
+                 QStringList({_manifest.presets[2].label, _manifest.presets[3].label}));
+        QCOMPARE(storedContent(1) == backupContent(1), stored);
+
+        const int before = _sim.requestCount(DeviceCommand::presetTransfer);
+        const DeviceRestore::RestoreResult again = restore({_manifest.presets[1].label});
+        QVERIFY(again.success());
+        QCOMPARE(again.restored, stored ? QStringList() : QStringList {_manifest.presets[1].label});
+        QCOMPARE(writesSince(before), stored ? 1 : 2);
+        for (int p = 0; p < _manifest.presets.size(); ++p)
+            QCOMPARE(storedContent(p), backupContent(p));
+    }
+
+    void slotNamesThatDifferAreReported()
+    {
+        QVERIFY(backUp("Cinder Deck"));
+        BackupManifest::Manifest m = _manifest;
+        QVERIFY(!m.irSlots.isEmpty());
+        m.irSlots[0].used = true;
+        m.irSlots[0].name = u"Gone Room"_s;
+        QVERIFY(writeFile(_backup + u"/backup.json"_s, BackupManifest::write(m)));
+        const int before = _sim.requestCount(-1);
+        const DeviceRestore::RestoreResult result = restore();
+        QVERIFY(result.success());
+        QCOMPARE(result.slotDifferences.size(), 1);
+        QCOMPARE(result.slotDifferences[0].kind, u"IR"_s);
+        QCOMPARE(result.slotDifferences[0].slot, 1);
+        QCOMPARE(result.slotDifferences[0].backupName, u"Gone Room"_s);
+        QCOMPARE(_sim.requestCount(-1) - before, int(m.presets.size()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceRestore)
+#include "tst_device_restore.moc"
