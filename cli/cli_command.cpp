@@ -92,8 +92,8 @@ without the window. The device is found and connected as the program does.
 Commands:
 )HELP"_s + commands
         + uR"HELP(
-Every command but status and firmware needs a device that offers file
-management (see status).
+Every command but status, firmware and backups needs a device that offers
+file management (see status); backups needs none.
 
 Labels:
   presets                 as "list presets" shows them: P01..P50 and F01..F50,
@@ -119,9 +119,10 @@ Exit status:
   0  done
   1  the device or its state refused: no device, no file management, no such
      preset or slot on this device, an empty slot, a factory preset to reset,
-     a file whose content was refused, the device did not confirm, or any
-     outcome but "Export success" / "Import success"; or standard output
-     could not be written
+     a file whose content was refused, the device did not confirm, a backup
+     that failed or whose check refused it, a preset a restore could not send,
+     or any outcome but "Export success" / "Import success"; or standard
+     output could not be written
   2  usage error: unknown command, option or label, a name outside the rules,
      a missing file, a file of the wrong type (by its extension, or not a
      regular file: a folder, a pipe, a device), an unreadable file, a file

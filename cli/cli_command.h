@@ -24,6 +24,7 @@ public:
         fileManagement, // a device in its normal firmware that offers file management
         device, // a device in its normal firmware
         deviceOrUpdater, // a device in its normal firmware or in its updater
+        nothing, // no device: the command reads only files
     };
 
     virtual ~CliCommand() = default;

@@ -135,6 +135,10 @@ QCoro::Task<bool> CliSession::waitForAck(int command, int countBefore)
 QCoro::Task<int> CliSession::run(CliCommand *command)
 {
     const CliCommand::Needs needs = command->needs();
+    if (needs == CliCommand::Needs::nothing) {
+        QCoro::Task<int> reading = command->run(this);
+        co_return co_await reading;
+    }
     QCoro::Task<int> bringingUp = _bringUp(needs == CliCommand::Needs::deviceOrUpdater);
     const int up = co_await bringingUp;
     if (up != done)

@@ -14,6 +14,9 @@ CliParseResult parseImport(const CliVerbWords &words);
 CliParseResult parseImportIr(const CliVerbWords &words);
 CliParseResult parseImportClone(const CliVerbWords &words);
 CliParseResult parseFirmware(const CliVerbWords &words);
+CliParseResult parseBackup(const CliVerbWords &words);
+CliParseResult parseBackups(const CliVerbWords &words);
+CliParseResult parseRestore(const CliVerbWords &words);
 
 namespace {
 
@@ -63,6 +66,22 @@ constexpr CliVerb verbTable[] = {
      u"                          refuses, takes the file (progress on stderr); prints\n"
      u"                          the version the device runs afterwards. A device found\n"
      u"                          in its updater takes the file directly.\n"},
+    {u"backup", parseBackup, true,
+     u"  backup [--to DIR]       back up every preset (as export writes them) and the\n"
+     u"                          IR and clone slot names into a new folder under DIR\n"
+     u"                          (by default the backups folder of the user's data);\n"
+     u"                          prints the folder (progress on stderr)\n"},
+    {u"backups", parseBackups, true,
+     u"  backups [--in DIR]      the backups found, newest first: folder, model,\n"
+     u"                          created, presets (tab-separated; no device needed)\n"},
+    {u"restore", parseRestore, true,
+     u"  restore BACKUP [--only LABEL...] [--dry-run]\n"
+     u"                          put a backup (its folder or backup.json) back: it is\n"
+     u"                          checked first, then only the presets whose content\n"
+     u"                          differs are sent; --dry-run lists them (label, name on\n"
+     u"                          the device, name in the backup) and sends nothing.\n"
+     u"                          Prints restored, unchanged and failed presets and the\n"
+     u"                          IR and clone slot names that differ (not restored)\n"},
 };
 // clang-format on
 

@@ -1,6 +1,7 @@
 // brevane-cli import-clone clone:NN FILE.nam: the tone-model import of the clone
 // tab, with the file given instead of picked.
 #include "cli_command.h"
+#include "cli_progress.h"
 #include "cli_session.h"
 #include "cli_words.h"
 
@@ -9,63 +10,9 @@
 
 #include <QFileInfo>
 
-#include <cstdio>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#define brevaneIsATty _isatty
-#define brevaneFileNo _fileno
-#else
-#include <unistd.h>
-#define brevaneIsATty isatty
-#define brevaneFileNo fileno
-#endif
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool stderrIsTerminal()
-{
-    return brevaneIsATty(brevaneFileNo(stderr)) != 0;
-}
-
-// Prints the conversion's progress: on a terminal one line rewritten in place,
-// elsewhere one line per new percentage.
-class ProgressPrinter
-{
-public:
-    explicit ProgressPrinter(QTextStream &err)
-        : _err(err)
-        , _terminal(stderrIsTerminal())
-    { }
-
-    void show(const ProgressInfo &info, bool closed)
-    {
-        const QString line = info.message + u' ' + info.countText;
-        if (line != _last) {
-            _last = line;
-            if (_terminal)
-                _err << u"\r\x1b[2K"_s << line;
-            else
-                _err << line << Qt::endl;
-            _shown = true;
-        }
-        if (closed && _terminal && _shown)
-            _err << Qt::endl;
-        _err.flush();
-        if (closed) {
-            _last.clear();
-            _shown = false;
-        }
-    }
-
-private:
-    QTextStream &_err;
-    const bool _terminal;
-    QString _last;
-    bool _shown = false;
-};
 
 class ImportCloneCommand final : public CliCommand
 {

@@ -3,6 +3,7 @@
 #include "cli_command.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(_folder.isValid());
+        QFile manifest(_folder.filePath(u"backup.json"_s));
+        QVERIFY(manifest.open(QIODevice::WriteOnly));
         for (const char *name : {"good.prst", "good.wav", "good.nam"})
             QVERIFY2(QFileInfo(sourceFile(QString::fromLatin1(name))).isFile(), name);
     }
@@ -84,6 +87,21 @@ private Q_SLOTS:
         QTest::newRow("firmware") << QStringList {u"firmware"_s, sourceFile(u"good.bin"_s)}
                                   << QStringList {u"firmware"_s, sourceFile(u"good.bin"_s)}
                                   << int(CliCommand::Needs::deviceOrUpdater);
+        QTest::newRow("backup") << QStringList {u"backup"_s} << QStringList {u"backup"_s}
+                                << fileManagement;
+        QTest::newRow("backup --to")
+            << QStringList {u"backup"_s, u"--to"_s, folder}
+            << QStringList {u"backup"_s, u"--to"_s, folder} << fileManagement;
+        QTest::newRow("backups needs no device")
+            << QStringList {u"backups"_s, u"--in"_s, folder}
+            << QStringList {u"backups"_s, u"--in"_s, folder} << int(CliCommand::Needs::nothing);
+        QTest::newRow("restore --dry-run --only")
+            << QStringList {u"restore"_s, u"--dry-run"_s, folder, u"--only"_s, u"p2"_s, u"a1"_s}
+            << QStringList {u"restore"_s, folder, u"--only"_s, u"P02"_s, u"A01"_s, u"--dry-run"_s}
+            << fileManagement;
+        QTest::newRow("restore backup.json")
+            << QStringList {u"restore"_s, folder + u"/backup.json"_s}
+            << QStringList {u"restore"_s, folder + u"/backup.json"_s} << fileManagement;
     }
 
     void commands()
@@ -108,6 +126,39 @@ private Q_SLOTS:
         const QString nam = sourceFile(u"good.nam"_s);
 
         QTest::newRow("nothing") << QStringList {} << u"no command given"_s;
+        const QString folder = _folder.path();
+        QTest::newRow("backup into no folder")
+            << QStringList {u"backup"_s, u"--to"_s, folder + u"/none"_s}
+            << u"backup: \""_s + folder + u"/none\" is not a folder"_s;
+        QTest::newRow("backup with an operand")
+            << QStringList {u"backup"_s, folder}
+            << u"backup: unexpected \""_s + folder + u"\"; say where with --to DIR"_s;
+        QTest::newRow("backup --to twice")
+            << QStringList {u"backup"_s, u"--to"_s, folder, u"--to"_s, folder}
+            << u"backup: one --to DIR"_s;
+        QTest::newRow("backups --in nothing")
+            << QStringList {u"backups"_s, u"--in"_s} << u"backups: say where to look: --in DIR"_s;
+        QTest::newRow("restore nothing")
+            << QStringList {u"restore"_s}
+            << u"restore: name one backup: its folder or its backup.json"_s;
+        QTest::newRow("restore two")
+            << QStringList {u"restore"_s, folder, folder}
+            << u"restore: name one backup: its folder or its backup.json"_s;
+        QTest::newRow("restore --only without labels")
+            << QStringList {u"restore"_s, folder, u"--only"_s}
+            << u"restore: which presets? Give labels after --only"_s;
+        QTest::newRow("restore --only a slot")
+            << QStringList {u"restore"_s, folder, u"--only"_s, u"ir:01"_s}
+            << u"restore: unknown label \"ir:01\""_s + labelHint;
+        QTest::newRow("restore --only one preset twice")
+            << QStringList {u"restore"_s, folder, u"--only"_s, u"p1"_s, u"P01"_s}
+            << u"restore: \"P01\" is named twice"_s;
+        QTest::newRow("restore a preset file")
+            << QStringList {u"restore"_s, prst}
+            << u"restore: \""_s + prst + u"\" is neither a backup folder nor its backup.json"_s;
+        QTest::newRow("restore a missing manifest")
+            << QStringList {u"restore"_s, folder + u"/none/backup.json"_s}
+            << u"restore: cannot read \""_s + folder + u"/none/backup.json\": no such file"_s;
         QTest::newRow("only --") << QStringList {u"--"_s} << u"no command given"_s;
         QTest::newRow("an option as the verb")
             << QStringList {u"--frob"_s} << u"unknown option \"--frob\""_s;

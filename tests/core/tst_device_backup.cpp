@@ -6,9 +6,10 @@
 #include "backup/backup_check.h"
 #include "backup/device_backup.h"
 #include "extension/ex_int.h"
-#include "usb_tools/device_models.h"
 #include "readers/prst_file.h"
+#include "resource/app_identity.h"
 #include "test_files.h"
+#include "usb_tools/device_models.h"
 #include "utils/preset_utils.h"
 
 #include "scripted_ui_host.h"
@@ -248,8 +249,16 @@ private Q_SLOTS:
 
     void defaultParentIsInTheUserDataFolder()
     {
-        QCOMPARE(DeviceBackup::defaultParent(),
-                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/backups"_s);
+        // The window's own data folder, whatever the running program is called.
+        const QString name = QCoreApplication::applicationName();
+        const QString organization = QCoreApplication::organizationName();
+        setApplicationIdentity();
+        const QString windowFolder =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QCoreApplication::setApplicationName(name);
+        QCoreApplication::setOrganizationName(organization);
+        QCOMPARE(DeviceBackup::defaultParent(), windowFolder + u"/backups"_s);
+        QVERIFY(windowFolder.endsWith(u"/Brevane/BrevaneManager"_s));
     }
 };
 

@@ -50,6 +50,8 @@ expect 'brevane-cli export E' 'E01 E02 E03'
 expect 'brevane-cli rename P01 ' ''
 expect 'brevane-cli status --v' '--version'
 expect 'brevane-cli export --s' '--skip-clone --skip-ir'
+expect 'brevane-cli restore --' '-- --dry-run --help --native-lib --only --version'
+expect 'brevane-cli restore x --only p0' 'P01 P02 P03 P04 P05 P06 P07 P08 P09'
 
 # Files by the suffix each command takes (any case), and folders to go into.
 scratch=$(mktemp -d)
@@ -63,6 +65,10 @@ expect 'brevane-cli import c.prst --to p1' 'P10 P11 P12 P13 P14 P15 P16 P17 P18 
 expect 'brevane-cli import-clone clone:02 ' 'd.nam folder'
 expect 'brevane-cli firmware ' 'e.bin folder'
 expect 'brevane-cli export --all --to ' 'folder'
+expect 'brevane-cli backup --to ' 'folder'
+expect 'brevane-cli backups --in ' 'folder'
+touch backup.json
+expect 'brevane-cli restore ' 'backup.json folder'
 expect 'brevane-cli --native-lib ' 'folder libx.so'
 expect 'brevane-cli -- ' "$commands"
 expect 'brevane-cli rename -- ' "$(offered 'brevane-cli rename ')"

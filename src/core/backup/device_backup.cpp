@@ -1,6 +1,7 @@
 #include "device_backup.h"
 
 #include "provider/device_data_provider.h"
+#include "resource/app_identity.h"
 #include "resource/build_info.h"
 #include "resource/localizations.h"
 #include "runtime/debug_log.h"
@@ -71,23 +72,14 @@ QString makeTemporaryFolder(const QString &parent, const QString &finalName, QSt
 QString nameFolder(const QString &temporary, const QString &parent, const QString &finalName,
                    QString *error)
 {
-    for (int copy = 1; copy <= maxNameCopies; ++copy) {
-        const QString name =
-            copy == 1 ? finalName : finalName + u" ("_s + QString::number(copy) + u')';
-        const QString path = QDir(parent).filePath(name);
-        QString problem;
-        switch (WorkingFiles::renameNoReplace(temporary, path, &problem)) {
-        case WorkingFiles::Rename::done:
-            return path;
-        case WorkingFiles::Rename::taken:
-            continue;
-        case WorkingFiles::Rename::failed:
-            *error = path + u": "_s + problem;
-            return {};
-        }
-    }
-    *error = parent + u": no free name for "_s + finalName;
-    return {};
+    const auto nameAt = [&](int copy) -> QString {
+        return QDir(parent).filePath(
+            copy == 0 ? finalName : finalName + u" ("_s + QString::number(copy + 1) + u')');
+    };
+    const QString path = WorkingFiles::renameToFreeName(temporary, nameAt, maxNameCopies, error);
+    if (path.isEmpty() && error->isEmpty())
+        *error = parent + u": no free name for "_s + finalName;
+    return path;
 }
 
 QList<BackupManifest::Slot> irSlots(const DeviceDataProvider &data)
@@ -110,7 +102,10 @@ QList<BackupManifest::Slot> cloneSlots(const DeviceDataProvider &data)
 
 QString DeviceBackup::defaultParent()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/backups"_s;
+    // The window's data folder by its names, not the running program's: brevane-cli
+    // runs under a name of its own and must find the window's backups.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'
+        + AppIdentity::organizationName + u'/' + AppIdentity::applicationName + u"/backups"_s;
 }
 
 QString DeviceBackup::folderName(const QString &portName, const QDateTime &time)

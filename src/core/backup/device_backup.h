@@ -19,7 +19,8 @@ namespace DeviceBackup {
 // between two steps; what it had written is removed.
 using CancelFlag = std::shared_ptr<std::atomic_bool>;
 
-// "backups" in the per-user data folder.
+// "backups" in the window's per-user data folder (AppDataLocation of the window,
+// also from brevane-cli).
 QString defaultParent();
 
 // "<port name> <yyyy-MM-dd HH.mm.ss>" of the local time.

@@ -103,8 +103,8 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
     QList<int> positions;
     for (const int i : std::as_const(chosen))
         positions.append(manifest.presets[i].position);
-    ProgressDialog progress(
-        {tr(u"Restore from Backup"), tr(u"Reading the presets from the device"), 0.0, QString()});
+    ProgressDialog progress({tr(u"Restore from Backup"), tr(u"Reading the presets from the device"),
+                             0.0, u"0/"_s + QString::number(positions.size())});
     QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
     const QList<ZkByteList> current = co_await fetching;
     if (current.size() != positions.size()) {

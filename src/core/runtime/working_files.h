@@ -38,4 +38,28 @@ QString randomPart(int length = 6);
 int removeStale(const QString &folder, const QStringList &nameFilters,
                 std::chrono::milliseconds age);
 
+// Gives the file or folder at from the first name of nameAt(0), nameAt(1), ...,
+// nameAt(count - 1) that nothing has, never replacing anything; returns that
+// path. Empty when a rename fails (error: why) or every name is taken (error
+// empty); from is then left where it was.
+template<class NameAt>
+QString renameToFreeName(const QString &from, const NameAt &nameAt, int count, QString *error)
+{
+    for (int i = 0; i < count; ++i) {
+        const QString path = nameAt(i);
+        QString problem;
+        switch (renameNoReplace(from, path, &problem)) {
+        case Rename::done:
+            return path;
+        case Rename::taken:
+            continue;
+        case Rename::failed:
+            *error = path + QStringLiteral(": ") + problem;
+            return {};
+        }
+    }
+    error->clear();
+    return {};
+}
+
 } // namespace WorkingFiles

@@ -167,23 +167,17 @@ QString writeNewFile(const QString &folder, const QString &label, const QString 
         writeTemporary(folder, PrstFile::fileName(label, name, 0), bytes, error);
     if (temporary.isEmpty())
         return {};
-    for (int copy = 0; copy <= maxFileCopies; ++copy) {
-        const QString path = folder + u'/' + PrstFile::fileName(label, name, copy);
-        QString problem;
-        switch (WorkingFiles::renameNoReplace(temporary, path, &problem)) {
-        case WorkingFiles::Rename::done:
-            return path;
-        case WorkingFiles::Rename::taken:
-            continue;
-        case WorkingFiles::Rename::failed:
-            *error = path + u": "_s + problem;
-            QFile::remove(temporary);
-            return {};
-        }
+    const auto nameAt = [&folder, &label, &name](int copy) -> QString {
+        return folder + u'/' + PrstFile::fileName(label, name, copy);
+    };
+    const QString path =
+        WorkingFiles::renameToFreeName(temporary, nameAt, maxFileCopies + 1, error);
+    if (path.isEmpty()) {
+        QFile::remove(temporary);
+        if (error->isEmpty())
+            *error = folder + u": no free file name for "_s + label + u'-' + name;
     }
-    QFile::remove(temporary);
-    *error = folder + u": no free file name for "_s + label + u'-' + name;
-    return {};
+    return path;
 }
 
 WriteOutcome writePresetFiles(const ExportJob &job)
