@@ -289,6 +289,32 @@ def callback_message_seeds():
     }
 
 
+def backup_manifest_seeds():
+    def manifest(presets, fmt=1):
+        return {
+            "format": fmt, "model": "KTR7", "portName": "Cinder Deck", "firmware": "1.4.2",
+            "created": "2026-12-17T14:03:05+01:00", "program": "0.1.0",
+            "presets": presets,
+            "irSlots": [{"slot": 1, "name": "Room", "used": True},
+                        {"slot": 2, "name": "", "used": False}],
+            "cloneSlots": [{"slot": 1, "name": "Amp", "used": True}],
+        }
+
+    def preset(position, file, sha="ab" * 32):
+        return {"label": "P%02d" % (position + 1), "position": position, "name": "Clean",
+                "file": file, "sha256": sha, "usesUserIr": False, "usesClone": position == 1}
+
+    good = [preset(0, "P01-Clean.prst"), preset(1, "P02-Clean.prst")]
+    return {
+        "backup": json.dumps(manifest(good), indent=4).encode(),
+        "outside-file": json.dumps(manifest([preset(0, "../x.prst")])).encode(),
+        "position-twice": json.dumps(manifest([preset(0, "a.prst"), preset(0, "b.prst")])).encode(),
+        "short-sha": json.dumps(manifest([preset(0, "a.prst", "abc")])).encode(),
+        "format-2": json.dumps(manifest(good, 2)).encode(),
+        "not-json": b'{"format": 1,',
+    }
+
+
 DICTS = {
     "wav_reader": ["RIFF", "WAVE", "fmt ", "data", "JUNK", "LIST", "fact",
                    "\\x10\\x00\\x00\\x00", "\\x01\\x00", "\\x18\\x00", "\\x44\\xac\\x00\\x00"],
@@ -311,6 +337,11 @@ DICTS = {
     "tone_capture": ["VTSI", "ZKSI", "\\x00\\x0a\\x00\\x00", "\\x00\\x22\\x00\\x00",
                      "\\x88\\x0a\\x00\\x00", "\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff"],
     "firmware_version": ["V", "B", ".", "\\x01V", "V1.1.0", "2147483647"],
+    "backup_manifest": ["\"format\"", "\"model\"", "\"portName\"", "\"firmware\"",
+                        "\"created\"", "\"program\"", "\"presets\"", "\"label\"",
+                        "\"position\"", "\"name\"", "\"file\"", "\"sha256\"",
+                        "\"usesUserIr\"", "\"usesClone\"", "\"irSlots\"", "\"cloneSlots\"",
+                        "\"slot\"", "\"used\"", "\".prst\"", "true", "false", "null"],
 }
 
 
@@ -334,6 +365,7 @@ def main():
         "catalogue": catalogue_seeds(),
         "firmware_version": firmware_version_seeds(),
         "callback_message": callback_message_seeds(),
+        "backup_manifest": backup_manifest_seeds(),
         "sim_nam": sim_nam_seeds(),
         "sim_wav": sim_wav_seeds(),
     }
