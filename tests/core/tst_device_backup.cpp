@@ -1,7 +1,7 @@
 // Backing up the whole device through the library stand-in: the folder, the
 // files (what the preset export writes), the manifest, what a failed or
 // cancelled backup leaves (nothing), and the listing of backups.
-#include "data_fixture.h"
+#include "backup_fixture.h"
 
 #include "backup/backup_check.h"
 #include "backup/device_backup.h"
@@ -53,54 +53,15 @@ BackupManifest::Manifest manifestAt(const QString &created)
 
 } // namespace
 
-class TestDeviceBackup : public QObject
+class TestDeviceBackup : public BackupFixture
 {
     Q_OBJECT
-
-private:
-    SimTestFixture _fixture;
-    Sim &_sim = _fixture.sim;
-    std::unique_ptr<Rig> _rig;
-    std::unique_ptr<ScriptedUiHost> _ui;
-    std::unique_ptr<QTemporaryDir> _dir;
-
-    bool connectModel(const char *port)
-    {
-        _rig.reset();
-        _sim.reset();
-        _rig = std::make_unique<Rig>();
-        return _rig->connect(_sim, port)
-            && waitUntil([this] { return !_rig->modules->userIrFxids.isEmpty(); })
-            && _rig->fetch(DeviceCommand::presetList) && _rig->fetch(DeviceCommand::irList)
-            && _rig->fetch(DeviceCommand::cloneList);
-    }
-
-    QByteArray storedPayload(const char *port, int position)
-    {
-        QByteArray bytes(PrstFile::maxPayloadSize, '\0');
-        const int n = _sim.presetPayload(port, position, reinterpret_cast<uint8_t *>(bytes.data()),
-                                         int32_t(bytes.size()));
-        return n < 0 ? QByteArray() : bytes.first(n);
-    }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(_fixture.load(), qPrintable(_fixture.error())); }
 
-    void init()
-    {
-        _fixture.init();
-        _ui = std::make_unique<ScriptedUiHost>();
-        _dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(_dir->isValid());
-    }
-
-    void cleanup()
-    {
-        _rig.reset();
-        _ui.reset();
-        _dir.reset();
-        QVERIFY(_fixture.cleanup());
-    }
+    void init() { QVERIFY(setUp()); }
+    void cleanup() { QVERIFY(tearDown()); }
 
     void backsUpEveryPreset_data()
     {

@@ -2,7 +2,7 @@
 // content differs are sent, a damaged backup sends nothing, a dry run changes
 // nothing, --only keeps to its labels, and a preset whose acknowledgement is
 // lost is listed as failed and restored by a second run.
-#include "data_fixture.h"
+#include "backup_fixture.h"
 
 #include "backup/device_backup.h"
 #include "backup/device_restore.h"
@@ -42,39 +42,20 @@ QStringList labelsOf(const QList<DeviceRestore::Failure> &failures)
 
 } // namespace
 
-class TestDeviceRestore : public QObject
+class TestDeviceRestore : public BackupFixture
 {
     Q_OBJECT
 
 private:
-    SimTestFixture _fixture;
-    Sim &_sim = _fixture.sim;
-    std::unique_ptr<Rig> _rig;
-    std::unique_ptr<ScriptedUiHost> _ui;
-    std::unique_ptr<QTemporaryDir> _dir;
     QByteArray _port;
     QString _backup; // the folder of the backup the test made first
     BackupManifest::Manifest _manifest;
 
-    bool connectModel(const char *port)
-    {
-        _rig.reset();
-        _sim.reset();
-        _rig = std::make_unique<Rig>();
-        return _rig->connect(_sim, port)
-            && waitUntil([this] { return !_rig->modules->userIrFxids.isEmpty(); })
-            && _rig->fetch(DeviceCommand::presetList) && _rig->fetch(DeviceCommand::irList)
-            && _rig->fetch(DeviceCommand::cloneList);
-    }
-
     // The stored payload after its preset number.
     QByteArray storedContent(int position)
     {
-        QByteArray bytes(PrstFile::maxPayloadSize, '\0');
-        const int n =
-            _sim.presetPayload(_port.constData(), position,
-                               reinterpret_cast<uint8_t *>(bytes.data()), int32_t(bytes.size()));
-        return n < 4 ? QByteArray() : bytes.first(n).sliced(4);
+        const QByteArray payload = storedPayload(_port.constData(), position);
+        return payload.size() < 4 ? QByteArray() : payload.sliced(4);
     }
 
     QByteArray backupContent(int position)
@@ -129,21 +110,8 @@ private:
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(_fixture.load(), qPrintable(_fixture.error())); }
 
-    void init()
-    {
-        _fixture.init();
-        _ui = std::make_unique<ScriptedUiHost>();
-        _dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(_dir->isValid());
-    }
-
-    void cleanup()
-    {
-        _rig.reset();
-        _ui.reset();
-        _dir.reset();
-        QVERIFY(_fixture.cleanup());
-    }
+    void init() { QVERIFY(setUp()); }
+    void cleanup() { QVERIFY(tearDown()); }
 
     void roundTrip_data()
     {
