@@ -1,5 +1,7 @@
 #include "cli_words.h"
 
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 QString CliVerbWords::unknownOption(const QString &verb, const QString &option)
@@ -38,5 +40,33 @@ CliArguments splitCliArguments(const QStringList &arguments)
     }
     if (result.libraryPath && result.libraryPath->isEmpty())
         result.error = libraryOption + u" needs the path of a library"_s;
+    return result;
+}
+
+CliFolderOption takeFolderOption(const CliVerbWords &words, const QString &option,
+                                 const QString &where)
+{
+    CliFolderOption result;
+    bool given = false;
+    for (qsizetype i = 0; i < words.args.size(); ++i) {
+        const QString &word = words.args.at(i);
+        if (!words.isOption(i)) {
+            result.error = words.verb + u": unexpected \""_s + word + u"\"; give the folder with "_s
+                + option + u" DIR"_s;
+        } else if (word != option) {
+            result.error = CliVerbWords::unknownOption(words.verb, word);
+        } else if (given) {
+            result.error = words.verb + u": one "_s + option + u" DIR"_s;
+        } else if (i + 1 >= words.args.size()) {
+            result.error = words.verb + u": "_s + where + u": "_s + option + u" DIR"_s;
+        } else {
+            result.folder = words.args.at(++i);
+            given = true;
+            continue;
+        }
+        return result;
+    }
+    if (given && !QFileInfo(result.folder).isDir())
+        result.error = words.verb + u": \""_s + result.folder + u"\" is not a folder"_s;
     return result;
 }

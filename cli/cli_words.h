@@ -34,3 +34,14 @@ struct CliVerbWords
     // The usage error for an option the verb does not know.
     static QString unknownOption(const QString &verb, const QString &option);
 };
+
+// The one optional "OPTION DIR" of a verb that takes nothing else (backup --to,
+// backups --in): the folder as given (empty when the option is not), or the
+// usage error. where: what the folder is for, as in "say where the backup goes".
+struct CliFolderOption
+{
+    QString folder;
+    QString error;
+};
+CliFolderOption takeFolderOption(const CliVerbWords &words, const QString &option,
+                                 const QString &where);

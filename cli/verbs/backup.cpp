@@ -7,8 +7,6 @@
 
 #include "backup/device_backup.h"
 
-#include <QFileInfo>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -52,23 +50,9 @@ private:
 
 CliParseResult parseBackup(const CliVerbWords &words)
 {
-    QString parent;
-    bool given = false;
-    for (qsizetype i = 0; i < words.args.size(); ++i) {
-        const QString &word = words.args.at(i);
-        if (!words.isOption(i))
-            return CliParseResult::usage(u"backup: unexpected \""_s + word
-                                         + u"\"; say where with --to DIR"_s);
-        if (word != u"--to"_s)
-            return CliParseResult::usage(CliVerbWords::unknownOption(words.verb, word));
-        if (given)
-            return CliParseResult::usage(u"backup: one --to DIR"_s);
-        if (i + 1 >= words.args.size())
-            return CliParseResult::usage(u"backup: say where the backup goes: --to DIR"_s);
-        parent = words.args.at(++i);
-        given = true;
-    }
-    if (given && !QFileInfo(parent).isDir())
-        return CliParseResult::usage(u"backup: \""_s + parent + u"\" is not a folder"_s);
-    return CliParseResult::of(std::make_unique<BackupCommand>(parent));
+    const CliFolderOption parent =
+        takeFolderOption(words, u"--to"_s, u"say where the backup goes"_s);
+    if (!parent.error.isEmpty())
+        return CliParseResult::usage(parent.error);
+    return CliParseResult::of(std::make_unique<BackupCommand>(parent.folder));
 }

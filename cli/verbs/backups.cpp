@@ -5,8 +5,6 @@
 
 #include "backup/device_backup.h"
 
-#include <QFileInfo>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -46,23 +44,8 @@ private:
 
 CliParseResult parseBackups(const CliVerbWords &words)
 {
-    QString parent;
-    bool given = false;
-    for (qsizetype i = 0; i < words.args.size(); ++i) {
-        const QString &word = words.args.at(i);
-        if (!words.isOption(i))
-            return CliParseResult::usage(u"backups: unexpected \""_s + word
-                                         + u"\"; name the folder with --in DIR"_s);
-        if (word != u"--in"_s)
-            return CliParseResult::usage(CliVerbWords::unknownOption(words.verb, word));
-        if (given)
-            return CliParseResult::usage(u"backups: one --in DIR"_s);
-        if (i + 1 >= words.args.size())
-            return CliParseResult::usage(u"backups: say where to look: --in DIR"_s);
-        parent = words.args.at(++i);
-        given = true;
-    }
-    if (given && !QFileInfo(parent).isDir())
-        return CliParseResult::usage(u"backups: \""_s + parent + u"\" is not a folder"_s);
-    return CliParseResult::of(std::make_unique<BackupsCommand>(parent));
+    const CliFolderOption parent = takeFolderOption(words, u"--in"_s, u"say where to look"_s);
+    if (!parent.error.isEmpty())
+        return CliParseResult::usage(parent.error);
+    return CliParseResult::of(std::make_unique<BackupsCommand>(parent.folder));
 }

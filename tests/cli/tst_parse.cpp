@@ -132,7 +132,7 @@ private Q_SLOTS:
             << u"backup: \""_s + folder + u"/none\" is not a folder"_s;
         QTest::newRow("backup with an operand")
             << QStringList {u"backup"_s, folder}
-            << u"backup: unexpected \""_s + folder + u"\"; say where with --to DIR"_s;
+            << u"backup: unexpected \""_s + folder + u"\"; give the folder with --to DIR"_s;
         QTest::newRow("backup --to twice")
             << QStringList {u"backup"_s, u"--to"_s, folder, u"--to"_s, folder}
             << u"backup: one --to DIR"_s;
