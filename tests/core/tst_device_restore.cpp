@@ -60,8 +60,9 @@ private:
 
     QByteArray backupContent(int position)
     {
-        return readAll(_backup + u'/' + _manifest.presets[position].file)
-            .sliced(PrstFile::headerSize + 4);
+        const QByteArray file = readAll(_backup + u'/' + _manifest.presets[position].file);
+        return file.size() < PrstFile::headerSize + 4 ? QByteArray()
+                                                       : file.sliced(PrstFile::headerSize + 4);
     }
 
     // Connects the model and backs it up.
@@ -186,13 +187,16 @@ private Q_SLOTS:
             only = QStringList {u"P02"_s, u"P77"_s};
         }
         const int before = _sim.requestCount(-1);
+        const QByteArray storedBefore = storedContent(1);
         const DeviceRestore::RestoreResult result = restore(only);
         QVERIFY(result.refused());
         QVERIFY2(result.problems.join(u'\n').contains(problem),
                  qPrintable(result.problems.join(u'\n')));
         QVERIFY(flushBus());
         QCOMPARE(_sim.requestCount(-1), before);
-        QVERIFY(storedContent(1) != backupContent(1));
+        // The changed preset keeps its change: the device holds what it held.
+        QVERIFY(!storedBefore.isEmpty());
+        QCOMPARE(storedContent(1), storedBefore);
     }
 
     void dryRunChangesNothing()
