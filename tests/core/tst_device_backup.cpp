@@ -21,6 +21,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
 using TestFiles::writeFile;
@@ -164,6 +167,27 @@ private Q_SLOTS:
         QVERIFY(_ui->progressUpdates.size() >= 3);
         QCOMPARE(_ui->progressOpen, 0);
         QCOMPARE(everything(_dir->path()), QStringList());
+    }
+
+    void aStoppedBackupsFolderGoesOnceStale()
+    {
+        QVERIFY(connectModel("Cinder Deck"));
+        // What a killed run leaves: its hidden folder with a file or two in it.
+        const QString stale = u".Cinder Deck 2026-01-02 03.04.05.a1b2c3.part"_s;
+        const QString fresh = u".Cinder Deck 2026-01-02 03.04.06.d4e5f6.part"_s;
+        for (const QString &name : {stale, fresh}) {
+            QVERIFY(QDir(_dir->path()).mkpath(name));
+            QVERIFY(writeFile(_dir->filePath(name + u"/P01-Clean.prst"_s), "half"));
+        }
+        const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-11 * 60);
+        const timespec times[2] = {{old.toSecsSinceEpoch(), 0}, {old.toSecsSinceEpoch(), 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(_dir->filePath(stale)).constData(), times, 0),
+                 0);
+        const DeviceBackup::BackupResult result = await(DeviceBackup::backUp(_dir->path()));
+        QVERIFY2(result.success, qPrintable(result.error));
+        const QStringList left = everything(_dir->path());
+        QVERIFY2(!left.contains(stale), qPrintable(left.join(u", "_s)));
+        QVERIFY2(left.contains(fresh), qPrintable(left.join(u", "_s)));
     }
 
     void aBackupNeverReplacesAFolder()

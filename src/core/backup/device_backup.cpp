@@ -5,6 +5,7 @@
 #include "resource/build_info.h"
 #include "resource/localizations.h"
 #include "runtime/debug_log.h"
+#include "runtime/durations.h"
 #include "runtime/user_path.h"
 #include "runtime/working_files.h"
 #include "ui_boundary/ui_facade.h"
@@ -53,9 +54,15 @@ QString writeWhole(const QString &path, const QByteArray &bytes)
     return path + u": "_s + file.errorString();
 }
 
+// The temporary folders of backups: ".<port name> <date> <time>.<random>.part".
+const QString temporaryFolderFilter = u".* ????-??-?? ??.??.??.??????.part"_s;
+
 // A hidden folder of our own beside the final one; empty when none could be made.
+// The temporary folders of stopped runs (the process was killed) go first.
 QString makeTemporaryFolder(const QString &parent, const QString &finalName, QString *error)
 {
+    WorkingFiles::removeStale(parent, {temporaryFolderFilter},
+                              Durations::current().staleWorkingFile);
     QDir dir(parent);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name = u'.' + finalName + u'.' + WorkingFiles::randomPart() + u".part"_s;

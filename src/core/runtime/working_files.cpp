@@ -102,11 +102,16 @@ int removeStale(const QString &folder, const QStringList &nameFilters,
                 std::chrono::milliseconds age)
 {
     const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-qint64(age.count()));
-    const QFileInfoList candidates =
-        QDir(folder).entryInfoList(nameFilters, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    const QFileInfoList candidates = QDir(folder).entryInfoList(
+        nameFilters,
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
     int removed = 0;
     for (const QFileInfo &info : candidates) {
-        if (info.lastModified() < before && QFile::remove(info.filePath()))
+        if (info.lastModified() >= before)
+            continue;
+        // A working folder changes whenever its run adds a file to it.
+        if (info.isDir() ? QDir(info.filePath()).removeRecursively()
+                         : QFile::remove(info.filePath()))
             ++removed;
     }
     return removed;

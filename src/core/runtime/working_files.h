@@ -30,9 +30,9 @@ bool syncToDisk(QFileDevice &file);
 // A name part of `length` letters and digits, from the system's random source.
 QString randomPart(int length = 6);
 
-// Removes the regular files of folder that match a name filter (wildcards, hidden
-// names included) and were last changed more than age ago: working files that a
-// stopped program left behind. A program still at work touches its working
+// Removes the regular files and folders (with what they hold) of folder that match
+// a name filter (wildcards, hidden names included) and were last changed more than
+// age ago: working files and folders that a stopped program left behind. A program still at work touches its working
 // files within seconds, so a file that old belongs to none. Returns how many
 // were removed.
 int removeStale(const QString &folder, const QStringList &nameFilters,
