@@ -1,32 +1,41 @@
 #include "device_backup.h"
 
+#include "controller/global_event_bus.h"
 #include "provider/device_data_provider.h"
 #include "resource/app_identity.h"
 #include "resource/build_info.h"
 #include "resource/localizations.h"
 #include "runtime/debug_log.h"
 #include "runtime/durations.h"
+#include "runtime/poll_wait.h"
 #include "runtime/user_path.h"
 #include "runtime/working_files.h"
 #include "ui_boundary/ui_facade.h"
 #include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_commands.h"
+#include "usb_tools/device_events.h"
 #include "usb_tools/device_models.h"
 #include "utils/preset_utils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using ZkLocalizations::tr;
 
 namespace {
+
+// Ticks a list request may take before the device counts as silent.
+constexpr int listTickLimit = 90;
 
 // More backups of one device in one second than anyone makes.
 constexpr int maxNameCopies = 99;
@@ -120,6 +129,42 @@ QString DeviceBackup::folderName(const QString &portName, const QDateTime &time)
     return portName + u' ' + time.toLocalTime().toString(u"yyyy-MM-dd HH.mm.ss"_s);
 }
 
+QCoro::Task<bool> DeviceBackup::readLists()
+{
+    ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
+    QPointer<DeviceDataProvider> data = DeviceDataProvider::current();
+    if (!device || !data)
+        co_return false;
+    auto handled = std::make_shared<int>(-1); // the command of the last answer seen
+    QObject context;
+    const GlobalEventBus::Subscription watch = GlobalEventBus::instance().on<ZkMessageNoticeEvent>(
+        &context, [handled](const ZkMessageNoticeEvent &event) { *handled = event.command; });
+    for (const int command :
+         {DeviceCommand::presetList, DeviceCommand::irList, DeviceCommand::cloneList}) {
+        *handled = -1;
+        device = ZkDeviceManager::instance().getCurrentDevice();
+        if (!device || !data)
+            co_return false;
+        device->requestMessage(command);
+        const auto answered = [handled, command] {
+            return *handled == command;
+        };
+        QCoro::Task<bool> waiting = pollUntil(data, answered, listTickLimit);
+        if (!co_await waiting)
+            co_return false;
+    }
+    co_return true;
+}
+
+ProgressInfo DeviceBackup::cancellable(ProgressInfo info, const CancelFlag &cancel)
+{
+    if (cancel)
+        info.cancel = [cancel] {
+            cancel->store(true);
+        };
+    return info;
+}
+
 QCoro::Task<DeviceBackup::BackupResult> DeviceBackup::backUp(QString parent, CancelFlag cancel)
 {
     BackupResult result;
@@ -153,8 +198,10 @@ QCoro::Task<DeviceBackup::BackupResult> DeviceBackup::backUp(QString parent, Can
     manifest.cloneSlots = cloneSlots(*data);
     const bool bankLabels = model->presetLabels == PresetLabelStyle::banks;
 
-    ProgressDialog progress({tr(u"Back Up Device"), tr(u"Reading the presets from the device"), 0.0,
-                             countText(0, count)});
+    ProgressDialog progress(
+        cancellable({tr(u"Back Up Device"), tr(u"Reading the presets from the device"), 0.0,
+                     countText(0, count)},
+                    cancel));
     QList<int> positions;
     for (int p = 0; p < count; ++p)
         positions.append(p);
@@ -194,8 +241,9 @@ QCoro::Task<DeviceBackup::BackupResult> DeviceBackup::backUp(QString parent, Can
             result.cancelled = error.isEmpty();
             co_return result;
         }
-        progress.update({tr(u"Back Up Device"), tr(u"Writing the backup"), double(i + 1) / count,
-                         countText(i + 1, count)});
+        progress.update(cancellable({tr(u"Back Up Device"), tr(u"Writing the backup"),
+                                     double(i + 1) / count, countText(i + 1, count)},
+                                    cancel));
     }
     QFuture<QString> writingManifest = QtConcurrent::run(
         writeWhole, QDir(temporary).filePath(QString::fromUtf16(BackupManifest::fileName)),

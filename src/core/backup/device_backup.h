@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/backup_manifest.h"
+#include "ui_boundary/ui_facade.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,6 +19,15 @@ namespace DeviceBackup {
 // Set from elsewhere (a dialog's Cancel) to stop a running backup or restore
 // between two steps; what it had written is removed.
 using CancelFlag = std::shared_ptr<std::atomic_bool>;
+
+// Asks the connected device for its preset, IR and clone lists, one after the
+// other, and waits until each has been handled: what a backup and a restore
+// read. False when a list did not come.
+QCoro::Task<bool> readLists();
+
+// The progress a backup or restore shows, with "Cancel" setting the flag when
+// there is one.
+ProgressInfo cancellable(ProgressInfo info, const CancelFlag &cancel);
 
 // "backups" in the window's per-user data folder (AppDataLocation of the window,
 // also from brevane-cli).

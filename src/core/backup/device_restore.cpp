@@ -103,8 +103,10 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
     QList<int> positions;
     for (const int i : std::as_const(chosen))
         positions.append(manifest.presets[i].position);
-    ProgressDialog progress({tr(u"Restore from Backup"), tr(u"Reading the presets from the device"),
-                             0.0, u"0/"_s + QString::number(positions.size())});
+    ProgressDialog progress(DeviceBackup::cancellable(
+        {tr(u"Restore from Backup"), tr(u"Reading the presets from the device"), 0.0,
+         u"0/"_s + QString::number(positions.size())},
+        cancel));
     QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
     const QList<ZkByteList> current = co_await fetching;
     if (current.size() != positions.size()) {
@@ -135,8 +137,10 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
             result.failed.append({preset.label, u"not sent: the restore was cancelled"_s});
             continue;
         }
-        progress.update({tr(u"Restore from Backup"), tr(u"Sending presets"), double(n) / total,
-                         QString::number(n + 1) + u'/' + QString::number(total)});
+        progress.update(DeviceBackup::cancellable(
+            {tr(u"Restore from Backup"), tr(u"Sending presets"), double(n) / total,
+             QString::number(n + 1) + u'/' + QString::number(total)},
+            cancel));
         QCoro::Task<bool> sending =
             PresetUtils::sendPresets({checked.payloads.at(index)}, {preset.position});
         if (co_await sending)

@@ -23,6 +23,9 @@ struct ProgressInfo
     QString message;
     double fraction = -1;
     QString countText;
+    // When set, the dialog offers "Cancel", which calls it; the workflow stops at
+    // its next step and closes the dialog itself.
+    std::function<void()> cancel {};
 };
 
 class UiHost

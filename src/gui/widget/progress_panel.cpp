@@ -1,5 +1,7 @@
 #include "progress_panel.h"
 
+#include "resource/localizations.h"
+#include "st_button.h"
 #include "st_text.h"
 #include "style/app_style.h"
 
@@ -60,6 +62,7 @@ ProgressPanel::ProgressPanel(const ProgressInfo &info, QWidget *parent)
     , _message(new StText(QString(), StTextStyle::base18(), {18, 400, {}}, 3, this))
     , _bar(new LinearProgressBar(this))
     , _count(new StText(QString(), StTextStyle::base15(), {15, 400, AppStyle::accent()}, 1, this))
+    , _cancelButton(new StButton(ZkLocalizations::tr(u"Cancel"), StButton::Look::outlined, this))
 {
     setObjectName(u"progressPanel"_s);
     _title->setObjectName(u"progressTitle"_s);
@@ -86,6 +89,16 @@ ProgressPanel::ProgressPanel(const ProgressInfo &info, QWidget *parent)
     contentLayout->addWidget(_message);
     contentLayout->addWidget(_bar);
     contentLayout->addWidget(_count, 0, Qt::AlignHCenter);
+    _cancelButton->setObjectName(u"progressCancel"_s);
+    _cancelButton->setFixedSize(120, 36);
+    contentLayout->addWidget(_cancelButton, 0, Qt::AlignHCenter);
+    connect(_cancelButton, &QAbstractButton::clicked, this, [this] {
+        if (_cancelRequested || !_cancel)
+            return;
+        _cancelRequested = true;
+        _cancelButton->setEnabled(false);
+        _cancel();
+    });
 
     body()->addWidget(header);
     body()->addWidget(content);
@@ -99,6 +112,8 @@ void ProgressPanel::setInfo(const ProgressInfo &info)
     _bar->setVisible(info.fraction >= 0);
     _bar->setFraction(std::max(0.0, info.fraction));
     _count->setText(info.countText);
+    _cancel = info.cancel;
+    _cancelButton->setVisible(bool(_cancel));
 }
 
 double ProgressPanel::fraction() const
