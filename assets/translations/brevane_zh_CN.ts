@@ -901,6 +901,126 @@
         <translation>正在发送预设</translation>
     </message>
     <message>
+        <source>The device did not send its lists</source>
+        <translation>设备没有发送其列表</translation>
+    </message>
+    <message>
+        <source>Backup saved</source>
+        <translation>备份已保存</translation>
+    </message>
+    <message>
+        <source>Backup cancelled; nothing was kept</source>
+        <translation>备份已取消，未保留任何内容</translation>
+    </message>
+    <message>
+        <source>Backup failed</source>
+        <translation>备份失败</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>固件</translation>
+    </message>
+    <message>
+        <source>%1 presets</source>
+        <translation>%1 个预设</translation>
+    </message>
+    <message>
+        <source>Backups in</source>
+        <translation>备份位置</translation>
+    </message>
+    <message>
+        <source>Change Folder…</source>
+        <translation>更改文件夹…</translation>
+    </message>
+    <message>
+        <source>Choose the folder of your backups</source>
+        <translation>选择备份所在的文件夹</translation>
+    </message>
+    <message>
+        <source>No backups found in this folder</source>
+        <translation>此文件夹中没有找到备份</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <source>Retry failed</source>
+        <translation>重试失败项</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>(empty)</source>
+        <translation>（空）</translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation>已更改</translation>
+    </message>
+    <message>
+        <source>now</source>
+        <translation>现为</translation>
+    </message>
+    <message>
+        <source>The device holds this backup's presets; nothing to restore</source>
+        <translation>设备上的预设与此备份相同，无需恢复</translation>
+    </message>
+    <message>
+        <source>%1 of %2 presets differ from the device and are ticked</source>
+        <translation>%2 个预设中有 %1 个与设备上的不同，已勾选</translation>
+    </message>
+    <message>
+        <source>Please select the presets to restore</source>
+        <translation>请选择要恢复的预设</translation>
+    </message>
+    <message>
+        <source>This backup cannot be restored; nothing was sent:</source>
+        <translation>此备份无法恢复，未发送任何内容：</translation>
+    </message>
+    <message>
+        <source>Nothing to send: the device holds the backup's presets</source>
+        <translation>无需发送：设备上的预设与备份相同</translation>
+    </message>
+    <message>
+        <source>Restored</source>
+        <translation>已恢复</translation>
+    </message>
+    <message>
+        <source>Unchanged</source>
+        <translation>未更改</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>the device did not acknowledge it</source>
+        <translation>设备没有确认</translation>
+    </message>
+    <message>
+        <source>not sent: the restore was cancelled</source>
+        <translation>未发送：恢复已取消</translation>
+    </message>
+    <message>
+        <source>IR slot %1: %2 on the device, %3 in the backup (slots are not restored)</source>
+        <translation>IR 插槽 %1：设备上为 %2，备份中为 %3（插槽不会被恢复）</translation>
+    </message>
+    <message>
+        <source>Clone slot %1: %2 on the device, %3 in the backup (slots are not restored)</source>
+        <translation>克隆插槽 %1：设备上为 %2，备份中为 %3（插槽不会被恢复）</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

@@ -3,11 +3,13 @@
 #include "extension/ex_string.h"
 #include "keyboard_focus.h"
 #include "pages/Setting/site_settings.h"
+#include "pages/backup/backup_actions.h"
 #include "resource/localizations.h"
 #include "style/app_style.h"
 #include "ui_boundary/ui_facade.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "utils/sp_utils.h"
+#include "widget/root_navigator.h"
 #include "widget/st_text.h"
 #include "widget/svg_icon.h"
 
@@ -82,6 +84,16 @@ void HomeMenuWidget::_buildMenu()
     _menu = new QMenu(this);
     _menu->setObjectName(u"homeMenu"_s);
     _menu->setStyleSheet(menuStyleSheet());
+
+    // The whole device's backup and restore sit here rather than on the file
+    // manage page: they act on everything the device holds, not on the listed
+    // items of one tab, and stay where they are whichever page is shown.
+    connect(addEntry(_menu, u"menuBackUp"_s, ZkLocalizations::tr(u"Back Up Device")),
+            &QAction::triggered, this, [] { BackupActions::backUpDevice(); });
+    connect(addEntry(_menu, u"menuRestore"_s, ZkLocalizations::tr(u"Restore from Backup")),
+            &QAction::triggered, this,
+            [] { BackupActions::openRestore(RootNavigator::current()); });
+    _menu->addSeparator();
 
     QMenu *help = _menu->addMenu(ZkLocalizations::tr(u"Help"));
     help->setObjectName(u"helpMenu"_s);

@@ -7,8 +7,9 @@ class QAction;
 class QMenu;
 
 // The menu at the foot of the guide column. Hovering its "Menu" row opens a
-// popup beside the guide column with Help (Manual, Feedback), About and
-// Language (English, 中文). While the popup is open the row is highlighted.
+// popup beside the guide column with "Back Up Device", "Restore from Backup",
+// Help (Manual, Feedback), About and Language (English, 中文). While the
+// popup is open the row is highlighted.
 class HomeMenuWidget : public QWidget
 {
     Q_OBJECT
