@@ -2,14 +2,16 @@
 # Builds the screenshot tool and renders the file manage page of a simulated
 # "Cinder Deck" (each tab with items selected), the import select dialog and
 # the import progress dialog, in English and Chinese, offscreen into
-# docs/screenshots/ (or the folder given as $1).
+# docs/screenshots/ (or the folder given as $1). GRAB_TOOL names another picture
+# tool of the same shape (grab-backup.sh runs grab_backup through it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${BUILD_DIR:-build/default}
+tool=${GRAB_TOOL:-grab_file_manage}
 out=${1:-docs/screenshots}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target grab_file_manage brevane_native
+cmake --build "$build" -j2 --target "$tool" brevane_native
 mkdir -p "$out"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -19,5 +21,5 @@ for language in en zh; do
     env -u BREVANE_NATIVE_LIB BREVANE_SIM_DEVICES="Cinder Deck" \
         HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
         BREVANE_SIM_STATE="$home/sim-state" QT_QPA_PLATFORM=offscreen \
-        "$build/bin/grab_file_manage" "$out" "$language"
+        "$build/bin/$tool" "$out" "$language"
 done

@@ -44,13 +44,7 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("BREVANE_SIM_DEVICES"))
         qputenv("BREVANE_SIM_DEVICES", "Cinder Deck");
     QApplication app(argc, argv);
-    setApplicationIdentity();
-    PreferenceUtils::init();
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"docs/screenshots"_s;
-    const QString language = argc > 2 ? QString::fromLocal8Bit(argv[2]) : u"en"_s;
-    ZkLocalizations::load(language);
-    applyAppStyle(app);
-    QDir().mkpath(folder);
+    const auto [folder, language] = Grab::start(app, argc, argv);
 
     MyApp frame(language);
     frame.resize(950, 740);

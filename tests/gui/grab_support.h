@@ -2,6 +2,12 @@
 // for a state, and saving a widget's picture into a folder.
 #pragma once
 
+#include "resource/app_identity.h"
+#include "resource/localizations.h"
+#include "style/app_style.h"
+#include "utils/sp_utils.h"
+
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -37,6 +43,28 @@ inline bool save(QWidget *widget, const QString &folder, const QString &name, in
     const bool ok = widget->grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
     return ok;
+}
+
+// The start of a picture tool, after its QApplication: the application's
+// identity and preferences, the output folder (argument 1, made when missing) and
+// the language (argument 2: en or zh) with its texts and the style.
+struct Start
+{
+    QString folder;
+    QString language;
+};
+
+inline Start start(QApplication &app, int argc, char *argv[])
+{
+    setApplicationIdentity();
+    PreferenceUtils::init();
+    Start start;
+    start.folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    start.language = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("en");
+    ZkLocalizations::load(start.language);
+    applyAppStyle(app);
+    QDir().mkpath(start.folder);
+    return start;
 }
 
 } // namespace Grab
