@@ -7,16 +7,9 @@
 // beforehand and taken off, so "program CPU" is the work of the program.
 //
 //   bench_presets [--rounds N] [--native-lib PATH]
-#include "controller/connect_controller.h"
-#include "provider/device_data_provider.h"
-#include "provider/module_provider.h"
-#include "provider/page_provider.h"
-#include "runtime/durations.h"
-#include "usb_tools/ZkDeviceManager.h"
-#include "usb_tools/device_manager.h"
 #include "utils/preset_utils.h"
 
-#include "bench_support.h"
+#include "bench_device_session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,109 +21,27 @@
 
 using namespace Qt::StringLiterals;
 using namespace BenchSupport;
-
-namespace {
-
-struct Sample
-{
-    double wallMs = 0;
-    double processMs = 0;
-    double uiMs = 0;
-    int pumpTicks = 0;
-};
-
-// Counts the ticks of the open device's pump, which runs while anything waits.
-class PumpCounter
-{
-public:
-    explicit PumpCounter(ZkDevice *device)
-    {
-        if (device && device->pumpTimer)
-            QObject::connect(device->pumpTimer, &QTimer::timeout, &_context, [this] { ++ticks; });
-    }
-    int ticks = 0;
-
-private:
-    QObject _context;
-};
-
-template<class Work> Sample measure(PumpCounter &pump, Work work)
-{
-    QElapsedTimer wall;
-    const double process = processCpuMs();
-    const double ui = threadCpuMs();
-    const int ticks = pump.ticks;
-    wall.start();
-    work();
-    return {double(wall.nsecsElapsed()) / 1e6, processCpuMs() - process, threadCpuMs() - ui,
-            pump.ticks - ticks};
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
-} // namespace
+using namespace BenchDevice;
 
 int main(int argc, char *argv[])
 {
-    if (!qEnvironmentVariableIsSet("BREVANE_SIM_DEVICES"))
-        qputenv("BREVANE_SIM_DEVICES", "Cinder Deck");
     // The simulated device keeps its memory in a folder of this run only.
     QTemporaryDir state;
-    if (!qEnvironmentVariableIsSet("BREVANE_SIM_STATE"))
-        qputenv("BREVANE_SIM_STATE", state.path().toUtf8());
+    useSimulatedDevice(state);
     QCoreApplication app(argc, argv);
+    const int rounds = prepare(app.arguments());
 
-    int rounds = 5;
-    const QStringList args = app.arguments();
-    if (const qsizetype at = args.indexOf(u"--rounds"_s); at >= 0 && at + 1 < args.size())
-        rounds = std::max(1, args[at + 1].toInt());
-    if (const qsizetype at = args.indexOf(u"--native-lib"_s); at >= 0 && at + 1 < args.size())
-        DeviceManager::setLibraryPath(args[at + 1]);
-
-    // Short ticks, so that a wait ends soon after the device is done; long enough
-    // that the 150 ticks of the import wait outlast the simulated device, which
-    // writes its whole memory to disk after every stored preset.
-    auto &durations = Durations::current();
-    durations.waitTick = Durations::ms(20);
-    durations.softStateDelay = Durations::ms(50);
-
-    DeviceDataProvider data;
-    ModuleProvider modules;
-    PageProvider pages(&data, &modules);
-    ConnectController connector(nullptr);
+    Session session;
+    if (!session.bringUp())
+        return 1;
     ZkDeviceManager &manager = ZkDeviceManager::instance();
-    const bool ready = runUntil(
-        [&] {
-            return manager.getCurrentDevice() && !data.globalModel().firmWareVersion.isEmpty()
-                && !modules.userIrFxids.isEmpty();
-        },
-        15000);
-    if (!ready) {
-        std::fprintf(stderr, "no device connected (library: %s)\n",
-                     qPrintable(DeviceManager::libraryPath()));
-        return 1;
-    }
-    manager.getCurrentDevice()->requestMessage(0x40);
-    if (!runUntil([&] { return data.presetList().size() == 100; }, 5000)) {
-        std::fprintf(stderr, "the device did not list 100 presets\n");
-        return 1;
-    }
     QList<int> positions;
     for (int p = 0; p < 100; ++p)
         positions << p;
 
     // What waiting costs: the running device pump and nothing else.
     PumpCounter pump(manager.getCurrentDevice());
-    const Sample idle = measure(pump, [] { runUntil([] { return false; }, 2000); });
-    const double uiPerTick = idle.pumpTicks > 0 ? idle.uiMs / idle.pumpTicks : 0;
-    std::printf("idle, device pump running: %.1f ms UI thread CPU per second, %.0f pump ticks per "
-                "second, %.1f us per tick\n",
-                idle.uiMs / idle.wallMs * 1000, idle.pumpTicks / idle.wallMs * 1000,
-                uiPerTick * 1000);
+    const double uiPerTick = idleCostPerTick(pump);
 
     // Without a screen the warnings answer "OK": every preset goes, without its IR or clone.
     const PresetUtils::WarningAction ok = PresetUtils::warningPrompt(PresetUtils::exportIrWarning);
