@@ -1,6 +1,7 @@
 // brevane-cli backup [--to DIR]: every preset and the slot names into a new
 // backup folder under DIR (by default the backups folder of the user's data).
 #include "cli_command.h"
+#include "cli_interrupt.h"
 #include "cli_progress.h"
 #include "cli_session.h"
 #include "cli_words.h"
@@ -33,8 +34,13 @@ public:
         }
         const QString parent = _parent.isEmpty() ? DeviceBackup::defaultParent() : _parent;
         const ScopedProgressPrinter printer(session->err());
-        QCoro::Task<DeviceBackup::BackupResult> backingUp = DeviceBackup::backUp(parent);
+        const InterruptCancels interrupt({});
+        QCoro::Task<DeviceBackup::BackupResult> backingUp =
+            DeviceBackup::backUp(parent, interrupt.flag());
         const DeviceBackup::BackupResult result = co_await backingUp;
+        if (result.cancelled)
+            co_return session->fail(CliSession::deviceFailure,
+                                    u"backup: interrupted; nothing was kept"_s);
         if (!result.success)
             co_return session->fail(CliSession::deviceFailure,
                                     u"backup: nothing was kept: "_s + result.error);

@@ -1,6 +1,7 @@
 // brevane-cli restore BACKUP [--only LABEL...] [--dry-run]: the presets of a
 // backup that differ from the device's, sent after the backup passed its check.
 #include "cli_command.h"
+#include "cli_interrupt.h"
 #include "cli_preset_transfer.h"
 #include "cli_progress.h"
 #include "cli_session.h"
@@ -47,8 +48,9 @@ public:
                 co_return CliSession::deviceFailure;
         }
         const ScopedProgressPrinter printer(session->err());
+        const InterruptCancels interrupt({});
         QCoro::Task<DeviceRestore::RestoreResult> restoring =
-            DeviceRestore::restore(_backup, CliItemLabel::texts(_only), _dryRun);
+            DeviceRestore::restore(_backup, CliItemLabel::texts(_only), _dryRun, interrupt.flag());
         const DeviceRestore::RestoreResult result = co_await restoring;
         QTextStream &out = session->out();
         if (result.refused()) {

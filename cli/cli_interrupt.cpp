@@ -1,0 +1,58 @@
+#include "cli_interrupt.h"
+
+#include <atomic>
+
+#if defined(Q_OS_UNIX)
+#include <csignal>
+
+namespace {
+
+// The flag the handler sets: a lock-free atomic, which a signal handler may store to.
+std::atomic<std::atomic_bool *> target {nullptr};
+struct sigaction previousInt
+{
+};
+struct sigaction previousTerm
+{
+};
+
+void onSignal(int)
+{
+    if (std::atomic_bool *flag = target.load())
+        flag->store(true);
+}
+
+} // namespace
+
+InterruptCancels::InterruptCancels(DeviceBackup::CancelFlag flag)
+    : _flag(flag ? std::move(flag) : std::make_shared<std::atomic_bool>(false))
+{
+    static_assert(std::atomic<std::atomic_bool *>::is_always_lock_free);
+    target.store(_flag.get());
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    // The handler is used once; a second signal finds the default and ends the program.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, &previousInt);
+    sigaction(SIGTERM, &action, &previousTerm);
+}
+
+InterruptCancels::~InterruptCancels()
+{
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
+    target.store(nullptr);
+}
+
+#else
+
+InterruptCancels::InterruptCancels(DeviceBackup::CancelFlag flag)
+    : _flag(flag ? std::move(flag) : std::make_shared<std::atomic_bool>(false))
+{ }
+
+InterruptCancels::~InterruptCancels() = default;
+
+#endif

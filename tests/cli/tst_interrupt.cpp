@@ -1,0 +1,73 @@
+// Ctrl+C during a backup or restore: the first signal only sets the run's cancel
+// flag, a second would end the program, and the earlier handler is back after.
+#include "cli_interrupt.h"
+
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t earlierHandlerCalls = 0;
+
+void earlierHandler(int)
+{
+    earlierHandlerCalls = earlierHandlerCalls + 1;
+}
+
+bool handlerIs(int signal, void (*handler)(int))
+{
+    struct sigaction current
+    {
+    };
+    sigaction(signal, nullptr, &current);
+    return current.sa_handler == handler;
+}
+
+} // namespace
+
+class TestInterrupt : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstSignalCancelsThenTheEarlierHandlerReturns_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl+C") << SIGINT;
+        QTest::newRow("terminate") << SIGTERM;
+    }
+
+    void firstSignalCancelsThenTheEarlierHandlerReturns()
+    {
+        QFETCH(int, signal);
+        std::signal(signal, earlierHandler);
+        earlierHandlerCalls = 0;
+        {
+            auto flag = std::make_shared<std::atomic_bool>(false);
+            const InterruptCancels interrupt(flag);
+            QCOMPARE(interrupt.flag(), flag);
+            std::raise(signal);
+            QVERIFY(flag->load());
+            QCOMPARE(int(earlierHandlerCalls), 0);
+            // A second signal would end the program.
+            QVERIFY(handlerIs(signal, SIG_DFL));
+        }
+        QVERIFY(handlerIs(signal, earlierHandler));
+        std::raise(signal);
+        QCOMPARE(int(earlierHandlerCalls), 1);
+        std::signal(signal, SIG_DFL);
+    }
+
+    void withoutAFlagItMakesItsOwn()
+    {
+        const InterruptCancels interrupt({});
+        QVERIFY(interrupt.flag());
+        QVERIFY(!interrupt.flag()->load());
+        std::raise(SIGINT);
+        QVERIFY(interrupt.flag()->load());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInterrupt)
+#include "tst_interrupt.moc"
