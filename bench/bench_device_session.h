@@ -9,6 +9,7 @@
 #include "provider/module_provider.h"
 #include "provider/page_provider.h"
 #include "runtime/durations.h"
+#include "runtime/poll_wait.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_manager.h"
 
@@ -19,6 +20,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -130,13 +133,17 @@ struct Session
     }
 };
 
-// What waiting costs: the UI thread's CPU per pump tick while nothing else runs.
+// What waiting costs: the UI thread's CPU per pump tick while a workflow's wait
+// runs (pollUntil, which holds the pump at its fast rate, awaited as the
+// workflows are) and nothing else does: 100 ticks of a condition that never holds.
 inline double idleCostPerTick(PumpCounter &pump)
 {
-    const Sample idle = measure(pump, [] { BenchSupport::runUntil([] { return false; }, 2000); });
+    const Sample idle = measure(pump, [] {
+        QCoro::waitFor(pollUntil(nullptr, [] { return false; }, 100));
+    });
     const double perTick = idle.pumpTicks > 0 ? idle.uiMs / idle.pumpTicks : 0;
-    std::printf("idle, device pump running: %.1f ms UI thread CPU per second, %.0f pump ticks per "
-                "second, %.1f us per tick\n",
+    std::printf("a wait alone, device pump running: %.1f ms UI thread CPU per second, %.0f pump "
+                "ticks per second, %.1f us per tick\n",
                 idle.uiMs / idle.wallMs * 1000, idle.pumpTicks / idle.wallMs * 1000,
                 perTick * 1000);
     return perTick;
