@@ -901,6 +901,126 @@
         <translation>正在发送预设</translation>
     </message>
     <message>
+        <source>(empty)</source>
+        <translation>（空）</translation>
+    </message>
+    <message>
+        <source>Select a preset first</source>
+        <translation>请先选择预设</translation>
+    </message>
+    <message>
+        <source>Select only one preset to rename</source>
+        <translation>重命名时只能选择一个预设</translation>
+    </message>
+    <message>
+        <source>Factory presets have no factory content to reset to</source>
+        <translation>出厂预设没有可恢复的出厂内容</translation>
+    </message>
+    <message>
+        <source>Select a slot first</source>
+        <translation>请先选择一个位置</translation>
+    </message>
+    <message>
+        <source>The module list has no entry for this slot yet</source>
+        <translation>模块列表中还没有此位置的条目</translation>
+    </message>
+    <message>
+        <source>This slot is empty</source>
+        <translation>此位置为空</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Retry failed</source>
+        <translation>重试失败项</translation>
+    </message>
+    <message>
+        <source>The device did not send the preset in time</source>
+        <translation>设备未及时发送该预设</translation>
+    </message>
+    <message>
+        <source>Exported %1 presets</source>
+        <translation>已导出 %1 个预设</translation>
+    </message>
+    <message>
+        <source>%1 left out because they use a user IR</source>
+        <translation>%1 个因使用用户 IR 而未导出</translation>
+    </message>
+    <message>
+        <source>%1 left out because they use a sound clone</source>
+        <translation>%1 个因使用声音克隆而未导出</translation>
+    </message>
+    <message>
+        <source>%1 could not be exported</source>
+        <translation>%1 个无法导出</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1；%2</translation>
+    </message>
+    <message>
+        <source>Delete %1? This action cannot be undone</source>
+        <translation>删除 %1？此操作无法撤销</translation>
+    </message>
+    <message>
+        <source>Reset preset %1?</source>
+        <translation>重置预设 %1？</translation>
+    </message>
+    <message>
+        <source>Reset %1 presets: %2?</source>
+        <translation>重置 %1 个预设：%2？</translation>
+    </message>
+    <message>
+        <source>Reset %1 presets?</source>
+        <translation>重置 %1 个预设？</translation>
+    </message>
+    <message>
+        <source>Search by name or label</source>
+        <translation>按名称或编号搜索</translation>
+    </message>
+    <message>
+        <source>No device connected</source>
+        <translation>未连接设备</translation>
+    </message>
+    <message>
+        <source>Firmware %1</source>
+        <translation>固件 %1</translation>
+    </message>
+    <message>
+        <source>%1 selected, %2 of them hidden by the search</source>
+        <translation>已选择 %1 个，其中 %2 个被搜索隐藏</translation>
+    </message>
+    <message>
+        <source>%1 selected</source>
+        <translation>已选择 %1 个</translation>
+    </message>
+    <message>
+        <source>Import here</source>
+        <translation>导入到此处</translation>
+    </message>
+    <message>
+        <source>Drop .prst preset files here: on the list to choose their places, or one file on a preset to replace it</source>
+        <translation>请把 .prst 预设文件拖到这里：拖到列表上可选择位置，拖到某个预设上则替换该预设</translation>
+    </message>
+    <message>
+        <source>Drop one .wav file on an IR slot</source>
+        <translation>请把一个 .wav 文件拖到某个 IR 位置上</translation>
+    </message>
+    <message>
+        <source>Drop one .nam tone model on a clone slot</source>
+        <translation>请把一个 .nam 音色模型拖到某个克隆位置上</translation>
+    </message>
+    <message>
+        <source>Firmware files go on the firmware update page</source>
+        <translation>固件文件请拖到固件更新页面</translation>
+    </message>
+    <message>
+        <source>The device did not confirm the preset in time</source>
+        <translation>设备未及时确认该预设</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>
