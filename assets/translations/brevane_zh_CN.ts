@@ -1021,6 +1021,30 @@
         <translation>设备未及时确认该预设</translation>
     </message>
     <message>
+        <source>Waiting for a firmware file to be chosen</source>
+        <translation>正在等待选择固件文件</translation>
+    </message>
+    <message>
+        <source>Waiting for the device to restart into its updater</source>
+        <translation>正在等待设备重启进入升级模式</translation>
+    </message>
+    <message>
+        <source>Waiting for the device to answer</source>
+        <translation>正在等待设备响应</translation>
+    </message>
+    <message>
+        <source>The firmware transfer was cut off. The device will come back in its updater: choose the file and update again.</source>
+        <translation>固件传输已中断。设备将以升级模式重新出现：请选择文件并再次更新。</translation>
+    </message>
+    <message>
+        <source>Firmware updated: the device now runs %1</source>
+        <translation>固件已更新：设备现在运行 %1</translation>
+    </message>
+    <message>
+        <source>Drop one firmware .bin file here</source>
+        <translation>请把一个固件 .bin 文件拖到这里</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

@@ -215,6 +215,10 @@ void FileManagePage::_openContextMenu(int position, QPoint globalPosition)
     menu->setObjectName(u"fileManageContextMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setFont(AppStyle::sourceFont(14));
+    // A disabled entry is grey, without the style's etched shadow under it.
+    QPalette palette = menu->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
+    menu->setPalette(palette);
     using Action = FileManageRules::Action;
     const auto add = [this, menu](const char16_t *label, const QString &name, bool enabled,
                                   std::function<void()> run) {
