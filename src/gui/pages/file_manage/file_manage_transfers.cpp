@@ -160,25 +160,38 @@ QCoro::Task<> importIr(int fxid, int position)
         showOutcome(result.message, result.success);
 }
 
-QCoro::Task<> importIrFile(int fxid, int position, QString path)
+namespace {
+
+// A slot's import with a file already chosen, behind the busy overlay, ending
+// with one toast of its message.
+template<typename Result> QCoro::Task<> importChosenFile(std::function<QCoro::Task<Result>()> start)
 {
     BusyOverlay overlay = LoadingUtils::showLoading();
-    QCoro::Task<ImportIrResult> importing =
-        ImportIRHelper::importPicked(ImportIRHelper::readIrFiles({path}), fxid, position);
-    const ImportIrResult result = co_await importing;
+    QCoro::Task<Result> importing = start();
+    const Result result = co_await importing;
     overlay.close();
     if (!result.message.isEmpty())
         showOutcome(result.message, result.success);
 }
 
+} // namespace
+
+QCoro::Task<> importIrFile(int fxid, int position, QString path)
+{
+    std::function<QCoro::Task<ImportIrResult>()> start = [fxid, position, path] {
+        return ImportIRHelper::importPicked(ImportIRHelper::readIrFiles({path}), fxid, position);
+    };
+    QCoro::Task<> importing = importChosenFile(std::move(start));
+    co_await importing;
+}
+
 QCoro::Task<> importCloneFile(int fxid, int position, QString path)
 {
-    BusyOverlay overlay = LoadingUtils::showLoading();
-    QCoro::Task<ImportTcResult> importing = TcHelper::importFile(fxid, position, path);
-    const ImportTcResult result = co_await importing;
-    overlay.close();
-    if (!result.message.isEmpty())
-        showOutcome(result.message, result.success);
+    std::function<QCoro::Task<ImportTcResult>()> start = [fxid, position, path] {
+        return TcHelper::importFile(fxid, position, path);
+    };
+    QCoro::Task<> importing = importChosenFile(std::move(start));
+    co_await importing;
 }
 
 } // namespace FileManageActions
