@@ -3,7 +3,7 @@
 <TS version="2.1" language="zh_CN" sourcelanguage="en_US">
 <context>
     <name>ZkLocalizations</name>
-    <message>
+<message>
         <source>OK</source>
         <translation>好的</translation>
     </message>
@@ -955,6 +955,32 @@
     <message>
         <source>Retry failed</source>
         <translation>重试失败项</translation>
+        <source>(empty)</source>
+        <translation>（空）</translation>
+    </message>
+    <message>
+        <source>Select a preset first</source>
+        <translation>请先选择预设</translation>
+    </message>
+    <message>
+        <source>Select only one preset to rename</source>
+        <translation>重命名时只能选择一个预设</translation>
+    </message>
+    <message>
+        <source>Factory presets have no factory content to reset to</source>
+        <translation>出厂预设没有可恢复的出厂内容</translation>
+    </message>
+    <message>
+        <source>Select a slot first</source>
+        <translation>请先选择一个位置</translation>
+    </message>
+    <message>
+        <source>The module list has no entry for this slot yet</source>
+        <translation>模块列表中还没有此位置的条目</translation>
+    </message>
+    <message>
+        <source>This slot is empty</source>
+        <translation>此位置为空</translation>
     </message>
     <message>
         <source>Close</source>
@@ -1019,6 +1045,116 @@
     <message>
         <source>Clone slot %1: %2 on the device, %3 in the backup (slots are not restored)</source>
         <translation>克隆插槽 %1：设备上为 %2，备份中为 %3（插槽不会被恢复）</translation>
+        <source>Retry failed</source>
+        <translation>重试失败项</translation>
+    </message>
+    <message>
+        <source>The device did not send the preset in time</source>
+        <translation>设备未及时发送该预设</translation>
+    </message>
+    <message>
+        <source>Exported %1 presets</source>
+        <translation>已导出 %1 个预设</translation>
+    </message>
+    <message>
+        <source>%1 left out because they use a user IR</source>
+        <translation>%1 个因使用用户 IR 而未导出</translation>
+    </message>
+    <message>
+        <source>%1 left out because they use a sound clone</source>
+        <translation>%1 个因使用声音克隆而未导出</translation>
+    </message>
+    <message>
+        <source>%1 could not be exported</source>
+        <translation>%1 个无法导出</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1；%2</translation>
+    </message>
+    <message>
+        <source>Delete %1? This action cannot be undone</source>
+        <translation>删除 %1？此操作无法撤销</translation>
+    </message>
+    <message>
+        <source>Reset preset %1?</source>
+        <translation>重置预设 %1？</translation>
+    </message>
+    <message>
+        <source>Reset %1 presets: %2?</source>
+        <translation>重置 %1 个预设：%2？</translation>
+    </message>
+    <message>
+        <source>Reset %1 presets?</source>
+        <translation>重置 %1 个预设？</translation>
+    </message>
+    <message>
+        <source>Search by name or label</source>
+        <translation>按名称或编号搜索</translation>
+    </message>
+    <message>
+        <source>No device connected</source>
+        <translation>未连接设备</translation>
+    </message>
+    <message>
+        <source>Firmware %1</source>
+        <translation>固件 %1</translation>
+    </message>
+    <message>
+        <source>%1 selected, %2 of them hidden by the search</source>
+        <translation>已选择 %1 个，其中 %2 个被搜索隐藏</translation>
+    </message>
+    <message>
+        <source>%1 selected</source>
+        <translation>已选择 %1 个</translation>
+    </message>
+    <message>
+        <source>Import here</source>
+        <translation>导入到此处</translation>
+    </message>
+    <message>
+        <source>Drop .prst preset files here: on the list to choose their places, or one file on a preset to replace it</source>
+        <translation>请把 .prst 预设文件拖到这里：拖到列表上可选择位置，拖到某个预设上则替换该预设</translation>
+    </message>
+    <message>
+        <source>Drop one .wav file on an IR slot</source>
+        <translation>请把一个 .wav 文件拖到某个 IR 位置上</translation>
+    </message>
+    <message>
+        <source>Drop one .nam tone model on a clone slot</source>
+        <translation>请把一个 .nam 音色模型拖到某个克隆位置上</translation>
+    </message>
+    <message>
+        <source>Firmware files go on the firmware update page</source>
+        <translation>固件文件请拖到固件更新页面</translation>
+    </message>
+    <message>
+        <source>The device did not confirm the preset in time</source>
+        <translation>设备未及时确认该预设</translation>
+    </message>
+    <message>
+        <source>Waiting for a firmware file to be chosen</source>
+        <translation>正在等待选择固件文件</translation>
+    </message>
+    <message>
+        <source>Waiting for the device to restart into its updater</source>
+        <translation>正在等待设备重启进入升级模式</translation>
+    </message>
+    <message>
+        <source>Waiting for the device to answer</source>
+        <translation>正在等待设备响应</translation>
+    </message>
+    <message>
+        <source>The firmware transfer was cut off. The device will come back in its updater: choose the file and update again.</source>
+        <translation>固件传输已中断。设备将以升级模式重新出现：请选择文件并再次更新。</translation>
+    </message>
+    <message>
+        <source>Firmware updated: the device now runs %1</source>
+        <translation>固件已更新：设备现在运行 %1</translation>
+    </message>
+    <message>
+        <source>Drop one firmware .bin file here</source>
+        <translation>请把一个固件 .bin 文件拖到这里</translation>
     </message>
     <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>

@@ -3,6 +3,7 @@
 // dialogs and pickers are answered by the scripted UI host.
 #include "../core/data_fixture.h"
 
+#include "odd_files.h"
 #include "pages/file_manage/file_manage_control_pad.h"
 #include "pages/file_manage/file_manage_guide_widget.h"
 #include "pages/file_manage/file_manage_list_item_widget.h"
@@ -11,23 +12,29 @@
 #include "pages/home/file_guide_item.h"
 #include "pages/import_select_dialog/import_select_dialog.h"
 #include "resource/localizations.h"
+#include "runtime/user_path.h"
 #include "scripted_ui_host.h"
-#include "odd_files.h"
 #include "style/app_style.h"
 #include "usb_tools/device_commands.h"
 #include "utils/preset_utils.h"
 #include "utils/tc_helper.h"
-#include "runtime/user_path.h"
 #include "wav_builder.h"
+#include "widget/accessible_roles.h"
+#include "widget/failure_list_dialog.h"
 #include "widget/root_navigator.h"
 #include "widget/st_button.h"
 #include "widget/st_check_box_list_tile.h"
 #include "widget/st_text.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -60,6 +67,41 @@ QColor faded(QColor colour)
 {
     colour.setAlphaF(0.7f);
     return colour;
+}
+
+// A key script: "Down", "S+Down" (with Shift), "Home", "PgDn", "Space"...
+struct ScriptKey
+{
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+QList<ScriptKey> parseKeys(const QString &script)
+{
+    static const QHash<QString, Qt::Key> names {
+        {u"Up"_s, Qt::Key_Up},       {u"Down"_s, Qt::Key_Down},   {u"Home"_s, Qt::Key_Home},
+        {u"End"_s, Qt::Key_End},     {u"PgUp"_s, Qt::Key_PageUp}, {u"PgDn"_s, Qt::Key_PageDown},
+        {u"Space"_s, Qt::Key_Space}, {u"Esc"_s, Qt::Key_Escape}};
+    QList<ScriptKey> keys;
+    for (QString word : script.split(u' ', Qt::SkipEmptyParts)) {
+        Qt::KeyboardModifiers modifiers;
+        if (word.startsWith(u"S+"_s)) {
+            modifiers = Qt::ShiftModifier;
+            word = word.mid(2);
+        }
+        keys.append({names.value(word, Qt::Key_unknown), modifiers});
+    }
+    return keys;
+}
+
+QMimeData *filesMime(const QStringList &paths)
+{
+    auto *mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    mime->setUrls(urls);
+    return mime;
 }
 
 } // namespace
@@ -176,6 +218,85 @@ private:
         QVERIFY(enabled(Action::remove));
     }
 
+    void typeKeys(const QString &script)
+    {
+        // Shift is held down across the keys that take it, as a hand holds it
+        // (QTest's own clicks would let it go after every key).
+        bool shiftDown = false;
+        for (const ScriptKey &key : parseKeys(script)) {
+            QVERIFY2(key.key != Qt::Key_unknown, qPrintable(script));
+            const bool shift = key.modifiers.testFlag(Qt::ShiftModifier);
+            if (shift != shiftDown) {
+                if (shift)
+                    QTest::keyPress(list(), Qt::Key_Shift);
+                else
+                    QTest::keyRelease(list(), Qt::Key_Shift);
+                shiftDown = shift;
+            }
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, key.key, key.modifiers);
+                QApplication::sendEvent(list(), &event);
+            }
+        }
+        if (shiftDown)
+            QTest::keyRelease(list(), Qt::Key_Shift);
+    }
+
+    // Drags the files over the list's viewport to the point, and drops them
+    // there unless only hovering; answers whether the drag was taken.
+    bool dragFiles(const QStringList &paths, QPoint at, bool drop)
+    {
+        std::unique_ptr<QMimeData> mime(filesMime(paths));
+        QWidget *target = list()->viewport();
+        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(at, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+        if (drop) {
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+            QApplication::sendEvent(target, &dropped);
+        }
+        return move.isAccepted();
+    }
+
+    QPoint rowPoint(int position) const
+    {
+        FileManageListItemWidget *item = list()->row(position);
+        list()->ensureWidgetVisible(item);
+        return item->mapTo(list()->viewport(), item->barRect().center());
+    }
+
+    // A .prst file of the preset at the position, written by an export.
+    QString exportedFile(int position, const QString &folder)
+    {
+        const QStringList files = exportThroughThePage({position}, folder);
+        _host->toasts.clear();
+        return files.value(0);
+    }
+
+    QMenu *openMenuOn(int position)
+    {
+        FileManageListItemWidget *item = row(position);
+        list()->ensureWidgetVisible(item);
+        QTest::mouseClick(item, Qt::RightButton, {}, item->barRect().center());
+        QMenu *menu = _page->contextMenu();
+        if (menu)
+            (void)QTest::qWaitForWindowExposed(menu);
+        return menu;
+    }
+
+    QStringList menuActions(QMenu *menu, bool enabledOnly) const
+    {
+        QStringList names;
+        for (QAction *action : menu->actions()) {
+            if (!enabledOnly || action->isEnabled())
+                names << action->text();
+        }
+        return names;
+    }
+
     bool enabled(Action action) const
     {
         FileManageControlButton *button = pad()->button(action);
@@ -188,6 +309,8 @@ private Q_SLOTS:
         QVERIFY2(_fixture.load(), qPrintable(_fixture.error()));
         // As at start-up: the tone-model import listens to the conversion's progress.
         TcHelper::init();
+        // As the window's start does when it installs its UI host.
+        AccessibleRoles::install();
     }
 
     void init()
@@ -273,6 +396,9 @@ private Q_SLOTS:
         for (int p = 0; p < 5; ++p) {
             QCOMPARE(row(p)->number(), u"0%1"_s.arg(p + 1));
             QCOMPARE(row(p)->name(), names.at(p));
+            // The slots 2 and 4 are empty: they say so, dimmed, whatever their name.
+            QCOMPARE(row(p)->isEmptySlot(), p == 1 || p == 3);
+            QCOMPARE(row(p)->shownName(), row(p)->isEmptySlot() ? u"(empty)"_s : names.at(p));
             QVERIFY(!row(p)->showsCheckBox());
         }
         QStringList labels;
@@ -285,12 +411,49 @@ private Q_SLOTS:
     {
         FileManageListItemWidget *item = row(4);
         QVERIFY(!item->isHovered());
+        QCOMPARE(item->barFill().alpha(), 0);
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), item->mapToGlobal(QPointF(5, 5)));
         QApplication::sendEvent(item, &enter);
         QVERIFY(item->isHovered());
+        QCOMPARE(item->barFill(), FileManageListItemWidget::hoverFill());
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(item, &leave);
         QVERIFY(!item->isHovered());
+    }
+
+    // A hovered row never looks selected, on every tab: the clone and IR rows
+    // have no check box to tell them apart.
+    void hoverLooksOtherThanSelection_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::newRow("presets") << FileManageEnum::presetManage;
+        QTest::newRow("IRs") << FileManageEnum::irManage;
+    }
+
+    void hoverLooksOtherThanSelection()
+    {
+        QFETCH(FileManageEnum, tab);
+        openOn(tab);
+        clickRow(0);
+        FileManageListItemWidget *selected = row(0);
+        FileManageListItemWidget *hovered = row(2);
+        hovered->setHovered(true);
+        QVERIFY(selected->isSelected());
+        QVERIFY(!hovered->isSelected());
+        QCOMPARE(selected->barFill(), FileManageListItemWidget::selectedFill());
+        QCOMPARE(hovered->barFill(), FileManageListItemWidget::hoverFill());
+        QVERIFY(hovered->barFill() != selected->barFill());
+        // Hovered and selected: still the selection's look.
+        selected->setHovered(true);
+        QCOMPARE(selected->barFill(), FileManageListItemWidget::selectedFill());
+        // The two differ on screen, not only in their colour values.
+        const QImage picture = row(0)->parentWidget()->grab().toImage();
+        const QPoint inSelected = selected->geometry().topLeft() + selected->barRect().center()
+            + QPoint(selected->barRect().width() / 4, 0);
+        const QPoint inHovered = hovered->geometry().topLeft() + hovered->barRect().center()
+            + QPoint(hovered->barRect().width() / 4, 0);
+        const qreal ratio = picture.devicePixelRatio();
+        QVERIFY(picture.pixelColor(inSelected * ratio) != picture.pixelColor(inHovered * ratio));
     }
 
     // ---- selection by mouse and keyboard ------------------------------------------
@@ -613,9 +776,14 @@ private Q_SLOTS:
         QTest::addColumn<FileManageEnum>("tab");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("emptyName");
+        QTest::addColumn<QString>("content");
         QTest::newRow("clone") << FileManageEnum::soundCloneManage << u"Delete Clone"_s
-                               << u"Empty"_s;
-        QTest::newRow("IR") << FileManageEnum::irManage << u"Delete IR"_s << u"User IR 3"_s;
+                               << u"Empty"_s
+                               << u"Delete \u201CCrunch Capture\u201D (03)? This action cannot be "
+                                  u"undone"_s;
+        QTest::newRow("IR")
+            << FileManageEnum::irManage << u"Delete IR"_s << u"User IR 3"_s
+            << u"Delete \u201CBright Room\u201D (03)? This action cannot be undone"_s;
     }
 
     void deleteEmptiesTheSlot()
@@ -623,6 +791,7 @@ private Q_SLOTS:
         QFETCH(FileManageEnum, tab);
         QFETCH(QString, title);
         QFETCH(QString, emptyName);
+        QFETCH(QString, content);
         openOn(tab);
         clickRow(2);
         _host->promptAnswers.enqueue(ScriptedUiHost::PromptAnswer::confirm);
@@ -630,12 +799,12 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
         QCOMPARE(_host->prompts.size(), 1);
         QCOMPARE(_host->prompts.first().title, title);
-        QCOMPARE(_host->prompts.first().content,
-                 u"Are you sure you want to delete? This action cannot be undone"_s);
+        QCOMPARE(_host->prompts.first().content, content);
         QVERIFY(_host->prompts.first().barrierDismissible);
         QCOMPARE(_host->toasts.size(), 1);
         QCOMPARE(_host->toasts.first(), qMakePair(u"Delete success"_s, ToastMessageType::success));
         QCOMPARE(row(2)->name(), emptyName);
+        QCOMPARE(row(2)->shownName(), u"(empty)"_s);
         // The slot is empty now: nothing left to rename or delete.
         QVERIFY(!enabled(Action::rename));
         QVERIFY(!enabled(Action::remove));
@@ -670,7 +839,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
         QCOMPARE(_host->prompts.size(), 1);
         QCOMPARE(_host->prompts.first().title, u"Warning"_s);
-        QCOMPARE(_host->prompts.first().content, u"Are you sure to reset the selected preset?"_s);
+        QCOMPARE(_host->prompts.first().content, u"Reset 3 presets: P02, P03, P04?"_s);
         QCOMPARE(_host->toasts.first(), qMakePair(u"Reset success"_s, ToastMessageType::success));
         QCOMPARE(_host->busyOverlaysShown, 1);
         QCOMPARE(_host->routes, 0);
@@ -1071,6 +1240,808 @@ private Q_SLOTS:
         QVERIFY(flushBus());
         QCOMPARE(_navigator->routeCount(), 0);
         QCOMPARE(_sim.requestCount(command), 0);
+    }
+
+    // ---- keyboard ------------------------------------------------------------------------
+
+    void keysMoveTheCurrentRowAndSelect_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QList<int>>("selected"); // sorted
+
+        const auto presets = FileManageEnum::presetManage;
+        QTest::newRow("down twice") << presets << u"Down Down"_s << 2 << QList<int>();
+        QTest::newRow("down stops at the end") << presets << u"End Down"_s << 99 << QList<int>();
+        QTest::newRow("up stops at the start") << presets << u"Up Up"_s << 0 << QList<int>();
+        QTest::newRow("end then home") << presets << u"End Home"_s << 0 << QList<int>();
+        QTest::newRow("space ticks the current row")
+            << presets << u"Down Space Down Down Space"_s << 3 << QList<int> {1, 3};
+        QTest::newRow("space unticks it again")
+            << presets << u"Down Space Space"_s << 1 << QList<int>();
+        QTest::newRow("shift extends from the anchor")
+            << presets << u"Down S+Down S+Down S+Down"_s << 4 << range(1, 4);
+        QTest::newRow("shift back shrinks the range")
+            << presets << u"Down Down S+Down S+Down S+Up"_s << 3 << range(2, 3);
+        QTest::newRow("shift past the anchor turns the range")
+            << presets << u"Down Down S+Down S+Up S+Up S+Up"_s << 0 << range(0, 2);
+        QTest::newRow("escape clears")
+            << presets << u"Space S+Down S+Down Esc"_s << 2 << QList<int>();
+        QTest::newRow("shift with home") << presets << u"Down Down S+Home"_s << 0 << range(0, 2);
+        const auto irs = FileManageEnum::irManage;
+        QTest::newRow("IRs: space selects the slot")
+            << irs << u"Down Space"_s << 1 << QList<int> {1};
+        QTest::newRow("IRs: space again keeps it")
+            << irs << u"Down Space Space"_s << 1 << QList<int> {1};
+        QTest::newRow("IRs: one slot at a time")
+            << irs << u"Space Down Down Space"_s << 2 << QList<int> {2};
+        QTest::newRow("IRs: shift moves the selection")
+            << irs << u"Space S+Down S+Down"_s << 2 << QList<int> {2};
+    }
+
+    void keysMoveTheCurrentRowAndSelect()
+    {
+        QFETCH(FileManageEnum, tab);
+        QFETCH(QString, keys);
+        QFETCH(int, current);
+        QFETCH(QList<int>, selected);
+        openOn(tab);
+        list()->setFocus();
+        // The list with the focus starts on its first row, framed.
+        QCOMPARE(list()->currentPosition(), 0);
+        QVERIFY(row(0)->showsFocusMark());
+        typeKeys(keys);
+        QCOMPARE(list()->currentPosition(), current);
+        QVERIFY(row(current)->isCurrent());
+        QVERIFY(row(current)->showsFocusMark());
+        QCOMPARE(sorted(selection()), selected);
+        QCOMPARE(shownSelection(), selected);
+        // The current row is on screen.
+        const QRect shown(list()->widget()->mapFrom(list()->viewport(), QPoint(0, 0)),
+                          list()->viewport()->size());
+        QVERIFY(shown.contains(row(current)->geometry()));
+    }
+
+    void pageKeysMoveByAScreen()
+    {
+        const int pitch = FileManageListItemWidget::barHeight + FileManageListWidget::rowSpacing;
+        const int perPage = list()->viewport()->height() / pitch;
+        QVERIFY(perPage > 1);
+        list()->setFocus();
+        typeKeys(u"PgDn"_s);
+        QCOMPARE(list()->currentPosition(), perPage);
+        typeKeys(u"PgDn PgUp"_s);
+        QCOMPARE(list()->currentPosition(), perPage);
+        typeKeys(u"PgUp PgUp"_s);
+        QCOMPARE(list()->currentPosition(), 0);
+    }
+
+    void theFocusMarkGoesWithTheFocus()
+    {
+        list()->setFocus();
+        typeKeys(u"Down"_s);
+        QVERIFY(row(1)->showsFocusMark());
+        _page->searchField()->setFocus();
+        QVERIFY(!row(1)->showsFocusMark());
+        QVERIFY(row(1)->isCurrent());
+        // A click makes the clicked row the current one.
+        clickRow(5);
+        QVERIFY(list()->hasFocus());
+        QCOMPARE(list()->currentPosition(), 5);
+        QVERIFY(row(5)->showsFocusMark());
+        QVERIFY(!row(1)->isCurrent());
+    }
+
+    // A press selects all unless all are selected: the first press after the
+    // selection was cleared by a tab switch selects, where a toggle would clear.
+    void selectAllWithOnePressAfterATabSwitch()
+    {
+        QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selection().size(), 100);
+        openOn(FileManageEnum::irManage);
+        const qsizetype before = _rig->answers.count(0x40);
+        clickTab(FileManageEnum::presetManage);
+        QVERIFY(waitUntil([&] { return _rig->answers.count(0x40) > before; }));
+        QVERIFY(flushBus());
+        QCOMPARE(selection(), QList<int>());
+        QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selection().size(), 100);
+        // Cleared by Escape, then selected again at once.
+        QTest::keyClick(list(), Qt::Key_Escape);
+        QCOMPARE(selection(), QList<int>());
+        QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selection().size(), 100);
+        // Some selected: a press selects the rest.
+        clickRow(7);
+        clickRow(8);
+        QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selection().size(), 100);
+        QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selection(), QList<int>());
+    }
+
+    void keysAskThePageToAct_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("input"); // the input dialog's title, or ""
+        QTest::addColumn<QString>("prompt"); // the prompt's title, or ""
+        QTest::newRow("F2 renames a preset")
+            << FileManageEnum::presetManage << int(Qt::Key_F2) << 3 << u"Rename"_s << QString();
+        QTest::newRow("F2 renames an IR")
+            << FileManageEnum::irManage << int(Qt::Key_F2) << 0 << u"Rename IR"_s << QString();
+        QTest::newRow("F2 on an empty slot: nothing to rename")
+            << FileManageEnum::irManage << int(Qt::Key_F2) << 1 << QString() << QString();
+        QTest::newRow("Delete asks first")
+            << FileManageEnum::soundCloneManage << int(Qt::Key_Delete) << 0 << QString()
+            << u"Delete Clone"_s;
+        QTest::newRow("Delete of a preset: no such thing")
+            << FileManageEnum::presetManage << int(Qt::Key_Delete) << 3 << QString() << QString();
+        QTest::newRow("Delete of an empty slot: nothing")
+            << FileManageEnum::irManage << int(Qt::Key_Delete) << 3 << QString() << QString();
+    }
+
+    void keysAskThePageToAct()
+    {
+        QFETCH(FileManageEnum, tab);
+        QFETCH(int, key);
+        QFETCH(int, position);
+        QFETCH(QString, input);
+        QFETCH(QString, prompt);
+        openOn(tab);
+        clickRow(position);
+        QTest::keyClick(list(), Qt::Key(key));
+        QVERIFY(flushBus());
+        QCOMPARE(_host->inputTitles, input.isEmpty() ? QStringList() : QStringList {input});
+        QCOMPARE(_host->prompts.size(), prompt.isEmpty() ? 0 : 1);
+        if (!prompt.isEmpty())
+            QCOMPARE(_host->prompts.first().title, prompt);
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        FileManageControlButton *import = pad()->button(Action::import);
+        import->setFocus(Qt::TabFocusReason);
+        QVERIFY(import->hasFocus());
+        QTest::keyClick(import, Qt::Key_Return);
+        // The preset import's picker was asked and, closed, said so.
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first().first, u"Please select a preset file"_s);
+        // A disabled button takes no Enter.
+        _host->toasts.clear();
+        FileManageControlButton *reset = pad()->button(Action::reset);
+        QTest::keyClick(reset, Qt::Key_Enter);
+        QVERIFY(flushBus());
+        QCOMPARE(_host->prompts.size(), 0);
+    }
+
+    void tabGoesInReadingOrderBackToTheList_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("presets") << FileManageEnum::presetManage
+                                 << QStringList {u"guide0"_s,        u"guide1"_s,
+                                                 u"guide2"_s,        u"fileManageSearch"_s,
+                                                 u"importButton"_s,  u"exportButton"_s,
+                                                 u"renameButton"_s,  u"resetButton"_s,
+                                                 u"fileManageList"_s};
+        QTest::newRow("IRs") << FileManageEnum::irManage
+                             << QStringList {u"guide0"_s,        u"guide1"_s,
+                                             u"guide2"_s,        u"importButton"_s,
+                                             u"renameButton"_s,  u"deleteButton"_s,
+                                             u"fileManageList"_s};
+    }
+
+    void tabGoesInReadingOrderBackToTheList()
+    {
+        QFETCH(FileManageEnum, tab);
+        QFETCH(QStringList, order);
+        openOn(tab);
+        clickRow(0); // every button of the bar works now
+        const QList<FileGuideItem *> guide = _page->guide()->items();
+        const auto nameOf = [&guide](QWidget *widget) -> QString {
+            const qsizetype index = guide.indexOf(widget);
+            return index >= 0 ? u"guide"_s + QString::number(index) : widget->objectName();
+        };
+        QStringList visited;
+        for (int i = 0; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            visited << nameOf(focus);
+        }
+        QCOMPARE(visited, order);
+        QVERIFY(list()->hasFocus());
+    }
+
+    // ---- mouse -----------------------------------------------------------------------------
+
+    void doubleClickRenamesTheRow_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("preset") << FileManageEnum::presetManage << 6 << u"Rename"_s;
+        QTest::newRow("clone") << FileManageEnum::soundCloneManage << 2 << u"Rename Clone"_s;
+    }
+
+    void doubleClickRenamesTheRow()
+    {
+        QFETCH(FileManageEnum, tab);
+        QFETCH(int, position);
+        QFETCH(QString, title);
+        openOn(tab);
+        clickRow(1); // something else selected first: the double-clicked row is renamed
+        _host->inputAnswers.enqueue(u"Twice"_s);
+        FileManageListItemWidget *item = row(position);
+        QTest::mouseClick(item, Qt::LeftButton, {}, item->barRect().center());
+        QTest::mouseDClick(item, Qt::LeftButton, {}, item->barRect().center());
+        QVERIFY(waitUntil([&] { return row(position)->name() == u"Twice"_s; }));
+        QCOMPARE(_host->inputTitles, QStringList {title});
+        QCOMPARE(selection(), QList<int> {position});
+        QCOMPARE(row(1)->name(), tab == FileManageEnum::presetManage ? u"My Crunch"_s : u""_s);
+    }
+
+    void contextMenuOffersWhatApplies_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QStringList>("working");
+        QTest::newRow("user preset")
+            << FileManageEnum::presetManage << 4
+            << QStringList {u"Rename"_s, u"Export"_s, u"Reset"_s, u"Import here"_s}
+            << QStringList {u"Rename"_s, u"Export"_s, u"Reset"_s, u"Import here"_s};
+        QTest::newRow("factory preset")
+            << FileManageEnum::presetManage << 55
+            << QStringList {u"Rename"_s, u"Export"_s, u"Reset"_s, u"Import here"_s}
+            << QStringList {u"Rename"_s, u"Export"_s, u"Import here"_s};
+        QTest::newRow("IR in use") << FileManageEnum::irManage << 0
+                                   << QStringList {u"Rename"_s, u"Import here"_s, u"Delete"_s}
+                                   << QStringList {u"Rename"_s, u"Import here"_s, u"Delete"_s};
+        QTest::newRow("empty clone slot")
+            << FileManageEnum::soundCloneManage << 3
+            << QStringList {u"Rename"_s, u"Import here"_s, u"Delete"_s}
+            << QStringList {u"Import here"_s};
+    }
+
+    void contextMenuOffersWhatApplies()
+    {
+        QFETCH(FileManageEnum, tab);
+        QFETCH(int, position);
+        QFETCH(QStringList, actions);
+        QFETCH(QStringList, working);
+        openOn(tab);
+        QMenu *menu = openMenuOn(position);
+        QVERIFY(menu);
+        QCOMPARE(menuActions(menu, false), actions);
+        QCOMPARE(menuActions(menu, true), working);
+        // The row under the click is what the menu acts on.
+        QCOMPARE(selection(), QList<int> {position});
+        QCOMPARE(list()->currentPosition(), position);
+        menu->close();
+    }
+
+    void contextMenuKeepsASelectionItIsPartOf()
+    {
+        clickRow(3);
+        clickRow(4);
+        clickRow(8);
+        QMenu *menu = openMenuOn(4);
+        QVERIFY(menu);
+        QCOMPARE(selection(), (QList<int> {3, 4, 8}));
+        QAction *reset = menu->findChild<QAction *>(u"resetAction"_s);
+        QVERIFY(reset);
+        reset->trigger();
+        QVERIFY(waitUntil([&] { return !_host->prompts.isEmpty(); }));
+        QCOMPARE(_host->prompts.first().content, u"Reset 3 presets: P04, P05, P09?"_s);
+    }
+
+    void contextMenuImportsHere_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::newRow("preset") << FileManageEnum::presetManage;
+        QTest::newRow("IR") << FileManageEnum::irManage;
+    }
+
+    void contextMenuImportsHere()
+    {
+        QFETCH(FileManageEnum, tab);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QString file;
+        QString expected;
+        int position = 0;
+        if (tab == FileManageEnum::presetManage) {
+            expected = row(4)->name();
+            file = exportedFile(4, folder.path());
+            position = 20;
+        } else {
+            QFile wav(folder.filePath(u"Room Here.wav"_s));
+            QVERIFY(wav.open(QIODevice::WriteOnly));
+            wav.write(WavBuilder::mono24(WavBuilder::ramp(300, 1000)));
+            wav.close();
+            file = wav.fileName();
+            expected = u"Room Here"_s;
+            position = 3;
+        }
+        QVERIFY(!file.isEmpty());
+        openOn(tab);
+        QMenu *menu = openMenuOn(position);
+        QVERIFY(menu);
+        _host->fileAnswers.enqueue({file});
+        QAction *here = menu->findChild<QAction *>(u"importHereAction"_s);
+        QVERIFY(here);
+        here->trigger();
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
+        QVERIFY(waitUntil([&] { return row(position)->name() == expected; }));
+    }
+
+    // ---- what the page tells ---------------------------------------------------------------
+
+    void statusLineNamesModelFirmwareAndSelection()
+    {
+        const QString firmware = data().globalModel().firmWareVersion;
+        QVERIFY(!firmware.isEmpty());
+        const QString head = u"Cinder Deck  \u00B7  Firmware "_s + firmware + u"  \u00B7  "_s;
+        QCOMPARE(_page->statusLine()->text(), head + u"0 selected"_s);
+        clickRow(1);
+        clickRow(60);
+        QCOMPARE(_page->statusLine()->text(), head + u"2 selected"_s);
+        // The search hides one of them: the selection keeps it and says so.
+        QTest::keyClicks(_page->searchField(), u"my crunch"_s);
+        QCOMPARE(list()->shownPositions().contains(60), false);
+        QCOMPARE(_page->statusLine()->text(),
+                 head + u"2 selected, 1 of them hidden by the search"_s);
+        _page->searchField()->clear();
+        QCOMPARE(_page->statusLine()->text(), head + u"2 selected"_s);
+        QTest::keyClick(list(), Qt::Key_Escape);
+        QCOMPARE(_page->statusLine()->text(), head + u"0 selected"_s);
+    }
+
+    void searchFiltersByNameOrLabel_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("a name, any case") << u"my c"_s << QList<int> {0, 1};
+        QTest::newRow("a label") << u"F07"_s << QList<int> {56};
+        QTest::newRow("nothing") << u"no such preset"_s << QList<int>();
+        QTest::newRow("spaces around") << u"  My Lead "_s << QList<int> {2};
+    }
+
+    void searchFiltersByNameOrLabel()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, shown);
+        clickRow(3);
+        QTest::keyClicks(_page->searchField(), text);
+        QCOMPARE(list()->shownPositions(), shown);
+        for (int p = 0; p < list()->rowCount(); ++p)
+            QCOMPARE(row(p)->isVisible(), shown.contains(p));
+        QCOMPARE(selection(), QList<int> {3}); // kept, though hidden
+        // The keys walk the shown rows only.
+        list()->setFocus();
+        typeKeys(u"Home"_s);
+        QCOMPARE(list()->currentPosition(), shown.value(0, -1));
+        typeKeys(u"End"_s);
+        QCOMPARE(list()->currentPosition(), shown.isEmpty() ? -1 : shown.last());
+        // Another tab shows every slot and no search.
+        openOn(FileManageEnum::irManage);
+        QVERIFY(_page->searchField()->isHidden());
+        QCOMPARE(list()->shownPositions(), range(0, 4));
+    }
+
+    void disabledButtonsSayWhy_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QStringList>("tips"); // in bar order
+        const QString pick = u"Select a preset first"_s;
+        QTest::newRow("nothing selected") << FileManageEnum::presetManage << QList<int>()
+                                          << QStringList {u""_s, pick, pick, pick};
+        QTest::newRow("two selected")
+            << FileManageEnum::presetManage << QList<int> {1, 2}
+            << QStringList {u""_s, u""_s, u"Select only one preset to rename"_s, u""_s};
+        QTest::newRow("factory presets")
+            << FileManageEnum::presetManage << QList<int> {50, 51}
+            << QStringList {u""_s, u""_s, u"Select only one preset to rename"_s,
+                            u"Factory presets have no factory content to reset to"_s};
+        QTest::newRow("no slot") << FileManageEnum::irManage << QList<int>()
+                                 << QStringList {u"Select a slot first"_s, u"Select a slot first"_s,
+                                                 u"Select a slot first"_s};
+        QTest::newRow("empty slot")
+            << FileManageEnum::irManage << QList<int> {1}
+            << QStringList {u""_s, u"This slot is empty"_s, u"This slot is empty"_s};
+    }
+
+    void disabledButtonsSayWhy()
+    {
+        QFETCH(FileManageEnum, tab);
+        QFETCH(QList<int>, clicks);
+        QFETCH(QStringList, tips);
+        openOn(tab);
+        for (const int position : std::as_const(clicks))
+            clickRow(position);
+        QStringList shown;
+        for (FileManageControlButton *button : pad()->buttons()) {
+            shown << button->toolTip();
+            QCOMPARE(button->toolTip().isEmpty(), button->isEnabled());
+        }
+        QCOMPARE(shown, tips);
+    }
+
+    void resetPromptNamesItsPresets_data()
+    {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("one") << QList<int> {8} << u"Reset preset P09?"_s;
+        QTest::newRow("five, named in list order")
+            << QList<int> {9, 1, 3, 2, 4} << u"Reset 5 presets: P02, P03, P04, P05, P10?"_s;
+        QTest::newRow("six: the count") << range(10, 15) << u"Reset 6 presets?"_s;
+        // Factory presets are left out of the reset, and of its prompt.
+        QTest::newRow("a factory preset aside") << QList<int> {3, 52} << u"Reset preset P04?"_s;
+    }
+
+    void resetPromptNamesItsPresets()
+    {
+        QFETCH(QList<int>, clicks);
+        QFETCH(QString, content);
+        for (const int position : std::as_const(clicks))
+            clickRow(position);
+        QVERIFY(clickButton(Action::reset));
+        QVERIFY(flushBus());
+        QCOMPARE(_host->prompts.size(), 1);
+        QCOMPARE(_host->prompts.first().content, content);
+    }
+
+    void exportSaysWhatHappenedToEachPart_data()
+    {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QList<ScriptedUiHost::PromptAnswer>>("answers"); // IR, then clone
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("success");
+        using A = ScriptedUiHost::PromptAnswer;
+        // F02 uses a user IR, F03 a clone.
+        QTest::newRow("whole") << QList<int> {0, 3} << QList<A>() << u"Export success"_s << true;
+        QTest::newRow("IR users left out")
+            << QList<int> {0, 3, 51} << QList<A> {A::cancel}
+            << u"Exported 2 presets; 1 left out because they use a user IR"_s << false;
+        QTest::newRow("both kinds left out")
+            << QList<int> {0, 51, 52} << QList<A> {A::cancel, A::cancel}
+            << u"Exported 1 presets; 1 left out because they use a user IR; 1 left out because "
+               u"they use a sound clone"_s
+            << false;
+        QTest::newRow("taken without their IR")
+            << QList<int> {0, 51} << QList<A> {A::confirm} << u"Export success"_s << true;
+    }
+
+    void exportSaysWhatHappenedToEachPart()
+    {
+        QFETCH(QList<int>, clicks);
+        QFETCH(QList<ScriptedUiHost::PromptAnswer>, answers);
+        QFETCH(QString, toast);
+        QFETCH(bool, success);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const int position : std::as_const(clicks))
+            clickRow(position);
+        _host->folderAnswers.enqueue(folder.path());
+        for (const auto answer : std::as_const(answers))
+            _host->promptAnswers.enqueue(answer);
+        QVERIFY(clickButton(Action::exportPresets));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first(),
+                 qMakePair(toast, success ? ToastMessageType::success : ToastMessageType::warning));
+        QCOMPARE(_host->failureLists.size(), 0);
+    }
+
+    // ---- retry what failed -------------------------------------------------------------------
+
+    void exportRetriesWhatFailed()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        clickRow(0);
+        clickRow(3);
+        // One request is lost: the device never sends every preset, and the export fails.
+        _sim.loseRequest(DeviceCommand::presetTransfer, 1);
+        _host->folderAnswers.enqueue(folder.path());
+        _host->retryAnswers.enqueue(true);
+        QVERIFY(clickButton(Action::exportPresets));
+        QVERIFY(waitUntil([&] { return _host->toasts.size() >= 2; }));
+        QCOMPARE(
+            _host->toasts.first(),
+            qMakePair(u"Exported 0 presets; 2 could not be exported"_s, ToastMessageType::warning));
+        QCOMPARE(_host->failureLists.size(), 1);
+        const ScriptedUiHost::FailureList &failed = _host->failureLists.first();
+        QCOMPARE(failed.title, u"Export Preset"_s);
+        QVERIFY(failed.canRetry);
+        const QString reason = u"The device did not send the preset in time"_s;
+        QCOMPARE(failed.failed,
+                 (QList<FailedItem> {{u"P01 My Clean"_s, reason},
+                                     {u"P04 "_s + row(3)->name(), reason}}));
+        // "Retry failed" exported those two into the same folder, with no new picker.
+        QCOMPARE(_host->toasts.at(1), qMakePair(u"Export success"_s, ToastMessageType::success));
+        QVERIFY(waitUntil(
+            [&] { return QDir(folder.path()).entryList({u"*.prst"_s}, QDir::Files).size() == 2; }));
+        QCOMPARE(_host->failureLists.size(), 1);
+        QVERIFY(_host->folderAnswers.isEmpty());
+    }
+
+    void importRetriesWhatTheDeviceDidNotConfirm()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString fourth = row(3)->name();
+        const QStringList files = exportThroughThePage({0, 3}, folder.path());
+        QCOMPARE(files.size(), 2);
+        _host->toasts.clear();
+        _sim.loseRequest(DeviceCommand::presetTransfer, 1);
+        _host->retryAnswers.enqueue(true);
+        QCoro::Task<> importing = ImportSelectDialog::runImport(files, {30, 31});
+        QVERIFY(waitUntil([&] { return _host->toasts.size() >= 2; }));
+        QCOMPARE(_host->toasts.first(), qMakePair(u"Import fail"_s, ToastMessageType::warning));
+        QCOMPARE(_host->failureLists.size(), 1);
+        const ScriptedUiHost::FailureList &failed = _host->failureLists.first();
+        QCOMPARE(failed.failed.size(), 2);
+        QCOMPARE(failed.failed.first().name,
+                 QFileInfo(files.first()).fileName() + u" \u2192 P31"_s);
+        QCOMPARE(failed.failed.first().reason, u"The device did not confirm the preset in time"_s);
+        QCOMPARE(_host->toasts.at(1), qMakePair(u"Import success"_s, ToastMessageType::success));
+        QVERIFY(waitUntil([&] {
+            return _sim.storedPresetName(cinderDeck, 30) == u"My Clean"_s
+                && _sim.storedPresetName(cinderDeck, 31) == fourth;
+        }));
+    }
+
+    void importOfAFileThatFailsItsCheckListsItWithoutRetry()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile broken(folder.filePath(u"Short.prst"_s));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("too short");
+        broken.close();
+        QCoro::Task<> importing = ImportSelectDialog::runImport({broken.fileName()}, {30});
+        QVERIFY(waitUntil([&] { return !_host->failureLists.isEmpty(); }));
+        QCOMPARE(_host->failureLists.first().failed.size(), 1);
+        QCOMPARE(_host->failureLists.first().failed.first().name, u"Short.prst"_s);
+        QVERIFY(!_host->failureLists.first().failed.first().reason.isEmpty());
+        QVERIFY(!_host->failureLists.first().canRetry);
+    }
+
+    // The dialog the batches share: the real widget, its list and its two buttons.
+    void failureListDialogRetriesOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("Retry failed") << true;
+        QTest::newRow("Close") << false;
+    }
+
+    void failureListDialogRetriesOnlyWhenAsked()
+    {
+        QFETCH(bool, retry);
+        int retries = 0;
+        NavigatorRoute *route = FailureListDialog::show(
+            _navigator, u"Export Preset"_s, u"Exported 1 presets; 2 could not be exported"_s,
+            {{u"P01 My Clean"_s, u"disk full"_s}, {u"P02 My Crunch"_s, u"disk full"_s}},
+            [&retries] { ++retries; });
+        auto *dialog = qobject_cast<FailureListDialog *>(route->content());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->itemTexts().size(), 2);
+        QCOMPARE(dialog->itemTexts().first()->text(), u"P01 My Clean: disk full"_s);
+        QVERIFY(dialog->retryButton());
+        QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(dialog);
+        QVERIFY(panel);
+        QCOMPARE(panel->role(), QAccessible::Dialog);
+        QCOMPARE(panel->text(QAccessible::Name), u"Export Preset"_s);
+        QTest::mouseClick(retry ? dialog->retryButton() : dialog->closeButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return _navigator->routeCount() == 0; }));
+        QVERIFY(flushBus());
+        QCOMPARE(retries, retry ? 1 : 0);
+    }
+
+    // ---- drag and drop ------------------------------------------------------------------------
+
+    void dropsGoWhereTheyFit_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::addColumn<QStringList>("names"); // files made in a folder
+        QTest::addColumn<int>("overRow"); // -1: below the rows
+        QTest::addColumn<int>("highlightedRow"); // while dragging, -1: none
+        QTest::addColumn<bool>("wholeList"); // the list as a whole shows it takes them
+        QTest::addColumn<QString>("toast"); // the refusal, or ""
+        const QString presetsHere =
+            u"Drop .prst preset files here: on the list to choose their places, or one file on "
+            u"a preset to replace it"_s;
+        QTest::newRow("two presets on the list")
+            << FileManageEnum::presetManage << QStringList {u"a.prst"_s, u"b.prst"_s} << 4 << -1
+            << true << QString();
+        QTest::newRow("a WAV on the preset list")
+            << FileManageEnum::presetManage << QStringList {u"room.wav"_s} << 4 << -1 << false
+            << presetsHere;
+        QTest::newRow("firmware on the preset list")
+            << FileManageEnum::presetManage << QStringList {u"fw.bin"_s} << 4 << -1 << false
+            << u"Firmware files go on the firmware update page"_s;
+        QTest::newRow("a tone model on an IR slot")
+            << FileManageEnum::irManage << QStringList {u"amp.nam"_s} << 2 << -1 << false
+            << u"Drop one .wav file on an IR slot"_s;
+        QTest::newRow("a WAV on a clone slot")
+            << FileManageEnum::soundCloneManage << QStringList {u"room.wav"_s} << 2 << -1 << false
+            << u"Drop one .nam tone model on a clone slot"_s;
+        QTest::newRow("two WAVs on an IR slot")
+            << FileManageEnum::irManage << QStringList {u"a.wav"_s, u"b.wav"_s} << 2 << -1 << false
+            << u"Drop one .wav file on an IR slot"_s;
+        QTest::newRow("a WAV below the IR slots")
+            << FileManageEnum::irManage << QStringList {u"a.wav"_s} << -1 << -1 << false
+            << u"Drop one .wav file on an IR slot"_s;
+        QTest::newRow("a WAV on an IR slot (hover only)")
+            << FileManageEnum::irManage << QStringList {u"a.wav"_s} << 2 << 2 << false << QString();
+    }
+
+    void dropsGoWhereTheyFit()
+    {
+        QFETCH(FileManageEnum, tab);
+        QFETCH(QStringList, names);
+        QFETCH(int, overRow);
+        QFETCH(int, highlightedRow);
+        QFETCH(bool, wholeList);
+        QFETCH(QString, toast);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QStringList paths;
+        for (const QString &name : std::as_const(names)) {
+            paths << folder.filePath(name);
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+        openOn(tab);
+        const QPoint at =
+            overRow >= 0 ? rowPoint(overRow) : QPoint(10, list()->viewport()->height() - 5);
+        QVERIFY(dragFiles(paths, at, false));
+        QCOMPARE(list()->dropRow(), highlightedRow);
+        for (int p = 0; p < list()->rowCount(); ++p)
+            QCOMPARE(row(p)->isDropTarget(), p == highlightedRow);
+        QCOMPARE(list()->takesDropAsAWhole(), wholeList);
+        if (highlightedRow >= 0)
+            return; // the import of a real file is the next test's
+        QVERIFY(dragFiles(paths, at, true));
+        QCOMPARE(list()->dropRow(), -1);
+        QVERIFY(!list()->takesDropAsAWhole());
+        QVERIFY(flushBus());
+        if (toast.isEmpty()) {
+            // The import select dialog, with the dropped files, as Import opens it.
+            QVERIFY(waitUntil([&] { return importDialog() != nullptr; }));
+            QCOMPARE(importDialog()->files(), paths);
+            QCOMPARE(_host->toasts.size(), 0);
+        } else {
+            QCOMPARE(
+                _host->toasts,
+                (QList<QPair<QString, ToastMessageType>> {{toast, ToastMessageType::warning}}));
+            QCOMPARE(_navigator->routeCount(), 0);
+        }
+    }
+
+    void dropOnARowImportsThere_data()
+    {
+        QTest::addColumn<FileManageEnum>("tab");
+        QTest::newRow("a preset file on a preset") << FileManageEnum::presetManage;
+        QTest::newRow("a WAV on an IR slot") << FileManageEnum::irManage;
+        QTest::newRow("a tone model on a clone slot") << FileManageEnum::soundCloneManage;
+    }
+
+    void dropOnARowImportsThere()
+    {
+        QFETCH(FileManageEnum, tab);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QString path;
+        QString expected;
+        int position = 1;
+        int kind = -1;
+        switch (tab) {
+        case FileManageEnum::presetManage:
+            expected = row(3)->name();
+            path = exportedFile(3, folder.path());
+            position = 12;
+            break;
+        case FileManageEnum::irManage: {
+            QFile wav(folder.filePath(u"Dropped.wav"_s));
+            QVERIFY(wav.open(QIODevice::WriteOnly));
+            wav.write(WavBuilder::mono24(WavBuilder::ramp(300, 1000)));
+            path = wav.fileName();
+            expected = u"Dropped"_s;
+            kind = kindIrs;
+            break;
+        }
+        case FileManageEnum::soundCloneManage:
+            path = QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam");
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path + u" is missing"_s));
+            expected = u"tiny_linea"_s;
+            kind = kindClones;
+            break;
+        }
+        QVERIFY(!path.isEmpty());
+        openOn(tab);
+        QVERIFY(dragFiles({path}, rowPoint(position), true));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
+        QVERIFY(waitUntil([&] { return row(position)->name() == expected; }));
+        if (kind >= 0)
+            QVERIFY(waitUntil([&] {
+                return _sim.storedSlot(cinderDeck, kind, position) == std::pair(false, expected);
+            }));
+        else
+            QCOMPARE(_sim.storedPresetName(cinderDeck, position), expected);
+    }
+
+    void dragsOfNoFilesAreNotTaken()
+    {
+        QMimeData text;
+        text.setText(u"just words"_s);
+        QDragEnterEvent enter(rowPoint(2), Qt::CopyAction, &text, Qt::LeftButton, {});
+        QApplication::sendEvent(list()->viewport(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QMimeData remote;
+        remote.setUrls({QUrl(u"https://example.com/a.prst"_s)});
+        QDragEnterEvent remoteEnter(rowPoint(2), Qt::CopyAction, &remote, Qt::LeftButton, {});
+        QApplication::sendEvent(list()->viewport(), &remoteEnter);
+        QVERIFY(!remoteEnter.isAccepted());
+    }
+
+    // ---- what a screen reader reads
+    // ---------------------------------------------------------------
+
+    void rowsAndButtonsReadAsWhatTheyAre()
+    {
+        clickRow(2);
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(row(2));
+        QVERIFY(item);
+        QCOMPARE(item->role(), QAccessible::ListItem);
+        QCOMPARE(item->text(QAccessible::Name), u"P03 My Lead"_s);
+        QVERIFY(item->state().selected);
+        QVERIFY(item->state().checked);
+        QAccessibleInterface *other = QAccessible::queryAccessibleInterface(row(3));
+        QVERIFY(!other->state().selected);
+
+        QAccessibleInterface *button =
+            QAccessible::queryAccessibleInterface(pad()->button(Action::reset));
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), u"Reset"_s);
+        QAccessibleInterface *disabled =
+            QAccessible::queryAccessibleInterface(pad()->button(Action::rename));
+        clickRow(4);
+        QVERIFY(disabled->state().disabled);
+        QCOMPARE(disabled->text(QAccessible::Description), u"Select only one preset to rename"_s);
+
+        QAccessibleInterface *search = QAccessible::queryAccessibleInterface(_page->searchField());
+        QCOMPARE(search->role(), QAccessible::EditableText);
+        QCOMPARE(search->text(QAccessible::Name), u"Search by name or label"_s);
+        QAccessibleInterface *listView = QAccessible::queryAccessibleInterface(list());
+        QCOMPARE(listView->text(QAccessible::Name), u"Preset Manage"_s);
+
+        openOn(FileManageEnum::irManage);
+        QAccessibleInterface *empty = QAccessible::queryAccessibleInterface(row(1));
+        QCOMPARE(empty->text(QAccessible::Name), u"02 (empty)"_s);
+        QVERIFY(!empty->state().checkable);
+    }
+
+    void newTextsAreInChinese()
+    {
+        ZkLocalizations::load(u"zh"_s);
+        const auto back = qScopeGuard([] { ZkLocalizations::load(u"en"_s); });
+        // A page made now speaks Chinese: the empty slot, the search and the status.
+        auto *page = new FileManagePage(_rig->data.get(), _rig->modules.get(), _window.get());
+        const auto gone = qScopeGuard([page] { delete page; });
+        QCOMPARE(page->searchField()->placeholderText(), u"按名称或编号搜索"_s);
+        QVERIFY(page->statusLine()->text().endsWith(u"已选择 0 个"_s));
+        page->changeTab(FileManageEnum::irManage);
+        QVERIFY(waitUntil([&] { return page->list()->rowCount() == 5; }));
+        QCOMPARE(page->list()->row(1)->shownName(), u"（空）"_s);
     }
 
     // ---- the list follows the device ----------------------------------------------------

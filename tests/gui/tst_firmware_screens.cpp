@@ -10,13 +10,17 @@
 #include "usb_tools/device_commands.h"
 #include "widget/loading.h"
 #include "widget/root_navigator.h"
+#include "widget/spinners.h"
 #include "widget/st_button.h"
 #include "widget/st_text.h"
 #include "widget/zk_progress_widget.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -104,8 +108,19 @@ private Q_SLOTS:
         QVERIFY(panel);
         panel->pathField()->setText(example(u"ktr7-V1.3.0-newer.bin"_s));
         QTest::mouseClick(panel->updateNowButton(), Qt::LeftButton);
-        // The loading dialog covers the restart.
+        // The loading dialog covers the restart, over the content area right of
+        // the guide column, and says what it waits for.
         QVERIFY(topIsLoadingPanel());
+        {
+            NavigatorRoute *top = RootNavigator::current()->topRoute();
+            auto *loading = qobject_cast<LoadingDialog *>(top->content());
+            QCOMPARE(loading->caption()->text(),
+                     u"Waiting for the device to restart into its updater"_s);
+            const QRect area = loading->geometry();
+            QCOMPARE(area.left(), 180);
+            QCOMPARE(area.right(), top->width() - 1);
+            QVERIFY(qAbs(loading->spinner()->geometry().center().x() - area.width() / 2) <= 1);
+        }
         QVERIFY(AppTestSupport::flushBus());
         QVERIFY(page()->isLoadingShown());
         QCOMPARE(_sim.requestCount(DeviceCommand::enterUpdater), 1);
@@ -125,7 +140,11 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return page()->status() == ConnectionStatus::connected; }));
         QVERIFY(screen<FirmwareUpWidget>());
         QCOMPARE(installed(), u"V1.3.0"_s);
-        QVERIFY(_ui->toasts.isEmpty());
+        // The end of the transfer named the version the device runs now.
+        QCOMPARE(
+            _ui->toasts,
+            (QList<QPair<QString, ToastMessageType>> {
+                {u"Firmware updated: the device now runs V1.3.0"_s, ToastMessageType::success}}));
         QCOMPARE(RootNavigator::current()->routeCount(), 0);
     }
 
@@ -256,6 +275,45 @@ private Q_SLOTS:
         QCOMPARE(installed(), u"V1.2.0"_s);
     }
 
+    void aDroppedFileGoesThroughTheFileChecks_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("shown"); // the panel shows it would take it
+        QTest::addColumn<QString>("toast"); // "": the path field takes it
+        QTest::newRow("newer firmware") << example(u"ktr7-V1.3.0-newer.bin"_s) << true << QString();
+        QTest::newRow("a preset file")
+            << _dir.filePath(u"a.prst"_s) << false << u"Drop one firmware .bin file here"_s;
+    }
+
+    void aDroppedFileGoesThroughTheFileChecks()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, shown);
+        QFETCH(QString, toast);
+        if (!QFileInfo::exists(file)) {
+            QFile made(file);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            made.write("x");
+        }
+        QVERIFY(openConnected());
+        auto *panel = screen<FirmwareUpWidget>();
+        QVERIFY(panel);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        const QPoint at = panel->pathField()->geometry().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(panel, &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(panel->showsDrop(), shown);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(panel, &drop);
+        QVERIFY(!panel->showsDrop());
+        QCOMPARE(panel->pathField()->text(), toast.isEmpty() ? file : QString());
+        QCOMPARE(_ui->lastToast(), toast);
+        // Nothing is sent before "Update Now".
+        QCOMPARE(_sim.requestCount(DeviceCommand::enterUpdater), 0);
+    }
+
     void unpluggingDuringTheTransferShowsNotConnected()
     {
         _sim.setFirmwareTimings(80, 5000);
@@ -270,6 +328,12 @@ private Q_SLOTS:
         QVERIFY(screen<NotConnectedWidget>());
         QCOMPARE(page()->progress(), 0.0);
         QCOMPARE(installed(), u"V1.2.0"_s);
+        // Said once, with where the device will come back.
+        QCOMPARE(_ui->toasts,
+                 (QList<QPair<QString, ToastMessageType>> {
+                     {u"The firmware transfer was cut off. The device will come back in its "
+                      u"updater: choose the file and update again."_s,
+                      ToastMessageType::warning}}));
     }
 };
 

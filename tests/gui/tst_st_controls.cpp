@@ -3,6 +3,8 @@
 
 #include "scripted_ui_host.h"
 #include "style/app_style.h"
+#include "widget/accessible_roles.h"
+#include "widget/prompt_dialog.h"
 #include "widget/st_button.h"
 #include "widget/st_check_box_list_tile.h"
 #include "widget/st_dropdown_button.h"
@@ -10,6 +12,7 @@
 #include "widget/zk_progress_widget.h"
 #include "widget/zk_track_shape.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QImage>
@@ -49,7 +52,62 @@ private Q_SLOTS:
     void trackPainting_data();
     void trackPainting();
     void trackWithoutHeightPaintsNothing();
+
+    void controlsReadAsWhatTheyAre_data();
+    void controlsReadAsWhatTheyAre();
 };
+
+void TstStControls::controlsReadAsWhatTheyAre_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("text") << u"text"_s << int(QAccessible::StaticText) << u"Firmware Version"_s
+                          << false;
+    QTest::newRow("button") << u"button"_s << int(QAccessible::Button) << u"Update Now"_s << false;
+    QTest::newRow("ticked box") << u"box"_s << int(QAccessible::CheckBox) << u""_s << true;
+    QTest::newRow("check box row")
+        << u"tile"_s << int(QAccessible::CheckBox) << u"Auto Select"_s << false;
+    QTest::newRow("dropdown") << u"dropdown"_s << int(QAccessible::ComboBox) << u""_s << false;
+    QTest::newRow("progress") << u"progress"_s << int(QAccessible::Slider) << u""_s << false;
+    QTest::newRow("prompt") << u"prompt"_s << int(QAccessible::Dialog) << u""_s << false;
+}
+
+void TstStControls::controlsReadAsWhatTheyAre()
+{
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(bool, checked);
+    // As the window's start does when it installs its UI host.
+    AccessibleRoles::install();
+    QWidget window;
+    QWidget *widget = nullptr;
+    if (control == u"text"_s) {
+        widget = new StText(u"Firmware Version"_s, StTextStyle::base15(), {}, 1, &window);
+    } else if (control == u"button"_s) {
+        widget = new StButton(u"Update Now"_s, &window);
+    } else if (control == u"box"_s) {
+        auto *box = new StCheckBox(&window);
+        box->setValue(true);
+        widget = box;
+    } else if (control == u"tile"_s) {
+        widget = new StCheckBoxListTile(u"Auto Select"_s, false, true, QString(), &window);
+    } else if (control == u"dropdown"_s) {
+        widget = new StDropdownButton(&window);
+    } else if (control == u"progress"_s) {
+        widget = new ZkProgressWidget(100, 40, u"%"_s, &window);
+    } else {
+        widget = new PromptDialog(u"Delete IR"_s, u"Sure?"_s, {}, {}, &window);
+    }
+    QAccessibleInterface *readable = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(readable);
+    QCOMPARE(int(readable->role()), role);
+    if (!name.isEmpty())
+        QCOMPARE(readable->text(QAccessible::Name), name);
+    QCOMPARE(bool(readable->state().checked), checked);
+}
 
 void TstStControls::sourceFontIsInstalledFamily()
 {

@@ -32,6 +32,16 @@ QCoro::Task<> ScriptedUiHost::promptDialog(QString title, QString content,
     co_return;
 }
 
+QCoro::Task<> ScriptedUiHost::failureList(QString title, QString summary, QList<FailedItem> failed,
+                                          std::function<void()> retry)
+{
+    failureLists.append({title, summary, failed, bool(retry)});
+    const bool again = !retryAnswers.isEmpty() && retryAnswers.dequeue();
+    if (again && retry)
+        QTimer::singleShot(0, this, retry);
+    co_return;
+}
+
 QCoro::Task<> ScriptedUiHost::inputDialog(QString title, QString,
                                           std::function<void(const QString &)> confirm,
                                           std::function<void()> cancel)

@@ -32,11 +32,22 @@ public:
     QQueue<std::optional<QString>> inputAnswers; // nullopt: cancel
     QQueue<QStringList> fileAnswers;
     QQueue<QString> folderAnswers;
+    // The result of a batch with failures: true presses "Retry failed", none
+    // or false closes it.
+    QQueue<bool> retryAnswers;
 
     // What was shown.
     QList<QPair<QString, ToastMessageType>> toasts;
     QList<Prompt> prompts;
     QStringList inputTitles;
+    struct FailureList
+    {
+        QString title;
+        QString summary;
+        QList<FailedItem> failed;
+        bool canRetry;
+    };
+    QList<FailureList> failureLists;
     QList<QUrl> openedUrls;
     int busyOverlaysShown = 0; // showCustomDialog and showLoading
     int busyOverlaysOpen = 0;
@@ -64,6 +75,8 @@ public:
     int openProgress(ProgressInfo info) override;
     void updateProgress(int token, ProgressInfo info) override;
     void closeProgress(int token) override;
+    QCoro::Task<> failureList(QString title, QString summary, QList<FailedItem> failed,
+                              std::function<void()> retry) override;
 
 Q_SIGNALS:
     void progressChanged();

@@ -13,6 +13,7 @@
 #include "readers/version_number.h"
 
 #include <QPointer>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -418,7 +419,14 @@ void DeviceDataProvider::onCheck(FileManageEnum kind, bool value, int position, 
 
 void DeviceDataProvider::allCheck()
 {
-    _allChecked = !_allChecked;
+    // One press selects all unless all are selected already: a toggle kept on
+    // its own would clear first after a selection cleared elsewhere.
+    const bool everySelected =
+        std::all_of(_presetList.cbegin(), _presetList.cend(), [this](const PresetListItem &item) {
+            return item.index < 0 || item.index >= _presetList.size()
+                || _selectSet.contains(item.index);
+        });
+    _allChecked = !everySelected;
     if (_allChecked) {
         for (const auto &item : std::as_const(_presetList)) {
             // A number that names no row would point the selection's users past the list.

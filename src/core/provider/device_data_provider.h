@@ -103,6 +103,7 @@ public:
     // ---- lists and selection -------------------------------------------------
     void clearSelectList();
     void onCheck(FileManageEnum kind, bool value, int position, bool shiftHeld, int anchor);
+    // Selects every preset, or clears the selection when every one is selected.
     void allCheck();
     void updatePreset(ZkByteList &payload);
     void updateSoundCloneList(ZkByteList &payload);

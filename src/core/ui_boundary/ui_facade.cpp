@@ -117,6 +117,18 @@ QCoro::Task<bool> DialogHelper::askCancel(QString title, QString content, bool a
     co_return *cancelled;
 }
 
+QCoro::Task<> UiHost::failureList(QString, QString, QList<FailedItem>, std::function<void()>)
+{
+    co_return;
+}
+
+QCoro::Task<> DialogHelper::showFailures(QString title, QString summary, QList<FailedItem> failed,
+                                         std::function<void()> retry)
+{
+    co_await UiHostRegistry::current().failureList(title, summary, std::move(failed),
+                                                   std::move(retry));
+}
+
 BusyOverlay DialogHelper::showCustomDialog()
 {
     return BusyOverlay::open();

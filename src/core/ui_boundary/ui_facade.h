@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -26,6 +27,15 @@ struct ProgressInfo
     // When set, the dialog offers "Cancel", which calls it; the workflow stops at
     // its next step and closes the dialog itself.
     std::function<void()> cancel {};
+};
+
+// One item of a batch that failed, and why (both shown as they stand).
+struct FailedItem
+{
+    QString name;
+    QString reason;
+
+    bool operator==(const FailedItem &) const = default;
 };
 
 class UiHost
@@ -61,6 +71,13 @@ public:
     virtual int openProgress(ProgressInfo info) = 0;
     virtual void updateProgress(int token, ProgressInfo info) = 0;
     virtual void closeProgress(int token) = 0;
+
+    // The result of a batch with failures: the summary, the failed items with
+    // their reasons, "Close" and, when a retry is given, "Retry failed", which
+    // runs it after the dialog has closed. Completes when the dialog has closed.
+    // A host without such a dialog shows nothing.
+    virtual QCoro::Task<> failureList(QString title, QString summary, QList<FailedItem> failed,
+                                      std::function<void()> retry);
 };
 
 namespace UiHostRegistry {
@@ -115,6 +132,12 @@ struct DialogHelper
     // dismissed by a barrier tap. Without a host nothing is shown and it answers
     // `answerWithoutHost`.
     static QCoro::Task<bool> askCancel(QString title, QString content, bool answerWithoutHost);
+    // The result of a batch that failed in part (the preset export and import, a
+    // restore): the failed items with their reasons and, when retry is given,
+    // "Retry failed", which runs retry once the dialog has closed (it runs the
+    // same operation for those items only). Without a host nothing is shown.
+    static QCoro::Task<> showFailures(QString title, QString summary, QList<FailedItem> failed,
+                                      std::function<void()> retry);
     // The busy overlay of the factory reset; it closes with the holder returned.
     [[nodiscard]] static BusyOverlay showCustomDialog();
 };

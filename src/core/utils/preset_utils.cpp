@@ -118,6 +118,7 @@ struct WriteOutcome
 {
     QStringList written;
     QStringList errors;
+    QList<int> failedPositions; // one per error
 };
 
 // The hidden temporary file a preset is written into before it gets its name:
@@ -194,6 +195,7 @@ WriteOutcome writePresetFiles(const ExportJob &job)
         if (payload.size() < PrstFile::presetHeadSize) {
             outcome.errors << label + u": the device sent "_s + QString::number(payload.size())
                     + u" bytes, too few for a preset"_s;
+            outcome.failedPositions << position;
             continue;
         }
         QString error;
@@ -201,10 +203,12 @@ WriteOutcome writePresetFiles(const ExportJob &job)
             PresetUtils::exportedFile(job.portName, job.bankLabels, position, payload);
         const QString path = writeNewFile(job.folder, file.label, file.presetName, file.bytes,
                                           &error);
-        if (path.isEmpty())
+        if (path.isEmpty()) {
             outcome.errors << error;
-        else
+            outcome.failedPositions << position;
+        } else {
             outcome.written << path;
+        }
     }
     return outcome;
 }
@@ -340,8 +344,12 @@ QCoro::Task<ExportPresetResult> PresetUtils::exportPreset(QList<int> positions,
     }
     QCoro::Task<QList<ZkByteList>> fetching = fetchPresets(positions);
     const QList<ZkByteList> payloads = co_await fetching;
-    if (payloads.isEmpty())
+    if (payloads.isEmpty()) {
+        result.failedPositions = positions;
+        for (qsizetype i = 0; i < positions.size(); ++i)
+            result.failedReasons << tr(u"The device did not send the preset in time");
         co_return result;
+    }
 
     debugSuccessLog(QString::number(payloads.size()));
     for (int i = 0; i < payloads.size(); ++i) {
@@ -353,6 +361,11 @@ QCoro::Task<ExportPresetResult> PresetUtils::exportPreset(QList<int> positions,
     QCoro::Task<SkipChoice> choosing = chooseSkipped(
         int(payloads.size()), result.irPresets, result.clonePresets, onIrWarning, onCloneWarning);
     const SkipChoice choice = co_await choosing;
+    for (const int place : choice.skipped) {
+        QList<int> &leftOut =
+            result.irPresets.contains(place) ? result.leftOutForIr : result.leftOutForClone;
+        leftOut << positions.value(place);
+    }
     if (choice.cancelled) {
         result.cancelled = true;
         co_return result;
@@ -372,6 +385,8 @@ QCoro::Task<ExportPresetResult> PresetUtils::exportPreset(QList<int> positions,
         const WriteOutcome outcome = co_await writing;
         result.writtenFiles = outcome.written;
         result.writeErrors = outcome.errors;
+        result.failedPositions = outcome.failedPositions;
+        result.failedReasons = outcome.errors;
     } catch (...) {
         debugErrorLog(u"export: the writer stopped on an error"_s);
         result.failedWithError = true;

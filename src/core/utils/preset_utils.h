@@ -29,6 +29,14 @@ struct ExportPresetResult
     bool cancelled = false; // nothing exported: the user's choice, or no folder
     QStringList writtenFiles; // paths of the files written, in export order
     QStringList writeErrors; // one line per file that could not be written
+    // Positions left out by the user's answer to the IR and the clone warning
+    // (a preset that uses both counts under the IR, asked about first).
+    QList<int> leftOutForIr;
+    QList<int> leftOutForClone;
+    // Positions that did not reach their file, each with its reason (the device
+    // did not send it, or its file could not be written).
+    QList<int> failedPositions;
+    QStringList failedReasons;
 };
 
 struct ImportPresetResult

@@ -1,5 +1,7 @@
 #include "app_ui_host.h"
 
+#include "accessible_roles.h"
+#include "failure_list_dialog.h"
 #include "input_dialog.h"
 #include "loading.h"
 #include "progress_panel.h"
@@ -36,6 +38,7 @@ QCoro::Task<QStringList> runFileDialog(QFileDialog *dialog)
 
 AppUiHost *AppUiHost::install(QWidget *window)
 {
+    AccessibleRoles::install();
     auto *navigator = new RootNavigator(window);
     RootNavigator::setCurrent(navigator);
     auto *host = new AppUiHost(navigator);
@@ -73,6 +76,14 @@ QCoro::Task<> AppUiHost::promptDialog(QString title, QString content, std::funct
 {
     NavigatorRoute *route = PromptDialog::show(_navigator, title, content, std::move(confirm),
                                                std::move(cancel), barrierDismissible);
+    co_await route->untilPopped();
+}
+
+QCoro::Task<> AppUiHost::failureList(QString title, QString summary, QList<FailedItem> failed,
+                                     std::function<void()> retry)
+{
+    NavigatorRoute *route =
+        FailureListDialog::show(_navigator, title, summary, failed, std::move(retry));
     co_await route->untilPopped();
 }
 

@@ -45,6 +45,8 @@ public:
     int openProgress(ProgressInfo info) override;
     void updateProgress(int token, ProgressInfo info) override;
     void closeProgress(int token) override;
+    QCoro::Task<> failureList(QString title, QString summary, QList<FailedItem> failed,
+                              std::function<void()> retry) override;
 
     // The panel of an open progress dialog; null when it is closed.
     ProgressPanel *progressPanel(int token) const;

@@ -10,11 +10,15 @@
 #include "not_connected_widget.h"
 #include "pages/update_helper/update_helper.h"
 #include "product_picture.h"
-#include "usb_tools/ZkDeviceManager.h"
+#include "resource/localizations.h"
 #include "runtime/debug_log.h"
+#include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_manager.h"
 #include "widget/root_navigator.h"
 
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +53,12 @@ ConnectPage::ConnectPage(QWidget *parent)
         _isLoadingShown = false;
     });
     connect(_firmware, &FirmwareUpdateController::firmwareRefused, this, &ConnectPage::_onFirmwareRefused);
+    connect(_firmware, &FirmwareUpdateController::transferStarted, this,
+            [this](const QString &path) { _transferPath = path; });
+    connect(_firmware, &FirmwareUpdateController::transferEnded, this,
+            &ConnectPage::_onTransferEnded);
+    connect(_connect->statusController(), &ConnectionStatusController::statusChanged, this,
+            &ConnectPage::_onStatusChanged);
     connect(_firmware, &FirmwareUpdateController::jumpReceived, this, [this] {
         // The loading panel of "Update Now" is now the firmware loading dialog.
         _isLoadingShown = true;
@@ -118,11 +128,32 @@ void ConnectPage::_onFirmwareRefused(const QString &message)
     ExString::showWarningToast(message);
 }
 
+void ConnectPage::_onTransferEnded(int state)
+{
+    const QString path = std::exchange(_transferPath, QString());
+    if (state != 0) {
+        ExString::showWarningToast(ZkLocalizations::tr(
+            u"The firmware transfer was cut off. The device will come back in its updater: "
+            u"choose the file and update again."));
+        return;
+    }
+    ExString::showSuccessToast(ZkLocalizations::tr(u"Firmware updated: the device now runs %1")
+                                   .arg(DeviceManager::getVersionString(path)));
+}
+
+void ConnectPage::_onStatusChanged(ConnectionStatus status)
+{
+    // Unplugged (or gone) in the middle of a transfer.
+    if (status == ConnectionStatus::notConnected && !_transferPath.isEmpty())
+        _onTransferEnded(-1);
+}
+
 void ConnectPage::_showFirmwareLoadingDialog()
 {
     if (_isLoadingShown || !isVisible())
         return;
-    NavigatorRoute *route = showFirmwareLoadingPanel(false);
+    NavigatorRoute *route =
+        showFirmwareLoadingPanel(false, ZkLocalizations::tr(u"Waiting for the device to answer"));
     if (!route)
         return;
     _isLoadingShown = true;

@@ -50,6 +50,9 @@ private:
     enum class Screen { notConnected, firmwareUp, update };
 
     void _onFirmwareRefused(const QString &message);
+    // The end of a transfer: the version now installed, or that it was cut off.
+    void _onTransferEnded(int state);
+    void _onStatusChanged(ConnectionStatus status);
     void _showFirmwareLoadingDialog();
     void _dismissFirmwareLoadingDialog(bool force = false);
     void _rebuild();
@@ -57,6 +60,7 @@ private:
     QPointer<ConnectController> _connect;
     QPointer<FirmwareUpdateController> _firmware; // owned by _connect
     bool _isLoadingShown = false;
+    QString _transferPath; // of the transfer running; empty when none
 
     QVBoxLayout *_layout;
     QPointer<QWidget> _screen;

@@ -1,11 +1,13 @@
 #include "firmware_loading.h"
 
+#include "pages/home/home_guide_widget.h"
 #include "widget/loading.h"
 #include "widget/root_navigator.h"
+#include "widget/st_text.h"
 
 using namespace Qt::StringLiterals;
 
-NavigatorRoute *showFirmwareLoadingPanel(bool allowBack)
+NavigatorRoute *showFirmwareLoadingPanel(bool allowBack, const QString &caption)
 {
     RootNavigator *navigator = RootNavigator::current();
     if (!navigator)
@@ -13,8 +15,13 @@ NavigatorRoute *showFirmwareLoadingPanel(bool allowBack)
     RouteOptions options;
     options.barrierDismissible = false;
     options.allowBack = allowBack;
-    auto *panel = new LoadingDialog(qMax(1, navigator->window()->width() - 180), 300);
+    // The panel covers the content area right of the guide column, so the spinner
+    // sits in the middle of the page rather than over the product picture.
+    options.alignment = {1, 0};
+    const int guide = HomeGuideWidget::columnWidth;
+    auto *panel = new LoadingDialog(qMax(1, navigator->window()->width() - guide), 300);
     panel->setObjectName(u"firmwareLoadingDialog"_s);
+    panel->caption()->setText(caption);
     return navigator->push(panel, options);
 }
 

@@ -13,9 +13,12 @@
 #include "widget/st_button.h"
 #include "widget/st_text.h"
 
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,6 +30,7 @@ FirmwareUpWidget::FirmwareUpWidget(const QString &deviceName, QWidget *parent)
     , _deviceName(deviceName)
 {
     setObjectName(u"firmwareUpWidget"_s);
+    setAcceptDrops(true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(60, 24, 60, 24);
     column->setSpacing(0);
@@ -61,6 +65,8 @@ FirmwareUpWidget::FirmwareUpWidget(const QString &deviceName, QWidget *parent)
     pathRow->setSpacing(10);
     _pathField = new QLineEdit(this);
     _pathField->setObjectName(u"firmwarePathField"_s);
+    // A file dropped on the field goes to the panel, which checks it.
+    _pathField->setAcceptDrops(false);
     _pathField->setFixedHeight(fileButtonSize.height());
     _pathField->setFont(AppStyle::sourceFont(15));
     _pathField->setStyleSheet(u"QLineEdit { background: %1; color: %2; border: 1px solid %3; "
@@ -96,7 +102,8 @@ FirmwareUpWidget::FirmwareUpWidget(const QString &deviceName, QWidget *parent)
 void FirmwareUpWidget::chooseFile()
 {
     [](QPointer<FirmwareUpWidget> self) -> QCoro::Task<> {
-        QPointer<NavigatorRoute> loading = showFirmwareLoadingPanel(true);
+        QPointer<NavigatorRoute> loading = showFirmwareLoadingPanel(
+            true, ZkLocalizations::tr(u"Waiting for a firmware file to be chosen"));
         const QString title = ZkLocalizations::tr(u"Firmware Update");
         const QStringList anyType;
         const QStringList files = co_await FilePicker::pickFiles(title, anyType, false);
@@ -113,6 +120,72 @@ void FirmwareUpWidget::chooseFile()
     }(this);
 }
 
+namespace {
+
+// The one local file a drag carries; empty otherwise.
+QString droppedFile(const QMimeData *mime)
+{
+    if (!mime || mime->urls().size() != 1 || !mime->urls().first().isLocalFile())
+        return {};
+    return mime->urls().first().toLocalFile();
+}
+
+} // namespace
+
+void FirmwareUpWidget::takeFile(const QString &path)
+{
+    if (!path.endsWith(u".bin"_s, Qt::CaseInsensitive)) {
+        ExString::showWarningToast(ZkLocalizations::tr(u"Drop one firmware .bin file here"));
+        return;
+    }
+    const FirmwareFileCheck check = FirmwareUpdateController::checkPickedFile(path);
+    if (!check.ok) {
+        ExString::showWarningToast(check.message);
+        return;
+    }
+    _pathField->setText(path);
+}
+
+void FirmwareUpWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Any single file is taken, so that a wrong one can be told what goes here.
+    if (droppedFile(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    _dropShown = droppedFile(event->mimeData()).endsWith(u".bin"_s, Qt::CaseInsensitive);
+    update();
+}
+
+void FirmwareUpWidget::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    QWidget::dragLeaveEvent(event);
+    _dropShown = false;
+    update();
+}
+
+void FirmwareUpWidget::dropEvent(QDropEvent *event)
+{
+    _dropShown = false;
+    update();
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    takeFile(path);
+}
+
+void FirmwareUpWidget::paintEvent(QPaintEvent *)
+{
+    if (!_dropShown)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(AppStyle::accent(), 2, Qt::DashLine));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(8, 8, -8, -8), 8, 8);
+}
+
 void FirmwareUpWidget::updateNow()
 {
     const QString path = _pathField->text();
@@ -122,6 +195,7 @@ void FirmwareUpWidget::updateNow()
         return;
     }
     // Until the device is back in its updater and the transfer reports.
-    showFirmwareLoadingPanel(false);
+    showFirmwareLoadingPanel(
+        false, ZkLocalizations::tr(u"Waiting for the device to restart into its updater"));
     FirmwareUpdateController::updateNow(path);
 }

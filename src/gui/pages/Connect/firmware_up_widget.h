@@ -29,10 +29,22 @@ public:
     // "Update Now": the checks of the path field, then the restart into the updater
     // behind the firmware loading panel.
     void updateNow();
+    // A file dropped on the panel: the file button's checks; a good file goes
+    // into the path field.
+    void takeFile(const QString &path);
+    // While a single local file is dragged over the panel.
+    bool showsDrop() const { return _dropShown; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QString _deviceName;
     QLineEdit *_pathField;
     QToolButton *_fileButton;
     StButton *_updateNow;
+    bool _dropShown = false;
 };

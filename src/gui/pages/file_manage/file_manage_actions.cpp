@@ -22,6 +22,27 @@ void showOutcome(const QString &message, bool success)
         ExString::showWarningToast(message);
 }
 
+QString namedPresets(const QList<int> &positions)
+{
+    if (positions.size() > 5)
+        return {};
+    QList<int> inOrder = positions;
+    std::sort(inOrder.begin(), inOrder.end());
+    QStringList labels;
+    for (const int position : std::as_const(inOrder))
+        labels << ExInt::getPresetPrefix(position);
+    return labels.join(u", "_s);
+}
+
+QString presetTitle(int position)
+{
+    const QString label = ExInt::getPresetPrefix(position);
+    DeviceDataProvider *data = DeviceDataProvider::current();
+    if (!data || position < 0 || position >= data->presetList().size())
+        return label;
+    return label + u' ' + data->presetList().at(position).name;
+}
+
 QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int position, int fxid)
 {
     if (!data)
@@ -69,8 +90,13 @@ QCoro::Task<> remove(FileManageEnum tab, QPointer<DeviceDataProvider> data, int 
         co_return;
     const QString title = ZkLocalizations::tr(
         tab == FileManageEnum::soundCloneManage ? u"Delete Clone" : u"Delete IR");
+    const QString name = tab == FileManageEnum::soundCloneManage
+        ? data->soundCloneList().value(position).scName
+        : data->irList().value(position).irName;
+    const QString slot = ExInt::toPadLeft2(position + 1);
     const QString content =
-        ZkLocalizations::tr(u"Are you sure you want to delete? This action cannot be undone");
+        ZkLocalizations::tr(u"Delete %1? This action cannot be undone")
+            .arg(name.isEmpty() ? slot : u"\u201C"_s + name + u"\u201D ("_s + slot + u')');
     std::function<void()> confirm = [tab, data, position, fxid] {
         if (!data)
             return;
@@ -114,7 +140,15 @@ QCoro::Task<> reset(PresetUtils::PresetResetPlan plan)
     if (plan.positions.isEmpty())
         co_return;
     const QString title = ZkLocalizations::tr(u"Warning");
-    const QString content = ZkLocalizations::tr(u"Are you sure to reset the selected preset?");
+    const qsizetype count = plan.positions.size();
+    const QString named = namedPresets(plan.positions);
+    QString content;
+    if (count == 1)
+        content = ZkLocalizations::tr(u"Reset preset %1?").arg(named);
+    else if (!named.isEmpty())
+        content = ZkLocalizations::tr(u"Reset %1 presets: %2?").arg(count).arg(named);
+    else
+        content = ZkLocalizations::tr(u"Reset %1 presets?").arg(count);
     std::function<void()> confirm = [plan] {
         runReset(plan);
     };

@@ -21,6 +21,11 @@ namespace FileManageActions {
 // The one toast that ends a workflow: the success toast, or the warning toast.
 void showOutcome(const QString &message, bool success);
 
+// The presets a prompt names: up to five labels ("P04, P05, P09"), else none.
+QString namedPresets(const QList<int> &positions);
+// "P04 My Lead": how a list of results names a preset.
+QString presetTitle(int position);
+
 // The input dialog with the item's name; "OK" renames the item.
 QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int position, int fxid);
 // The delete prompt; "OK" empties the slot and shows "Delete success".

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -119,6 +120,19 @@ void FileManageControlButton::paintEvent(QPaintEvent *)
     }
 }
 
+void FileManageControlButton::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the focused button, as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !event->isAutoRepeat()) {
+        event->accept();
+        if (isEnabled())
+            click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void FileManageControlButton::changeEvent(QEvent *event)
 {
     QAbstractButton::changeEvent(event);
@@ -184,12 +198,18 @@ void FileManageControlPad::_build()
     }
     if (!spreadToEnds)
         _row->addStretch(1);
+    Q_EMIT rebuilt();
 }
 
 void FileManageControlPad::refresh(const FileManageRules::Selection &selection)
 {
-    for (FileManageControlButton *button : std::as_const(_buttons))
+    for (FileManageControlButton *button : std::as_const(_buttons)) {
         button->setEnabled(FileManageRules::isEnabled(button->action(), _tab, selection));
+        const QString reason =
+            ZkLocalizations::tr(FileManageRules::disabledReason(button->action(), _tab, selection));
+        button->setToolTip(reason);
+        button->setAccessibleDescription(reason);
+    }
 }
 
 void FileManageControlPad::_run(FileManageRules::Action action)

@@ -31,6 +31,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Drawn once per icon, colour and pixel ratio for the whole program: the
@@ -71,6 +72,10 @@ public:
 
     QList<FileManageControlButton *> buttons() const { return _buttons; }
     FileManageControlButton *button(FileManageRules::Action action) const;
+
+Q_SIGNALS:
+    // The buttons were made anew (a tab change): the page orders the focus chain.
+    void rebuilt();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,9 +1,11 @@
 #include "file_manage_list_item_widget.h"
 
 #include "pages/home/home_guide_item.h"
+#include "resource/localizations.h"
 #include "style/app_style.h"
 #include "widget/st_check_box_list_tile.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -27,6 +29,35 @@ int numberWidth()
     return width;
 }
 
+// A row reads as a list item: its number and name, whether it is selected and,
+// on the preset tab, ticked.
+class RowAccessible : public QAccessibleWidget
+{
+public:
+    explicit RowAccessible(FileManageListItemWidget *row)
+        : QAccessibleWidget(row, QAccessible::ListItem)
+    { }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        auto *row = static_cast<FileManageListItemWidget *>(widget());
+        state.selectable = true;
+        state.selected = row->isSelected();
+        state.checkable = row->showsCheckBox();
+        state.checked = row->showsCheckBox() && row->isSelected();
+        state.focused = row->isCurrent() && row->showsFocusMark();
+        return state;
+    }
+};
+
+QAccessibleInterface *rowFactory(const QString &className, QObject *object)
+{
+    if (className == u"FileManageListItemWidget"_s)
+        return new RowAccessible(static_cast<FileManageListItemWidget *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 FileManageListItemWidget::FileManageListItemWidget(int position, CheckAction onCheck,
@@ -36,6 +67,11 @@ FileManageListItemWidget::FileManageListItemWidget(int position, CheckAction onC
     , _onCheck(std::move(onCheck))
     , _box(new StCheckBox(this))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(rowFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(u"fileManageListItem"_s);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -47,21 +83,82 @@ FileManageListItemWidget::FileManageListItemWidget(int position, CheckAction onC
 }
 
 void FileManageListItemWidget::setData(const QString &number, const QString &name, bool selected,
-                                       bool showCheckBox)
+                                       bool showCheckBox, bool emptySlot)
 {
     const bool changed = number != _number || name != _name || selected != _selected
-        || showCheckBox != _showCheckBox;
+        || showCheckBox != _showCheckBox || emptySlot != _emptySlot;
     if (!changed)
         return;
     _number = number;
     _name = name;
     _selected = selected;
+    _emptySlot = emptySlot;
+    setAccessibleName(number + u' ' + shownName());
     if (showCheckBox != _showCheckBox) {
         _showCheckBox = showCheckBox;
         _box->setVisible(showCheckBox);
     }
     _box->setValue(selected);
     update();
+}
+
+QString FileManageListItemWidget::shownName() const
+{
+    return _emptySlot ? ZkLocalizations::tr(u"(empty)") : _name;
+}
+
+void FileManageListItemWidget::setCurrent(bool current)
+{
+    if (current == _current)
+        return;
+    _current = current;
+    update();
+}
+
+void FileManageListItemWidget::setFocusMarkShown(bool shown)
+{
+    if (shown == _focusMarkShown)
+        return;
+    _focusMarkShown = shown;
+    if (_current)
+        update();
+}
+
+void FileManageListItemWidget::setDropTarget(bool target)
+{
+    if (target == _dropTarget)
+        return;
+    _dropTarget = target;
+    update();
+}
+
+void FileManageListItemWidget::setHovered(bool hovered)
+{
+    if (hovered == _hovered)
+        return;
+    _hovered = hovered;
+    update();
+}
+
+QColor FileManageListItemWidget::hoverFill()
+{
+    QColor fill = AppStyle::textPrimary();
+    fill.setAlphaF(0.08f);
+    return fill;
+}
+
+QColor FileManageListItemWidget::selectedFill()
+{
+    return HomeGuideItem::selectedFill();
+}
+
+QColor FileManageListItemWidget::barFill() const
+{
+    if (_selected)
+        return selectedFill();
+    if (_hovered || _dropTarget)
+        return hoverFill();
+    return Qt::transparent;
 }
 
 int FileManageListItemWidget::_barLeft() const
@@ -98,10 +195,22 @@ void FileManageListItemWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect bar = barRect();
-    if (_selected || _hovered) {
+    const QColor fill = barFill();
+    if (fill.alpha() > 0) {
         QPainterPath path;
         path.addRoundedRect(QRectF(bar), 4, 4);
-        painter.fillPath(path, HomeGuideItem::selectedFill());
+        painter.fillPath(path, fill);
+    }
+    // The edge marks a selection even where the fill is hard to see.
+    if (_selected)
+        painter.fillRect(QRectF(bar.left(), bar.top() + 6, 3, bar.height() - 12),
+                         AppStyle::accent());
+    if (_dropTarget) {
+        painter.setPen(QPen(AppStyle::accent(), 2));
+        painter.drawRoundedRect(QRectF(bar).adjusted(1, 1, -1, -1), 4, 4);
+    } else if (showsFocusMark()) {
+        painter.setPen(QPen(AppStyle::textSecondary(), 1, Qt::DashLine));
+        painter.drawRoundedRect(QRectF(bar).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     }
     painter.setFont(rowFont());
     painter.setPen(AppStyle::textPrimary());
@@ -110,29 +219,40 @@ void FileManageListItemWidget::paintEvent(QPaintEvent *)
     const int nameLeft = numberArea.right() + 1 + numberGap;
     const QRect nameArea(nameLeft, bar.top(), std::max(bar.right() - textMargin - nameLeft, 0),
                          bar.height());
+    if (_emptySlot)
+        painter.setPen(AppStyle::grey());
     const QString shown =
-        QFontMetrics(rowFont()).elidedText(_name, Qt::ElideRight, nameArea.width());
+        QFontMetrics(rowFont()).elidedText(shownName(), Qt::ElideRight, nameArea.width());
     painter.drawText(nameArea, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 void FileManageListItemWidget::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
-    _hovered = true;
-    update();
+    setHovered(true);
 }
 
 void FileManageListItemWidget::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
-    _hovered = false;
-    update();
+    setHovered(false);
 }
 
 void FileManageListItemWidget::mousePressEvent(QMouseEvent *event)
 {
     _pressed = event->button() == Qt::LeftButton;
     event->accept();
+    if (event->button() == Qt::RightButton && _onContextMenu)
+        _onContextMenu(_position, event->globalPosition().toPoint());
+}
+
+void FileManageListItemWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click: no tap on its release.
+    _pressed = false;
+    event->accept();
+    if (event->button() == Qt::LeftButton && _onDoubleClick)
+        _onDoubleClick(_position, event->globalPosition().toPoint());
 }
 
 void FileManageListItemWidget::mouseReleaseEvent(QMouseEvent *event)

@@ -7,11 +7,14 @@
 class StCheckBox;
 
 // One row of the item list: on the preset tab a check box first, then a bar
-// 36 pixels high with the number, a 24-pixel gap and the name. The bar is
-// filled while the row is selected or the pointer is over it. A click on the
-// row inverts its selection, a click on the box takes the box's next state;
-// either way the row keeps the new value and hands it to its check action,
-// with the keyboard modifiers of the click.
+// 36 pixels high with the number, a 24-pixel gap and the name. A selected row
+// has the dark orange-brown fill and an accent edge on its left; a hovered one
+// only a faint fill, so the two never look alike. The current row of the
+// keyboard carries a frame while the list has the focus, and a row that would
+// take the file being dragged over it an accent outline. An empty slot reads
+// a dimmed "(empty)". A click on the row inverts its selection, a click on the
+// box takes the box's next state; either way the row keeps the new value and
+// hands it to its check action, with the keyboard modifiers of the click.
 class FileManageListItemWidget : public QWidget
 {
     Q_OBJECT
@@ -22,8 +25,13 @@ public:
     static constexpr int textMargin = 12;
 
     using CheckAction = std::function<void(int position, bool value, Qt::KeyboardModifiers)>;
+    // A double click or a right click (with the click's global position).
+    using RowAction = std::function<void(int position, QPoint globalPosition)>;
 
     FileManageListItemWidget(int position, CheckAction onCheck, QWidget *parent = nullptr);
+
+    void setDoubleClickAction(RowAction action) { _onDoubleClick = std::move(action); }
+    void setContextMenuAction(RowAction action) { _onContextMenu = std::move(action); }
 
     int position() const { return _position; }
     QString number() const { return _number; }
@@ -31,12 +39,27 @@ public:
     bool isSelected() const { return _selected; }
     bool isHovered() const { return _hovered; }
     bool showsCheckBox() const { return _showCheckBox; }
+    bool isEmptySlot() const { return _emptySlot; }
+    // What the row shows as its name: "(empty)" for an empty slot.
+    QString shownName() const;
+    bool isCurrent() const { return _current; }
+    void setCurrent(bool current);
+    bool showsFocusMark() const { return _current && _focusMarkShown; }
+    void setFocusMarkShown(bool shown);
+    bool isDropTarget() const { return _dropTarget; }
+    void setDropTarget(bool target);
+    void setHovered(bool hovered);
+    // The fill of the bar now; transparent when none.
+    QColor barFill() const;
+    static QColor hoverFill();
+    static QColor selectedFill();
     StCheckBox *checkBox() const { return _box; }
     // The bar behind number and name (row coordinates).
     QRect barRect() const;
 
     // Refreshes the row from the list; repaints only what changed.
-    void setData(const QString &number, const QString &name, bool selected, bool showCheckBox);
+    void setData(const QString &number, const QString &name, bool selected, bool showCheckBox,
+                 bool emptySlot = false);
 
     QSize sizeHint() const override;
 
@@ -46,6 +69,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -55,11 +79,17 @@ private:
 
     int _position;
     CheckAction _onCheck;
+    RowAction _onDoubleClick;
+    RowAction _onContextMenu;
     StCheckBox *_box;
     QString _number;
     QString _name;
     bool _selected = false;
     bool _showCheckBox = false;
     bool _hovered = false;
+    bool _emptySlot = false;
+    bool _current = false;
+    bool _focusMarkShown = false;
+    bool _dropTarget = false;
     bool _pressed = false;
 };

@@ -3,11 +3,15 @@
 #include "file_manage_list_item_widget.h"
 #include "file_manage_rules.h"
 #include "provider/device_data_provider.h"
+#include "style/app_style.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
 #include "widget/slim_scroll_bar.h"
 
+#include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +29,36 @@ int listCommand(FileManageEnum tab)
         return DeviceCommand::irList;
     }
     return DeviceCommand::presetList;
+}
+
+// The accent outline around the whole list while it would take a drop.
+class DropFrame : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppStyle::accent(), 2, Qt::DashLine));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+};
+
+// The local files a drag carries; empty when it carries anything else.
+QStringList localFiles(const QMimeData *mime)
+{
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl &url : mime->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths << url.toLocalFile();
+    }
+    return paths;
 }
 
 bool isShiftKey(int key)
@@ -48,6 +82,7 @@ FileManageListWidget::FileManageListWidget(FileManageEnum tab, DeviceDataProvide
     , _data(data)
     , _deviceManager(&ZkDeviceManager::instance())
     , _rowsHost(new QWidget)
+    , _dropFrame(new DropFrame(this))
 {
     setObjectName(u"fileManageList"_s);
     setFrameShape(QFrame::NoFrame);
@@ -59,6 +94,11 @@ FileManageListWidget::FileManageListWidget(FileManageEnum tab, DeviceDataProvide
     setWidget(_rowsHost);
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
+    // Drops arrive at the viewport, in its coordinates, and reach the handlers below.
+    viewport()->setAcceptDrops(true);
+    _dropFrame->setObjectName(u"fileManageDropFrame"_s);
+    _dropFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _dropFrame->hide();
     _enterTab();
     rebuild();
 }
@@ -68,6 +108,7 @@ void FileManageListWidget::setTab(FileManageEnum tab)
     if (tab == _tab)
         return;
     _tab = tab;
+    setCurrentPosition(-1);
     _enterTab();
     verticalScrollBar()->setValue(0);
     rebuild();
@@ -93,6 +134,7 @@ FileManageListItemWidget *FileManageListWidget::row(int position) const
 void FileManageListWidget::rebuild()
 {
     QStringList names;
+    QList<bool> empty;
     if (_data) {
         switch (_tab) {
         case FileManageEnum::presetManage:
@@ -101,12 +143,16 @@ void FileManageListWidget::rebuild()
                 names.append(item.name);
             break;
         case FileManageEnum::soundCloneManage:
-            for (const auto &item : std::as_const(_data->soundCloneList()))
+            for (const auto &item : std::as_const(_data->soundCloneList())) {
                 names.append(item.scName);
+                empty.append(item.isEmpty);
+            }
             break;
         case FileManageEnum::irManage:
-            for (const auto &item : std::as_const(_data->irList()))
+            for (const auto &item : std::as_const(_data->irList())) {
                 names.append(item.irName);
+                empty.append(item.isEmpty);
+            }
             break;
         }
     }
@@ -122,36 +168,182 @@ void FileManageListWidget::rebuild()
                 _onCheck(position, value, modifiers);
             },
             _rowsHost);
+        row->setDoubleClickAction([this](int position, QPoint) {
+            setFocus(Qt::MouseFocusReason);
+            setCurrentPosition(position);
+            Q_EMIT rowDoubleClicked(position);
+        });
+        row->setContextMenuAction([this](int position, QPoint globalPosition) {
+            setFocus(Qt::MouseFocusReason);
+            setCurrentPosition(position);
+            Q_EMIT contextMenuRequested(position, globalPosition);
+        });
         _rows.append(row);
     }
+    for (int i = 0; i < count; ++i)
+        _rows.at(i)->setData(FileManageRules::rowNumber(_tab, i), names.at(i), selected.contains(i),
+                             showCheckBox, empty.value(i));
+
+    QList<int> shown;
+    shown.reserve(count);
     for (int i = 0; i < count; ++i) {
-        FileManageListItemWidget *row = _rows.at(i);
-        row->setData(FileManageRules::rowNumber(_tab, i), names.at(i), selected.contains(i),
-                     showCheckBox);
-        if (i >= _shownRows)
-            row->show();
+        if (_matchesFilter(i))
+            shown.append(i);
     }
-    for (int i = count; i < _shownRows; ++i)
-        _rows.at(i)->hide();
-    const bool countChanged = count != _shownRows;
+    for (int i = 0; i < _rows.size(); ++i)
+        _rows.at(i)->setVisible(i < count && _matchesFilter(i));
+    const bool layoutChanged = shown != _shown || count != _shownRows;
     _shownRows = count;
-    if (countChanged)
+    _shown = std::move(shown);
+    if (layoutChanged)
         _layoutRows();
+    if (_current >= count || (_current >= 0 && !_shown.contains(_current)))
+        setCurrentPosition(-1);
+    if (_current < 0 && hasFocus() && !_shown.isEmpty())
+        setCurrentPosition(_shown.first());
+}
+
+bool FileManageListWidget::_matchesFilter(int position) const
+{
+    if (_filter.isEmpty())
+        return true;
+    FileManageListItemWidget *item = _rows.value(position);
+    return item
+        && (item->number().contains(_filter, Qt::CaseInsensitive)
+            || item->name().contains(_filter, Qt::CaseInsensitive));
+}
+
+void FileManageListWidget::setFilter(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == _filter)
+        return;
+    _filter = trimmed;
+    verticalScrollBar()->setValue(0);
+    rebuild();
+}
+
+void FileManageListWidget::setCurrentPosition(int position)
+{
+    if (position == _current)
+        return;
+    if (FileManageListItemWidget *old = _rows.value(_current))
+        old->setCurrent(false);
+    _current = position;
+    if (FileManageListItemWidget *now = row(position)) {
+        now->setCurrent(true);
+        now->setFocusMarkShown(hasFocus());
+        ensureVisible(0, now->y() + now->height() / 2, 0, now->height() / 2 + rowSpacing);
+    }
+}
+
+FileManageListItemWidget *FileManageListWidget::rowAt(QPoint viewportPoint) const
+{
+    const QPoint inHost = _rowsHost->mapFrom(viewport(), viewportPoint);
+    for (const int position : _shown) {
+        FileManageListItemWidget *item = _rows.at(position);
+        if (item->geometry().contains(inHost))
+            return item;
+    }
+    return nullptr;
+}
+
+void FileManageListWidget::clearSelection()
+{
+    if (!_data || _data->selectSet().isEmpty())
+        return;
+    _data->clearSelectList();
+    _rangeAnchor = -1;
+    _keyAnchor = -1;
+    rebuild();
+    Q_EMIT selectionCleared();
 }
 
 void FileManageListWidget::_layoutRows()
 {
     const int pitch = FileManageListItemWidget::barHeight + rowSpacing;
     const int width = viewport()->width();
-    _rowsHost->resize(width, std::max(_shownRows * pitch - rowSpacing, 0));
-    for (int i = 0; i < _shownRows; ++i)
-        _rows.at(i)->setGeometry(0, i * pitch, width, FileManageListItemWidget::barHeight);
+    const int shown = int(_shown.size());
+    _rowsHost->resize(width, std::max(shown * pitch - rowSpacing, 0));
+    for (int i = 0; i < shown; ++i)
+        _rows.at(_shown.at(i))
+            ->setGeometry(0, i * pitch, width, FileManageListItemWidget::barHeight);
 }
 
 void FileManageListWidget::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
     _layoutRows();
+    _dropFrame->setGeometry(rect());
+}
+
+void FileManageListWidget::_showDrop(int rowPosition, bool whole)
+{
+    if (rowPosition != _dropRow) {
+        if (FileManageListItemWidget *old = row(_dropRow))
+            old->setDropTarget(false);
+        _dropRow = rowPosition;
+        if (FileManageListItemWidget *now = row(rowPosition))
+            now->setDropTarget(true);
+    }
+    _dropWhole = whole;
+    _dropFrame->setGeometry(rect());
+    _dropFrame->setVisible(whole);
+    if (whole)
+        _dropFrame->raise();
+}
+
+void FileManageListWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Every drag of files is taken, so that a wrong one can be told where it goes.
+    if (localFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    dragMoveEvent(event);
+}
+
+void FileManageListWidget::dragMoveEvent(QDragMoveEvent *event)
+{
+    const QStringList paths = localFiles(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    FileManageListItemWidget *over = rowAt(event->position().toPoint());
+    switch (FileManageRules::dropKind(_tab, paths, over != nullptr)) {
+    case FileManageRules::Drop::presetAtRow:
+    case FileManageRules::Drop::slotFile:
+        _showDrop(over->position(), false);
+        break;
+    case FileManageRules::Drop::presetFiles:
+        _showDrop(-1, true);
+        break;
+    case FileManageRules::Drop::refused:
+        _showDrop(-1, false);
+        break;
+    }
+}
+
+void FileManageListWidget::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    QScrollArea::dragLeaveEvent(event);
+    _showDrop(-1, false);
+}
+
+void FileManageListWidget::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = localFiles(event->mimeData());
+    FileManageListItemWidget *over = rowAt(event->position().toPoint());
+    _showDrop(-1, false);
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Q_EMIT filesDropped(paths, over ? over->position() : -1);
 }
 
 bool FileManageListWidget::_shiftHeld(Qt::KeyboardModifiers modifiers) const
@@ -162,6 +354,8 @@ bool FileManageListWidget::_shiftHeld(Qt::KeyboardModifiers modifiers) const
 void FileManageListWidget::_onCheck(int position, bool value, Qt::KeyboardModifiers modifiers)
 {
     setFocus(Qt::MouseFocusReason);
+    setCurrentPosition(position);
+    _keyAnchor = -1;
     if (!_data)
         return;
     const bool shiftHeld = _shiftHeld(modifiers);
@@ -170,26 +364,106 @@ void FileManageListWidget::_onCheck(int position, bool value, Qt::KeyboardModifi
     _data->onCheck(_tab, value, position, shiftHeld, _rangeAnchor);
 }
 
+int FileManageListWidget::_pageRows() const
+{
+    const int pitch = FileManageListItemWidget::barHeight + rowSpacing;
+    return std::max(viewport()->height() / pitch, 1);
+}
+
+void FileManageListWidget::_moveTo(int shownIndex, bool extend)
+{
+    if (_shown.isEmpty())
+        return;
+    const int target = _shown.at(std::clamp(shownIndex, 0, int(_shown.size()) - 1));
+    const int from = _current >= 0 ? _current : target;
+    setCurrentPosition(target);
+    if (!extend || !_data) {
+        _keyAnchor = -1;
+        return;
+    }
+    if (_tab != FileManageEnum::presetManage) {
+        // One slot at a time: the selection follows the current row.
+        _data->onCheck(_tab, true, target, false, -1);
+        return;
+    }
+    if (_keyAnchor == -1) {
+        _keyAnchor = from;
+        _data->onCheck(_tab, true, from, false, -1);
+    }
+    // The rows the range leaves as it shrinks towards its anchor.
+    const int oldLow = std::min(_keyAnchor, from), oldHigh = std::max(_keyAnchor, from);
+    const int newLow = std::min(_keyAnchor, target), newHigh = std::max(_keyAnchor, target);
+    for (int p = oldLow; p <= oldHigh; ++p) {
+        if ((p < newLow || p > newHigh) && _data->selectSet().contains(p))
+            _data->onCheck(_tab, false, p, false, -1);
+    }
+    _data->onCheck(_tab, true, target, true, _keyAnchor);
+}
+
+bool FileManageListWidget::_navigate(QKeyEvent *event)
+{
+    const qsizetype index = _shown.indexOf(_current);
+    const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
+    const bool none = index < 0;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        _moveTo(none ? int(_shown.size()) - 1 : int(index) - 1, extend);
+        return true;
+    case Qt::Key_Down:
+        _moveTo(none ? 0 : int(index) + 1, extend);
+        return true;
+    case Qt::Key_PageUp:
+        _moveTo(none ? 0 : int(index) - _pageRows(), extend);
+        return true;
+    case Qt::Key_PageDown:
+        _moveTo(none ? 0 : int(index) + _pageRows(), extend);
+        return true;
+    case Qt::Key_Home:
+        _moveTo(0, extend);
+        return true;
+    case Qt::Key_End:
+        _moveTo(int(_shown.size()) - 1, extend);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void FileManageListWidget::keyPressEvent(QKeyEvent *event)
 {
     event->accept();
+    // Held arrows and page keys walk on; every other key acts once.
+    if (_navigate(event))
+        return;
     if (event->isAutoRepeat())
         return;
-    // The keyboard still scrolls the list.
+    _pressedKeys.insert(event->key());
     switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        QScrollArea::keyPressEvent(event);
-        event->accept();
+    case Qt::Key_Space:
+        if (_data && _current >= 0) {
+            const bool selected = _data->selectSet().contains(_current);
+            if (_tab == FileManageEnum::presetManage)
+                _data->onCheck(_tab, !selected, _current, false, -1);
+            else if (!selected)
+                _data->onCheck(_tab, true, _current, false, -1);
+        }
+        return;
+    case Qt::Key_Escape:
+        clearSelection();
+        return;
+    case Qt::Key_F2:
+        Q_EMIT renameRequested();
+        return;
+    case Qt::Key_Delete:
+        Q_EMIT deleteRequested();
+        return;
+    case Qt::Key_Menu:
+        if (FileManageListItemWidget *item = row(_current))
+            Q_EMIT contextMenuRequested(_current, item->mapToGlobal(item->barRect().center()));
         return;
     default:
         break;
     }
-    _pressedKeys.insert(event->key());
     const bool modifierHeld =
         std::any_of(_pressedKeys.cbegin(), _pressedKeys.cend(), isSelectAllModifierKey)
         || (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
@@ -207,15 +481,33 @@ void FileManageListWidget::keyReleaseEvent(QKeyEvent *event)
     if (std::any_of(_pressedKeys.cbegin(), _pressedKeys.cend(), isShiftKey)
         || isShiftKey(event->key()))
         _rangeAnchor = -1;
+    if (isShiftKey(event->key()))
+        _keyAnchor = -1;
     _pressedKeys.remove(event->key());
+}
+
+void FileManageListWidget::_showFocusMark()
+{
+    if (FileManageListItemWidget *item = row(_current))
+        item->setFocusMarkShown(hasFocus());
+}
+
+void FileManageListWidget::focusInEvent(QFocusEvent *event)
+{
+    QScrollArea::focusInEvent(event);
+    if (_current < 0 && !_shown.isEmpty())
+        setCurrentPosition(_shown.first());
+    _showFocusMark();
 }
 
 void FileManageListWidget::focusOutEvent(QFocusEvent *event)
 {
     QScrollArea::focusOutEvent(event);
+    _showFocusMark();
     // Keys released elsewhere never reach the list: none may stay held, and a
     // Shift let go elsewhere ends its range as well.
     if (_pressedKeys.contains(Qt::Key_Shift))
         _rangeAnchor = -1;
+    _keyAnchor = -1;
     _pressedKeys.clear();
 }

@@ -1,18 +1,29 @@
 #include "file_manage_page.h"
 
+#include "extension/ex_string.h"
 #include "file_manage_actions.h"
-#include "file_manage_transfers.h"
 #include "file_manage_control_pad.h"
 #include "file_manage_guide_widget.h"
+#include "file_manage_list_item_widget.h"
 #include "file_manage_list_widget.h"
+#include "file_manage_transfers.h"
+#include "pages/home/file_guide_item.h"
+#include "pages/import_select_dialog/import_select_dialog.h"
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"
 #include "resource/localizations.h"
+#include "style/app_style.h"
+#include "ui_boundary/ui_facade.h"
+#include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_models.h"
 #include "utils/preset_utils.h"
 #include "widget/divider_line.h"
+#include "widget/root_navigator.h"
 #include "widget/st_text.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -68,9 +79,43 @@ FileManagePage::FileManagePage(DeviceDataProvider *data, ModuleProvider *modules
     content->addWidget(_controlPad);
     content->addWidget(makeDividerLine(Qt::Horizontal, u"fileManageListLine"_s, this));
 
+    _search = new QLineEdit(this);
+    _search->setObjectName(u"fileManageSearch"_s);
+    _search->setPlaceholderText(ZkLocalizations::tr(u"Search by name or label"));
+    _search->setAccessibleName(ZkLocalizations::tr(u"Search by name or label"));
+    _search->setClearButtonEnabled(true);
+    _search->setFont(AppStyle::sourceFont(14));
+    content->addWidget(_search);
+
     // Entering the first tab clears the selection and asks for the preset list.
     _list = new FileManageListWidget(_tab, _data, this);
+    _list->setAccessibleName(ZkLocalizations::tr(FileManageRules::tabTitle(_tab)));
     content->addWidget(_list, 1);
+
+    _status = new StText(QString(), StTextStyle::base13Light(),
+                         {13, 400, AppStyle::textSecondary()}, 1, this);
+    _status->setObjectName(u"fileManageStatus"_s);
+    _status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    page->addWidget(_status);
+
+    connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        _list->setFilter(text);
+        _refresh();
+    });
+    connect(_list, &FileManageListWidget::renameRequested, this, [this] {
+        if (FileManageRules::isEnabled(FileManageRules::Action::rename, _tab, selection()))
+            tapRename();
+    });
+    connect(_list, &FileManageListWidget::deleteRequested, this, [this] {
+        if (FileManageRules::isEnabled(FileManageRules::Action::remove, _tab, selection()))
+            tapDelete();
+    });
+    connect(_list, &FileManageListWidget::rowDoubleClicked, this, &FileManagePage::_onDoubleClick);
+    connect(_list, &FileManageListWidget::contextMenuRequested, this,
+            &FileManagePage::_openContextMenu);
+    connect(_list, &FileManageListWidget::filesDropped, this, &FileManagePage::dropFiles);
+    connect(_controlPad, &FileManageControlPad::rebuilt, this, &FileManagePage::_orderFocus);
+    _orderFocus();
 
     if (_data)
         connect(_data, &DeviceDataProvider::changed, this, [this] {
@@ -91,8 +136,122 @@ void FileManagePage::changeTab(FileManageEnum tab)
     _tab = tab;
     _title->setText(ZkLocalizations::tr(FileManageRules::tabTitle(tab)));
     _controlPad->setTab(tab);
+    // The search serves the preset list; another tab shows every slot.
+    _search->clear();
+    _search->setVisible(tab == FileManageEnum::presetManage);
+    _list->setAccessibleName(ZkLocalizations::tr(FileManageRules::tabTitle(tab)));
     _list->setTab(tab);
     _refresh();
+}
+
+void FileManagePage::_orderFocus()
+{
+    // Reading order: the tabs, the search, the action bar, then the list.
+    QList<QWidget *> chain;
+    for (FileGuideItem *item : _guide->items())
+        chain << item;
+    chain << _search;
+    for (FileManageControlButton *button : _controlPad->buttons())
+        chain << button;
+    chain << _list;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+QString FileManagePage::_statusText() const
+{
+    QStringList parts;
+    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
+    if (!model)
+        return ZkLocalizations::tr(u"No device connected");
+    parts << model->portName;
+    if (_data && !_data->globalModel().firmWareVersion.isEmpty())
+        parts << ZkLocalizations::tr(u"Firmware %1").arg(_data->globalModel().firmWareVersion);
+    const QList<int> selected = _data ? _data->selectSet() : QList<int>();
+    int hidden = 0;
+    for (const int position : selected) {
+        if (!_list->shownPositions().contains(position))
+            ++hidden;
+    }
+    if (hidden > 0)
+        parts << ZkLocalizations::tr(u"%1 selected, %2 of them hidden by the search")
+                     .arg(selected.size())
+                     .arg(hidden);
+    else
+        parts << ZkLocalizations::tr(u"%1 selected").arg(selected.size());
+    return parts.join(u"  \u00B7  "_s);
+}
+
+void FileManagePage::_selectForMenu(int position)
+{
+    if (!_data || _data->selectSet().contains(position))
+        return;
+    _data->clearSelectList();
+    _data->onCheck(_tab, true, position, false, -1);
+}
+
+void FileManagePage::_onDoubleClick(int position)
+{
+    if (!_data)
+        return;
+    // The double click's first click has ticked the row; the rename takes it alone.
+    _data->clearSelectList();
+    _data->onCheck(_tab, true, position, false, -1);
+    const FileManageRules::Selection current = selection();
+    if (FileManageRules::isEnabled(FileManageRules::Action::rename, _tab, current))
+        tapRename();
+    else if (_tab != FileManageEnum::presetManage
+             && FileManageRules::isEnabled(FileManageRules::Action::import, _tab, current))
+        tapImport(); // an empty slot has nothing to rename: fill it
+}
+
+void FileManagePage::_openContextMenu(int position, QPoint globalPosition)
+{
+    if (_menu)
+        _menu->close();
+    _selectForMenu(position);
+    const FileManageRules::Selection current = selection();
+    auto *menu = new QMenu(this);
+    menu->setObjectName(u"fileManageContextMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFont(AppStyle::sourceFont(14));
+    // A disabled entry is grey, without the style's etched shadow under it.
+    QPalette palette = menu->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
+    menu->setPalette(palette);
+    using Action = FileManageRules::Action;
+    const auto add = [this, menu](const char16_t *label, const QString &name, bool enabled,
+                                  std::function<void()> run) {
+        QAction *action = menu->addAction(ZkLocalizations::tr(label));
+        action->setObjectName(name);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, std::move(run));
+    };
+    const auto on = [this, &current](Action action) {
+        return FileManageRules::isEnabled(action, _tab, current);
+    };
+    add(u"Rename", u"renameAction"_s, on(Action::rename), [this] { tapRename(); });
+    if (_tab == FileManageEnum::presetManage) {
+        add(u"Export", u"exportAction"_s, on(Action::exportPresets), [this] { tapExport(); });
+        add(u"Reset", u"resetAction"_s, on(Action::reset), [this] { tapReset(); });
+        add(u"Import here", u"importHereAction"_s, true, [this, position] { importAt(position); });
+    } else {
+        add(u"Import here", u"importHereAction"_s, on(Action::import),
+            [this, position] { importAt(position); });
+        add(u"Delete", u"deleteAction"_s, on(Action::remove), [this] { tapDelete(); });
+    }
+    _menu = menu;
+    menu->popup(globalPosition);
+}
+
+void FileManagePage::importAt(int position)
+{
+    if (_tab != FileManageEnum::presetManage) {
+        _selectForMenu(position);
+        tapImport();
+        return;
+    }
+    FileManageActions::importPresetHere(position);
 }
 
 FileManageRules::Selection FileManagePage::selection() const
@@ -115,6 +274,7 @@ FileManageRules::Selection FileManagePage::selection() const
 void FileManagePage::_refresh()
 {
     _controlPad->refresh(selection());
+    _status->setText(_statusText());
 }
 
 void FileManagePage::tapImport()
@@ -169,4 +329,45 @@ void FileManagePage::tapDelete()
     if (_tab == FileManageEnum::presetManage || fxid < 0)
         return;
     FileManageActions::remove(_tab, _data, current.selectSet.first(), fxid);
+}
+
+void FileManagePage::dropFiles(const QStringList &paths, int position)
+{
+    using Drop = FileManageRules::Drop;
+    const Drop kind = FileManageRules::dropKind(_tab, paths, position >= 0);
+    if (kind == Drop::refused || !_data) {
+        ExString::showWarningToast(ZkLocalizations::tr(FileManageRules::wrongDrop(_tab, paths)));
+        return;
+    }
+    switch (kind) {
+    case Drop::presetFiles: {
+        const PresetUtils::PickedPresets checked =
+            PresetUtils::checkPickedPresets(paths, _data->presetList().size());
+        RootNavigator *navigator = RootNavigator::current();
+        if (checked.files.isEmpty())
+            ExString::showWarningToast(checked.problem);
+        else if (navigator)
+            ImportSelectDialog::open(navigator, FileManageEnum::presetManage, checked.files, _data);
+        break;
+    }
+    case Drop::presetAtRow:
+        FileManageActions::importPresetFileAt(paths.first(), position);
+        break;
+    case Drop::slotFile: {
+        _selectForMenu(position);
+        const int fxid = FileManageRules::selectedFxid(_tab, selection());
+        if (fxid < 0) {
+            ExString::showWarningToast(
+                ZkLocalizations::tr(u"The module list has no entry for this slot yet"));
+            break;
+        }
+        if (_tab == FileManageEnum::irManage)
+            FileManageActions::importIrFile(fxid, position, paths.first());
+        else
+            FileManageActions::importCloneFile(fxid, position, paths.first());
+        break;
+    }
+    case Drop::refused:
+        break;
+    }
 }

@@ -3,6 +3,7 @@
 #include "file_manage_rules.h"
 #include "model/file_manage_enum.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,10 +12,14 @@ class FileManageControlPad;
 class FileManageGuideWidget;
 class FileManageListWidget;
 class ModuleProvider;
+class QLineEdit;
 class StText;
 
 // The page a musician works in: the title of the current tab, and beside the
-// tab list the tab's content: the action bar, a thin line and the item list.
+// tab list the tab's content: the action bar, a thin line, on the preset tab a
+// search field, and the item list; under it all a status line (model, firmware,
+// how many are selected). A right click on a row opens a menu of what applies
+// to it; a double click renames it.
 // It holds no device data of its own: lists and selection live in
 // DeviceDataProvider, the module ids of the slots in ModuleProvider, and the
 // workflows in their own modules; the page shows, gates and starts them.
@@ -31,6 +36,10 @@ public:
     FileManageGuideWidget *guide() const { return _guide; }
     FileManageControlPad *controlPad() const { return _controlPad; }
     FileManageListWidget *list() const { return _list; }
+    QLineEdit *searchField() const { return _search; }
+    StText *statusLine() const { return _status; }
+    // The open context menu; nullptr when none.
+    QMenu *contextMenu() const { return _menu; }
 
     // What the enable rules look at now.
     FileManageRules::Selection selection() const;
@@ -40,9 +49,20 @@ public:
     void tapRename();
     void tapReset();
     void tapDelete();
+    // "Import here" on a row: a preset file straight to that position, or the
+    // slot's import.
+    void importAt(int position);
+    // Files dropped on the list, over the row at position (-1: none).
+    void dropFiles(const QStringList &paths, int position);
 
 private:
     void _refresh();
+    QString _statusText() const;
+    void _orderFocus();
+    // Makes the row the selection unless it is in it already.
+    void _selectForMenu(int position);
+    void _openContextMenu(int position, QPoint globalPosition);
+    void _onDoubleClick(int position);
 
     QPointer<DeviceDataProvider> _data;
     QPointer<ModuleProvider> _modules;
@@ -51,4 +71,7 @@ private:
     FileManageGuideWidget *_guide;
     FileManageControlPad *_controlPad;
     FileManageListWidget *_list;
+    QLineEdit *_search;
+    StText *_status;
+    QPointer<QMenu> _menu;
 };

@@ -2,6 +2,10 @@
 
 #include "extension/ex_int.h"
 
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
 namespace FileManageRules {
 
 namespace {
@@ -83,6 +87,66 @@ bool isEnabled(Action action, FileManageEnum tab, const Selection &selection)
         return false;
     }
     return false;
+}
+
+const char16_t *disabledReason(Action action, FileManageEnum tab, const Selection &selection)
+{
+    if (isEnabled(action, tab, selection))
+        return u"";
+    if (tab == FileManageEnum::presetManage) {
+        if (selection.selectSet.isEmpty())
+            return u"Select a preset first";
+        if (action == Action::rename)
+            return u"Select only one preset to rename";
+        if (action == Action::reset)
+            return u"Factory presets have no factory content to reset to";
+        return u"";
+    }
+    if (selection.selectSet.isEmpty())
+        return u"Select a slot first";
+    if (selectedFxid(tab, selection) < 0)
+        return u"The module list has no entry for this slot yet";
+    return u"This slot is empty";
+}
+
+Drop dropKind(FileManageEnum tab, const QStringList &paths, bool overRow)
+{
+    if (paths.isEmpty())
+        return Drop::refused;
+    const auto allEndIn = [&paths](QStringView suffix) {
+        return std::all_of(paths.cbegin(), paths.cend(), [suffix](const QString &path) {
+            return path.endsWith(suffix, Qt::CaseInsensitive);
+        });
+    };
+    switch (tab) {
+    case FileManageEnum::presetManage:
+        if (!allEndIn(u".prst"))
+            return Drop::refused;
+        return overRow && paths.size() == 1 ? Drop::presetAtRow : Drop::presetFiles;
+    case FileManageEnum::irManage:
+        return overRow && paths.size() == 1 && allEndIn(u".wav") ? Drop::slotFile : Drop::refused;
+    case FileManageEnum::soundCloneManage:
+        return overRow && paths.size() == 1 && allEndIn(u".nam") ? Drop::slotFile : Drop::refused;
+    }
+    return Drop::refused;
+}
+
+const char16_t *wrongDrop(FileManageEnum tab, const QStringList &paths)
+{
+    if (std::any_of(paths.cbegin(), paths.cend(), [](const QString &path) {
+            return path.endsWith(u".bin"_s, Qt::CaseInsensitive);
+        }))
+        return u"Firmware files go on the firmware update page";
+    switch (tab) {
+    case FileManageEnum::presetManage:
+        return u"Drop .prst preset files here: on the list to choose their places, or one file on "
+               u"a preset to replace it";
+    case FileManageEnum::irManage:
+        return u"Drop one .wav file on an IR slot";
+    case FileManageEnum::soundCloneManage:
+        return u"Drop one .nam tone model on a clone slot";
+    }
+    return u"";
 }
 
 QString rowNumber(FileManageEnum tab, int position)

@@ -17,6 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace FileManageActions {
 
+namespace {
+// The export behind the overlay it was given, then its toast and its failures.
+QCoro::Task<> runExport(QList<int> positions, QString folder, BusyOverlay overlay);
+} // namespace
+
 QCoro::Task<> importPresets(QPointer<QWidget> page)
 {
     BusyOverlay overlay = LoadingUtils::showLoading();
@@ -35,6 +40,34 @@ QCoro::Task<> importPresets(QPointer<QWidget> page)
                              DeviceDataProvider::current());
 }
 
+QCoro::Task<> importPresetFileAt(QString file, int position)
+{
+    DeviceDataProvider *data = DeviceDataProvider::current();
+    const qsizetype count = data ? data->presetList().size() : 0;
+    if (position < 0 || position >= count)
+        co_return;
+    const PresetUtils::PickedPresets checked = PresetUtils::checkPickedPresets({file}, count);
+    if (checked.files.isEmpty()) {
+        ExString::showWarningToast(checked.problem);
+        co_return;
+    }
+    QCoro::Task<> importing = ImportSelectDialog::runImport(checked.files, {position});
+    co_await importing;
+}
+
+QCoro::Task<> importPresetHere(int position)
+{
+    QCoro::Task<QStringList> picking =
+        FilePicker::pickFiles(ZkLocalizations::tr(u"Import Preset"), {u"prst"_s}, false);
+    const QStringList files = co_await picking;
+    if (files.isEmpty()) {
+        ExString::showWarningToast(ZkLocalizations::tr(u"Please select a preset file"));
+        co_return;
+    }
+    QCoro::Task<> importing = importPresetFileAt(files.first(), position);
+    co_await importing;
+}
+
 QCoro::Task<> exportPresets(QList<int> positions)
 {
     BusyOverlay overlay = LoadingUtils::showLoading();
@@ -45,14 +78,65 @@ QCoro::Task<> exportPresets(QList<int> positions)
         ExString::showWarningToast(ZkLocalizations::tr(path.message));
         co_return;
     }
+    QCoro::Task<> exporting = runExport(positions, path.path, std::move(overlay));
+    co_await exporting;
+}
+
+QString exportSummary(const ExportPresetResult &result)
+{
+    const bool whole =
+        result.success && result.leftOutForIr.isEmpty() && result.leftOutForClone.isEmpty();
+    if (whole || result.cancelled || result.failedWithError)
+        return ZkLocalizations::tr(PresetUtils::exportOutcome(result).textKey);
+    QStringList parts {ZkLocalizations::tr(u"Exported %1 presets").arg(result.writtenFiles.size())};
+    if (!result.leftOutForIr.isEmpty())
+        parts << ZkLocalizations::tr(u"%1 left out because they use a user IR")
+                     .arg(result.leftOutForIr.size());
+    if (!result.leftOutForClone.isEmpty())
+        parts << ZkLocalizations::tr(u"%1 left out because they use a sound clone")
+                     .arg(result.leftOutForClone.size());
+    if (!result.failedPositions.isEmpty())
+        parts
+            << ZkLocalizations::tr(u"%1 could not be exported").arg(result.failedPositions.size());
+    QString summary = parts.takeFirst();
+    for (const QString &part : std::as_const(parts))
+        summary = ZkLocalizations::tr(u"%1; %2").arg(summary, part);
+    return summary;
+}
+
+QCoro::Task<> exportPresetsInto(QList<int> positions, QString folder)
+{
+    QCoro::Task<> exporting = runExport(positions, folder, LoadingUtils::showLoading());
+    co_await exporting;
+}
+
+namespace {
+
+QCoro::Task<> runExport(QList<int> positions, QString folder, BusyOverlay overlay)
+{
     QCoro::Task<ExportPresetResult> exporting = PresetUtils::exportPreset(
         positions, PresetUtils::warningPrompt(PresetUtils::exportCloneWarning),
-        PresetUtils::warningPrompt(PresetUtils::exportIrWarning), path.path);
+        PresetUtils::warningPrompt(PresetUtils::exportIrWarning), folder);
     const ExportPresetResult result = co_await exporting;
     overlay.close();
-    const PresetOutcome outcome = PresetUtils::exportOutcome(result);
-    showOutcome(ZkLocalizations::tr(outcome.textKey), outcome.success);
+    const bool whole =
+        result.success && result.leftOutForIr.isEmpty() && result.leftOutForClone.isEmpty();
+    const QString summary = exportSummary(result);
+    showOutcome(summary, whole);
+    if (result.failedPositions.isEmpty())
+        co_return;
+    QList<FailedItem> failed;
+    for (qsizetype i = 0; i < result.failedPositions.size(); ++i)
+        failed.append({presetTitle(result.failedPositions.at(i)), result.failedReasons.value(i)});
+    std::function<void()> retry = [again = result.failedPositions, folder] {
+        exportPresetsInto(again, folder);
+    };
+    QCoro::Task<> listing = DialogHelper::showFailures(ZkLocalizations::tr(u"Export Preset"),
+                                                       summary, failed, std::move(retry));
+    co_await listing;
 }
+
+} // namespace
 
 // The helpers pick the file themselves and may show their own progress dialog
 // above the busy overlay.
@@ -74,6 +158,40 @@ QCoro::Task<> importIr(int fxid, int position)
     overlay.close();
     if (!result.message.isEmpty())
         showOutcome(result.message, result.success);
+}
+
+namespace {
+
+// A slot's import with a file already chosen, behind the busy overlay, ending
+// with one toast of its message.
+template<typename Result> QCoro::Task<> importChosenFile(std::function<QCoro::Task<Result>()> start)
+{
+    BusyOverlay overlay = LoadingUtils::showLoading();
+    QCoro::Task<Result> importing = start();
+    const Result result = co_await importing;
+    overlay.close();
+    if (!result.message.isEmpty())
+        showOutcome(result.message, result.success);
+}
+
+} // namespace
+
+QCoro::Task<> importIrFile(int fxid, int position, QString path)
+{
+    std::function<QCoro::Task<ImportIrResult>()> start = [fxid, position, path] {
+        return ImportIRHelper::importPicked(ImportIRHelper::readIrFiles({path}), fxid, position);
+    };
+    QCoro::Task<> importing = importChosenFile(std::move(start));
+    co_await importing;
+}
+
+QCoro::Task<> importCloneFile(int fxid, int position, QString path)
+{
+    std::function<QCoro::Task<ImportTcResult>()> start = [fxid, position, path] {
+        return TcHelper::importFile(fxid, position, path);
+    };
+    QCoro::Task<> importing = importChosenFile(std::move(start));
+    co_await importing;
 }
 
 } // namespace FileManageActions

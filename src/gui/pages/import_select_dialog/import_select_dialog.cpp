@@ -7,6 +7,7 @@
 #include "provider/device_data_provider.h"
 #include "resource/localizations.h"
 #include "style/app_style.h"
+#include "ui_boundary/ui_facade.h"
 #include "utils/preset_utils.h"
 #include "widget/divider_line.h"
 #include "widget/root_navigator.h"
@@ -15,6 +16,7 @@
 #include "widget/st_check_box_list_tile.h"
 #include "widget/st_text.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -243,4 +245,36 @@ QCoro::Task<> ImportSelectDialog::runImport(QStringList files, QList<int> locati
     const PresetOutcome outcome = PresetUtils::importOutcome(result);
     FileManageActions::showOutcome(ZkLocalizations::tr(outcome.textKey), outcome.success);
     progress.close();
+    if (outcome.success || result.cancelled)
+        co_return;
+    // What failed, each with its reason. A file that failed its check is listed
+    // only: sent again unchanged it would fail again. Presets the device did not
+    // confirm can be sent again, those alone.
+    QList<FailedItem> failed;
+    QStringList again;
+    QList<int> againLocations;
+    if (!result.allValid) {
+        for (qsizetype i = 0; i < result.invalidFiles.size(); ++i)
+            failed.append(
+                {QFileInfo(result.invalidFiles.at(i)).fileName(), result.invalidReasons.value(i)});
+    } else {
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (result.skippedFiles.contains(int(i)))
+                continue;
+            failed.append({QFileInfo(files.at(i)).fileName() + u" \u2192 "_s
+                               + ExInt::getPresetPrefix(locations.value(int(i))),
+                           ZkLocalizations::tr(u"The device did not confirm the preset in time")});
+            again << files.at(i);
+            againLocations << locations.value(int(i));
+        }
+    }
+    std::function<void()> retry;
+    if (!again.isEmpty())
+        retry = [again, againLocations] {
+            runImport(again, againLocations);
+        };
+    QCoro::Task<> listing =
+        DialogHelper::showFailures(ZkLocalizations::tr(u"Import Preset"),
+                                   ZkLocalizations::tr(outcome.textKey), failed, std::move(retry));
+    co_await listing;
 }
