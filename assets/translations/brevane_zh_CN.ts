@@ -3,7 +3,7 @@
 <TS version="2.1" language="zh_CN" sourcelanguage="en_US">
 <context>
     <name>ZkLocalizations</name>
-<message>
+    <message>
         <source>OK</source>
         <translation>好的</translation>
     </message>
@@ -955,32 +955,6 @@
     <message>
         <source>Retry failed</source>
         <translation>重试失败项</translation>
-        <source>(empty)</source>
-        <translation>（空）</translation>
-    </message>
-    <message>
-        <source>Select a preset first</source>
-        <translation>请先选择预设</translation>
-    </message>
-    <message>
-        <source>Select only one preset to rename</source>
-        <translation>重命名时只能选择一个预设</translation>
-    </message>
-    <message>
-        <source>Factory presets have no factory content to reset to</source>
-        <translation>出厂预设没有可恢复的出厂内容</translation>
-    </message>
-    <message>
-        <source>Select a slot first</source>
-        <translation>请先选择一个位置</translation>
-    </message>
-    <message>
-        <source>The module list has no entry for this slot yet</source>
-        <translation>模块列表中还没有此位置的条目</translation>
-    </message>
-    <message>
-        <source>This slot is empty</source>
-        <translation>此位置为空</translation>
     </message>
     <message>
         <source>Close</source>
@@ -999,7 +973,7 @@
         <translation>现为</translation>
     </message>
     <message>
-        <source>The device holds this backup's presets; nothing to restore</source>
+        <source>The device holds this backup&apos;s presets; nothing to restore</source>
         <translation>设备上的预设与此备份相同，无需恢复</translation>
     </message>
     <message>
@@ -1015,7 +989,7 @@
         <translation>此备份无法恢复，未发送任何内容：</translation>
     </message>
     <message>
-        <source>Nothing to send: the device holds the backup's presets</source>
+        <source>Nothing to send: the device holds the backup&apos;s presets</source>
         <translation>无需发送：设备上的预设与备份相同</translation>
     </message>
     <message>
@@ -1045,8 +1019,30 @@
     <message>
         <source>Clone slot %1: %2 on the device, %3 in the backup (slots are not restored)</source>
         <translation>克隆插槽 %1：设备上为 %2，备份中为 %3（插槽不会被恢复）</translation>
-        <source>Retry failed</source>
-        <translation>重试失败项</translation>
+    </message>
+    <message>
+        <source>Select a preset first</source>
+        <translation>请先选择预设</translation>
+    </message>
+    <message>
+        <source>Select only one preset to rename</source>
+        <translation>重命名时只能选择一个预设</translation>
+    </message>
+    <message>
+        <source>Factory presets have no factory content to reset to</source>
+        <translation>出厂预设没有可恢复的出厂内容</translation>
+    </message>
+    <message>
+        <source>Select a slot first</source>
+        <translation>请先选择一个位置</translation>
+    </message>
+    <message>
+        <source>The module list has no entry for this slot yet</source>
+        <translation>模块列表中还没有此位置的条目</translation>
+    </message>
+    <message>
+        <source>This slot is empty</source>
+        <translation>此位置为空</translation>
     </message>
     <message>
         <source>The device did not send the preset in time</source>
