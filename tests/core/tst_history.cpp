@@ -467,6 +467,34 @@ private Q_SLOTS:
         QVERIFY(!loaded->entries.first().beforeKnown);
     }
 
+    void aBackupAddsTheSourceFilesOfTheSlotsInUse()
+    {
+        const QString wav = irFile(u"Room.wav"_s, 7);
+        QVERIFY(importIr(1, wav));
+        const QString nam = QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam");
+        QVERIFY(importClone(2, u"tiny_linear.nam"_s));
+        // A slot filled by this program but renamed elsewhere since is left out.
+        QVERIFY(importIr(3, irFile(u"Gone.wav"_s, 8)));
+        {
+            const HistoryHooks::Silence quiet;
+            data().renameIR(_rig->modules->userIrFxids.value(3), 3, u"Foreign"_s);
+        }
+        QVERIFY(waitUntil([this] { return _sim.storedSlot(port, kindIr, 3).second == u"Foreign"_s; }));
+        QVERIFY(refetch());
+        HistoryRecorder::instance().waitForWrites();
+
+        const DeviceBackup::BackupResult result = await(DeviceBackup::backUp(_dir->filePath(u"b"_s)));
+        QVERIFY2(result.success, qPrintable(result.error));
+        const QDir sources(result.folder + u"/sources"_s);
+        QCOMPARE(sources.entryList(QDir::Files),
+                 QStringList({u"Clone 03 - tiny_linear.nam"_s, u"IR 02 - Room.wav"_s}));
+        QCOMPARE(TestFiles::readAll(sources.filePath(u"IR 02 - Room.wav"_s)), TestFiles::readAll(wav));
+        QCOMPARE(TestFiles::readAll(sources.filePath(u"Clone 03 - tiny_linear.nam"_s)),
+                 TestFiles::readAll(nam));
+        // The backup still passes its check and lists.
+        QCOMPARE(DeviceBackup::list(_dir->filePath(u"b"_s)).size(), 1);
+    }
+
     void anOperationOfAnotherDeviceIsRefused()
     {
         data().renamePreset(3, u"Here"_s);
