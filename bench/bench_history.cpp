@@ -96,6 +96,13 @@ int main(int argc, char *argv[])
     window.show();
     BenchSupport::runUntil([] { return false; }, 100);
 
+    // Once before, as the window has drawn its texts before anyone opens the page.
+    {
+        auto *first = new HistoryPage(&window);
+        first->show();
+        BenchSupport::runUntil([first] { return first->isLoaded(); }, 60000);
+        delete first;
+    }
     gap.start();
     ticker.start();
     QElapsedTimer opening;
@@ -103,12 +110,14 @@ int main(int argc, char *argv[])
     auto *page = new HistoryPage(&window);
     page->resize(820, 600);
     page->show();
+    const double constructMs = double(opening.nsecsElapsed()) / 1e6;
     const bool loaded = BenchSupport::runUntil([page] { return page->isLoaded(); }, 60000);
     const double openMs = double(opening.nsecsElapsed()) / 1e6;
     BenchSupport::runUntil([] { return false; }, 50);
     ticker.stop();
-    std::printf("open: %d operations listed in %.1f ms (%s); longest event-loop stall %.1f ms\n",
+    std::printf("open: %d operations listed in %.1f ms (%s; the page made in %.1f ms); longest "
+                "event-loop stall %.1f ms\n",
                 page->list()->topLevelItemCount(), openMs, loaded ? "loaded" : "NOT loaded",
-                double(longestGapNs) / 1e6);
+                constructMs, double(longestGapNs) / 1e6);
     return loaded ? 0 : 1;
 }

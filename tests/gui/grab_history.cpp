@@ -13,8 +13,10 @@
 #include "style/app_style.h"
 #include "utils/sp_utils.h"
 #include "widget/app_ui_host.h"
+#include "widget/root_navigator.h"
 #include "widget/toast.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QTemporaryDir>

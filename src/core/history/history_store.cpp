@@ -204,8 +204,14 @@ bool HistoryStore::_migrate()
         QSqlQuery(QSqlDatabase::database(_connection, false)).exec(u"ROLLBACK"_s);
         return false;
     };
-    // Another process may migrate at the same moment: the version is read inside
-    // the write transaction.
+    // The usual case, a history of this schema, needs no write transaction.
+    if (!query.exec(u"PRAGMA user_version"_s) || !query.next())
+        return failed();
+    if (query.value(0).toInt() == schemaVersion)
+        return true;
+    query.finish();
+    // Another process may migrate at the same moment: the version is read again
+    // inside the write transaction.
     if (!query.exec(u"BEGIN IMMEDIATE"_s))
         return failed();
     if (!query.exec(u"PRAGMA user_version"_s) || !query.next())

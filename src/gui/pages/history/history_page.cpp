@@ -78,8 +78,8 @@ HistoryPage::HistoryPage(QWidget *parent)
     _list->setSelectionMode(QAbstractItemView::SingleSelection);
     _list->header()->setStretchLastSection(false);
     _list->header()->setSectionResizeMode(whatColumn, QHeaderView::Stretch);
-    _list->setColumnWidth(timeColumn, 150);
-    _list->setColumnWidth(deviceColumn, 120);
+    _list->setColumnWidth(timeColumn, 170);
+    _list->setColumnWidth(deviceColumn, 110);
     _list->setColumnWidth(countColumn, 50);
     _list->setColumnWidth(undoColumn, 70);
     _list->setStyleSheet(u"QTreeWidget { background: %1; color: %2; border: none; }"
