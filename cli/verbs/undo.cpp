@@ -29,11 +29,9 @@ public:
 
     QCoro::Task<int> run(CliSession *session) override
     {
-        for (const CliItemKind kind : {CliItemKind::preset, CliItemKind::ir, CliItemKind::clone}) {
-            QCoro::Task<bool> fetching = session->fetchList(kind);
-            if (!co_await fetching)
-                co_return CliSession::deviceFailure;
-        }
+        QCoro::Task<bool> fetching = session->fetchAllLists();
+        if (!co_await fetching)
+            co_return CliSession::deviceFailure;
         qint64 id = _id;
         if (id == 0) {
             QCoro::Task<qint64> finding = HistoryUndo::latest();

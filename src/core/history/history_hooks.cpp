@@ -15,6 +15,18 @@ namespace {
 
 int silenceDepth = 0;
 
+// An entry of an IR or clone slot, its content before looked up when written.
+HistoryEntry slotEntry(HistoryItem item, int slot, int fxid)
+{
+    HistoryEntry entry;
+    entry.item = item;
+    entry.position = slot;
+    entry.fxid = fxid;
+    entry.label = HistoryHooks::slotLabel(item, slot);
+    entry.lookUpBefore = true;
+    return entry;
+}
+
 } // namespace
 
 HistoryHooks::Silence::Silence()
@@ -133,15 +145,10 @@ void HistoryHooks::slotRenamed(HistoryItem item, int slot, int fxid, const QStri
         return;
     HistoryOperation operation =
         begin(item == HistoryItem::ir ? HistoryKind::irRename : HistoryKind::cloneRename);
-    HistoryEntry entry;
-    entry.item = item;
-    entry.position = slot;
-    entry.fxid = fxid;
-    entry.label = slotLabel(item, slot);
+    HistoryEntry entry = slotEntry(item, slot, fxid);
     entry.nameBefore = before;
     entry.nameAfter = after;
     entry.contentChanged = false;
-    entry.lookUpBefore = true;
     operation.entries.append(entry);
     record(std::move(operation));
 }
@@ -153,13 +160,8 @@ void HistoryHooks::slotsDeleted(HistoryItem item, const QList<int> &slots, const
     HistoryOperation operation =
         begin(item == HistoryItem::ir ? HistoryKind::irDelete : HistoryKind::cloneDelete);
     for (qsizetype i = 0; i < slots.size(); ++i) {
-        HistoryEntry entry;
-        entry.item = item;
-        entry.position = slots.at(i);
-        entry.fxid = fxids.value(i, -1);
-        entry.label = slotLabel(item, entry.position);
+        HistoryEntry entry = slotEntry(item, slots.at(i), fxids.value(i, -1));
         entry.nameBefore = slotName(item, entry.position);
-        entry.lookUpBefore = true;
         entry.afterKnown = true; // an empty slot
         operation.entries.append(entry);
     }
@@ -172,11 +174,7 @@ void HistoryHooks::slotImported(HistoryItem item, int slot, int fxid, const QStr
 {
     HistoryOperation operation =
         begin(item == HistoryItem::ir ? HistoryKind::irImport : HistoryKind::cloneImport);
-    HistoryEntry entry;
-    entry.item = item;
-    entry.position = slot;
-    entry.fxid = fxid;
-    entry.label = slotLabel(item, slot);
+    HistoryEntry entry = slotEntry(item, slot, fxid);
     entry.nameBefore = before;
     entry.nameAfter = after;
     entry.beforeKnown = before.isEmpty(); // an empty slot held nothing
