@@ -102,6 +102,16 @@ QCoro::Task<int> CliSession::_bringUp(bool acceptUpdater)
     co_return done;
 }
 
+QCoro::Task<bool> CliSession::fetchAllLists()
+{
+    for (const CliItemKind kind : {CliItemKind::preset, CliItemKind::ir, CliItemKind::clone}) {
+        QCoro::Task<bool> fetching = fetchList(kind);
+        if (!co_await fetching)
+            co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<bool> CliSession::fetchList(CliItemKind kind)
 {
     const int command = kind == CliItemKind::preset ? Command::presetList

@@ -56,6 +56,9 @@ public:
     // Asks the device for the list of kind and waits for it; false, with
     // "the device did not send the list" printed, when it did not come.
     QCoro::Task<bool> fetchList(CliItemKind kind);
+    // The preset, clone and IR lists, one after the other; false at the first
+    // that did not come.
+    QCoro::Task<bool> fetchAllLists();
     // Send reports seen so far for a command, and a wait for the next one.
     int acks(int command) const { return _acks.value(command); }
     QCoro::Task<bool> waitForAck(int command, int countBefore);

@@ -17,6 +17,8 @@ CliParseResult parseFirmware(const CliVerbWords &words);
 CliParseResult parseBackup(const CliVerbWords &words);
 CliParseResult parseBackups(const CliVerbWords &words);
 CliParseResult parseRestore(const CliVerbWords &words);
+CliParseResult parseHistory(const CliVerbWords &words);
+CliParseResult parseUndo(const CliVerbWords &words);
 
 namespace {
 
@@ -82,6 +84,16 @@ constexpr CliVerb verbTable[] = {
      u"                          the device, name in the backup) and sends nothing.\n"
      u"                          Prints restored, unchanged and failed presets and the\n"
      u"                          IR and clone slot names that differ (not restored)\n"},
+    {u"history", parseHistory, true,
+     u"  history [--limit N] [--json]\n"
+     u"                          the changes made to devices, newest first: id, time,\n"
+     u"                          model, kind, what (tab-separated; no device needed)\n"},
+    {u"undo", parseUndo, true,
+     u"  undo [ID] [--force]     put back what an operation of the history changed\n"
+     u"                          (by default the newest on the connected model); it is\n"
+     u"                          refused when the device changed since, or when a slot\n"
+     u"                          would have to be emptied because its earlier content\n"
+     u"                          is unknown, unless --force. An undo can be undone\n"},
 };
 // clang-format on
 

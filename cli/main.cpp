@@ -6,6 +6,7 @@
 #include "cli_timeouts.h"
 #include "cli_words.h"
 
+#include "history/history_recorder.h"
 #include "resource/build_info.h"
 #include "resource/localizations.h"
 #include "usb_tools/device_manager.h"
@@ -86,6 +87,15 @@ int main(int argc, char *argv[])
 
     const CliTimeouts::Table timeouts = CliTimeouts::setUp();
     CliSession session(timeouts, out, err);
+    HistoryRecorder &history = HistoryRecorder::instance();
+    QObject::connect(&history, &HistoryRecorder::notice, &session, [&err](const QString &message) {
+        err << u"brevane-cli: "_s << message << Qt::endl;
+    });
     const int code = QCoro::waitFor(session.run(parsed.command.get()));
+    // What the command changed is in the history before the program ends.
+    if (!history.waitForWrites())
+        err << u"brevane-cli: the history of changes could not be written in time"_s << Qt::endl;
+    // The writes' outcomes (a damaged history kept aside) are printed by notice().
+    QCoreApplication::processEvents();
     return finish(code);
 }

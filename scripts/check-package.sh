@@ -32,6 +32,12 @@ if ! dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6'; then
     exit 1
 fi
 
+# Qt loads the SQLite driver of the history at run time: no library links it.
+if ! dpkg-deb --field "$deb" Depends | grep -q 'libqt6sql6-sqlite'; then
+    echo "the package does not depend on the SQLite driver of the history" >&2
+    exit 1
+fi
+
 echo "-- lintian"
 lintian --fail-on error --tag-display-limit 0 "$deb"
 

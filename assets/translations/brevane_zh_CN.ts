@@ -1153,6 +1153,110 @@
         <translation>请把一个固件 .bin 文件拖到这里</translation>
     </message>
     <message>
+        <source>History</source>
+        <translation>历史记录</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>What</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>项目数</translation>
+    </message>
+    <message>
+        <source>No changes recorded yet</source>
+        <translation>尚未记录任何更改</translation>
+    </message>
+    <message>
+        <source>Undo success</source>
+        <translation>撤销成功</translation>
+    </message>
+    <message>
+        <source>Undo fail</source>
+        <translation>撤销失败</translation>
+    </message>
+    <message>
+        <source>The device changed since this operation:</source>
+        <translation>此操作之后设备已被更改：</translation>
+    </message>
+    <message>
+        <source>Put back what the operation replaced all the same?</source>
+        <translation>仍要恢复此操作替换的内容吗？</translation>
+    </message>
+    <message>
+        <source>What these slots held before is not known to this program:</source>
+        <translation>本程序不知道这些槽位之前保存的内容：</translation>
+    </message>
+    <message>
+        <source>Empty them?</source>
+        <translation>要清空它们吗？</translation>
+    </message>
+    <message>
+        <source>What the slot held before is not known to this program</source>
+        <translation>本程序不知道该槽位之前保存的内容</translation>
+    </message>
+    <message>
+        <source>Preset import</source>
+        <translation>导入预设</translation>
+    </message>
+    <message>
+        <source>Preset reset</source>
+        <translation>重置预设</translation>
+    </message>
+    <message>
+        <source>Preset rename</source>
+        <translation>重命名预设</translation>
+    </message>
+    <message>
+        <source>IR import</source>
+        <translation>导入IR</translation>
+    </message>
+    <message>
+        <source>IR rename</source>
+        <translation>重命名IR</translation>
+    </message>
+    <message>
+        <source>IR delete</source>
+        <translation>删除IR</translation>
+    </message>
+    <message>
+        <source>Clone import</source>
+        <translation>导入克隆</translation>
+    </message>
+    <message>
+        <source>Clone rename</source>
+        <translation>重命名克隆</translation>
+    </message>
+    <message>
+        <source>Clone delete</source>
+        <translation>删除克隆</translation>
+    </message>
+    <message>
+        <source>The history of changes was damaged and is kept aside as %1; a new history was started</source>
+        <translation>更改历史记录已损坏，已另存为 %1；已开始新的历史记录</translation>
+    </message>
+    <message>
+        <source>The history of changes cannot be opened (%1)</source>
+        <translation>无法打开更改历史记录（%1）</translation>
+    </message>
+    <message>
+        <source>The history of changes was written by a newer version of this program; changes are not recorded</source>
+        <translation>更改历史记录由本程序的较新版本写入；更改将不会被记录</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

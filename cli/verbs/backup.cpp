@@ -27,11 +27,9 @@ public:
 
     QCoro::Task<int> run(CliSession *session) override
     {
-        for (const CliItemKind kind : {CliItemKind::preset, CliItemKind::ir, CliItemKind::clone}) {
-            QCoro::Task<bool> fetching = session->fetchList(kind);
-            if (!co_await fetching)
-                co_return CliSession::deviceFailure;
-        }
+        QCoro::Task<bool> fetching = session->fetchAllLists();
+        if (!co_await fetching)
+            co_return CliSession::deviceFailure;
         const QString parent = _parent.isEmpty() ? DeviceBackup::defaultParent() : _parent;
         const ScopedProgressPrinter printer(session->err());
         const InterruptCancels interrupt({});

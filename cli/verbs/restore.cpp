@@ -42,11 +42,9 @@ public:
 
     QCoro::Task<int> run(CliSession *session) override
     {
-        for (const CliItemKind kind : {CliItemKind::preset, CliItemKind::ir, CliItemKind::clone}) {
-            QCoro::Task<bool> fetching = session->fetchList(kind);
-            if (!co_await fetching)
-                co_return CliSession::deviceFailure;
-        }
+        QCoro::Task<bool> fetching = session->fetchAllLists();
+        if (!co_await fetching)
+            co_return CliSession::deviceFailure;
         const ScopedProgressPrinter printer(session->err());
         const InterruptCancels interrupt({});
         QCoro::Task<DeviceRestore::RestoreResult> restoring =

@@ -1,5 +1,6 @@
 #include "app_frame.h"
 
+#include "pages/history/history_actions.h"
 #include "pages/home/home_page.h"
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"
@@ -37,6 +38,7 @@ MyApp::MyApp(const QString &language, QWidget *parent)
 
     // Over everything else, so that dialogs and toasts cover the whole window.
     _uiHost = AppUiHost::install(this);
+    HistoryActions::offerUndoOnToasts(_uiHost);
     openFrame = this;
 }
 

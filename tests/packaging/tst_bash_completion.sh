@@ -52,6 +52,9 @@ expect 'brevane-cli status --v' '--version'
 expect 'brevane-cli export --s' '--skip-clone --skip-ir'
 expect 'brevane-cli restore --' '-- --dry-run --help --native-lib --only --version'
 expect 'brevane-cli restore x --only p0' 'P01 P02 P03 P04 P05 P06 P07 P08 P09'
+expect 'brevane-cli history --' '-- --help --json --limit --native-lib --version'
+expect 'brevane-cli undo --f' '--force'
+expect 'brevane-cli undo ' ''
 
 # Files by the suffix each command takes (any case), and folders to go into.
 scratch=$(mktemp -d)

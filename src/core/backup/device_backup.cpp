@@ -1,6 +1,9 @@
 #include "device_backup.h"
 
 #include "controller/global_event_bus.h"
+#include "extension/ex_string.h"
+#include "history/history_hooks.h"
+#include "history/history_recorder.h"
 #include "provider/device_data_provider.h"
 #include "resource/app_identity.h"
 #include "resource/build_info.h"
@@ -27,6 +30,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -112,6 +116,39 @@ QList<BackupManifest::Slot> cloneSlots(const DeviceDataProvider &data)
     for (const SoundClone &clone : data.soundCloneList())
         slots.append({clone.index + 1, clone.scName, !clone.isEmpty});
     return slots;
+}
+
+// The files the IRs and clones in use came from, as the history holds them
+// (only what this program put there, unchanged since), into "sources/" of the
+// backup: "IR 01 - Room.wav". A slot whose file the history lacks is left out.
+QCoro::Task<QString> writeSourceFiles(QString folder, BackupManifest::Manifest manifest)
+{
+    const QString sources = QDir(folder).filePath(u"sources"_s);
+    const std::array<std::pair<HistoryItem, const QList<BackupManifest::Slot> *>, 2> kinds {
+        {{HistoryItem::ir, &manifest.irSlots}, {HistoryItem::clone, &manifest.cloneSlots}}};
+    for (const auto &kind : kinds) {
+        const HistoryItem item = kind.first;
+        for (const BackupManifest::Slot &slot : *kind.second) {
+            if (!slot.used)
+                continue;
+            QCoro::Task<std::optional<HistoryEntry>> looking =
+                HistoryRecorder::instance().slotContent(manifest.portName, item, slot.slot - 1,
+                                                        slot.name);
+            const std::optional<HistoryEntry> known = co_await looking;
+            if (!known || known->sourceBytes.isEmpty())
+                continue;
+            if (!QDir().mkpath(sources))
+                co_return sources + u": cannot make the folder"_s;
+            const QString name = HistoryHooks::slotLabel(item, slot.slot - 1) + u" - "_s
+                + ExString::sanitizeFileName(QFileInfo(known->sourceFile).fileName());
+            QFuture<QString> writing =
+                QtConcurrent::run(writeWhole, QDir(sources).filePath(name), known->sourceBytes);
+            const QString error = co_await writing;
+            if (!error.isEmpty())
+                co_return error;
+        }
+    }
+    co_return QString();
 }
 
 } // namespace
@@ -244,6 +281,14 @@ QCoro::Task<DeviceBackup::BackupResult> DeviceBackup::backUp(QString parent, Can
         progress.update(cancellable({tr(u"Back Up Device"), tr(u"Writing the backup"),
                                      double(i + 1) / count, countText(i + 1, count)},
                                     cancel));
+    }
+    QCoro::Task<QString> writingSources = writeSourceFiles(temporary, manifest);
+    const QString sourcesError = co_await writingSources;
+    if (!sourcesError.isEmpty() || cancelled(cancel)) {
+        discard();
+        result.error = sourcesError;
+        result.cancelled = sourcesError.isEmpty();
+        co_return result;
     }
     QFuture<QString> writingManifest = QtConcurrent::run(
         writeWhole, QDir(temporary).filePath(QString::fromUtf16(BackupManifest::fileName)),

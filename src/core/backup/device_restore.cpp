@@ -1,6 +1,7 @@
 #include "device_restore.h"
 
 #include "backup/backup_check.h"
+#include "history/history_hooks.h"
 #include "provider/device_data_provider.h"
 #include "readers/prst_file.h"
 #include "resource/localizations.h"
@@ -10,6 +11,7 @@
 #include "usb_tools/device_models.h"
 #include "utils/preset_utils.h"
 
+#include <QDir>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -130,6 +132,10 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
 
     // One at a time: an acknowledgement that does not come fails that preset alone.
     const int total = int(toSend.size());
+    QList<int> restoredPositions;
+    QList<ZkByteList> restoredBefore;
+    QList<ZkByteList> restoredAfter;
+    QStringList restoredFiles;
     for (int n = 0; n < total; ++n) {
         const int index = chosen.at(toSend.at(n));
         const BackupManifest::Preset &preset = manifest.presets[index];
@@ -143,11 +149,17 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
             cancel));
         QCoro::Task<bool> sending =
             PresetUtils::sendPresets({checked.payloads.at(index)}, {preset.position});
-        if (co_await sending)
+        if (co_await sending) {
             result.restored << preset.label;
-        else
+            restoredPositions << preset.position;
+            restoredBefore << current.at(toSend.at(n));
+            restoredAfter << checked.payloads.at(index);
+            restoredFiles << QDir(checked.folder).filePath(preset.file);
+        } else
             result.failed.append({preset.label, u"the device did not acknowledge it"_s});
     }
+    HistoryHooks::presetsWritten(HistoryKind::restore, restoredPositions, restoredBefore,
+                                 restoredAfter, restoredFiles);
     debugSuccessLog(QString::number(result.restored.size()) + u" restored"_s);
     co_return result;
 }

@@ -1,16 +1,17 @@
 #include "device_data_provider.h"
 
+#include "history/history_hooks.h"
 #include "model/item_list_reader.h"
 #include "model/sub_data_model.h"
-#include "usb_tools/ZkDeviceManager.h"
-#include "usb_tools/device_commands.h"
-#include "usb_tools/device_events.h"
-#include "usb_tools/device_models.h"
+#include "readers/version_number.h"
 #include "runtime/debug_log.h"
 #include "runtime/import_file_logger.h"
 #include "runtime/poll_wait.h"
 #include "ui_boundary/ui_facade.h"
-#include "readers/version_number.h"
+#include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_commands.h"
+#include "usb_tools/device_events.h"
+#include "usb_tools/device_models.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -447,6 +448,8 @@ void DeviceDataProvider::allCheck()
 
 void DeviceDataProvider::renameIR(int fxid, int position, const QString &name)
 {
+    HistoryHooks::slotRenamed(HistoryItem::ir, position, fxid,
+                              HistoryHooks::slotName(HistoryItem::ir, position), name);
     if (position >= 0 && position < _irList.size())
         _irList[position].irName = name;
     else
@@ -460,6 +463,8 @@ void DeviceDataProvider::renameIR(int fxid, int position, const QString &name)
 
 void DeviceDataProvider::renameSoundclone(int position, int fxid, const QString &name)
 {
+    HistoryHooks::slotRenamed(HistoryItem::clone, position, fxid,
+                              HistoryHooks::slotName(HistoryItem::clone, position), name);
     if (position >= 0 && position < _soundCloneList.size())
         _soundCloneList[position].scName = name;
     else
@@ -474,9 +479,10 @@ void DeviceDataProvider::renameSoundclone(int position, int fxid, const QString 
 void DeviceDataProvider::renamePreset(int position, const QString &name)
 {
     debugInfoLog(QString::number(position) + u' ' + name);
-    if (position >= 0 && position < _presetList.size())
+    if (position >= 0 && position < _presetList.size()) {
+        HistoryHooks::presetRenamed(position, _presetList[position].name, name);
         _presetList[position].name = name;
-    else
+    } else
         debugErrorLog(u"renamePreset: no preset at "_s + QString::number(position));
     // The device keeps ten bytes of a preset name.
     _send(Command::presetRename,
@@ -488,6 +494,7 @@ void DeviceDataProvider::renamePreset(int position, const QString &name)
 
 void DeviceDataProvider::deleteIR(const QList<int> &fxids, const QList<int> &positions)
 {
+    HistoryHooks::slotsDeleted(HistoryItem::ir, positions, fxids);
     for (const int position : positions) {
         if (position < 0 || position >= _irList.size()) {
             debugErrorLog(u"deleteIR: no IR slot "_s + QString::number(position));
@@ -504,6 +511,7 @@ void DeviceDataProvider::deleteIR(const QList<int> &fxids, const QList<int> &pos
 
 void DeviceDataProvider::deleteSC(const QList<int> &fxids, const QList<int> &positions)
 {
+    HistoryHooks::slotsDeleted(HistoryItem::clone, positions, fxids);
     for (const int position : positions) {
         if (position < 0 || position >= _soundCloneList.size()) {
             debugErrorLog(u"deleteSC: no clone slot "_s + QString::number(position));

@@ -2,7 +2,9 @@
 
 #include "controller/global_event_bus.h"
 #include "extension/ex_string.h"
+#include "history/history_hooks.h"
 #include "provider/device_data_provider.h"
+#include "readers/byte_order.h"
 #include "readers/wav_reader.h"
 #include "resource/localizations.h"
 #include "runtime/debug_log.h"
@@ -62,6 +64,7 @@ IRPickerResult ImportIRHelper::readIrFiles(const QStringList &paths)
             result.invalidReasons.append(problem);
         } else {
             result.validNames.append(name);
+            result.validPaths.append(path);
             result.validData.append(data);
         }
     }
@@ -167,6 +170,9 @@ QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, 
     provider->importIR(fxId, name, data);
     const bool acknowledged = co_await provider->waitImportIr();
     if (acknowledged) {
+        HistoryHooks::slotImported(HistoryItem::ir, index, fxId,
+                                   previous && !previous->isEmpty ? previous->irName : QString(),
+                                   name, ByteOrder::toByteArray(data), picked.validPaths.value(0));
         result.message = tr(u"Import success");
         co_return result;
     }

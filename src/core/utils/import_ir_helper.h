@@ -11,6 +11,7 @@
 struct IRPickerResult
 {
     QStringList validNames; // file names with extension
+    QStringList validPaths; // the paths of the valid files, in the order of validNames
     QStringList invalidNames;
     QStringList invalidReasons; // why each invalid file was refused, in the order of invalidNames
     QList<QList<int>> validData; // the 2048-byte IR block of each valid file

@@ -2,6 +2,7 @@
 
 #include "extension/ex_int.h"
 #include "extension/ex_string.h"
+#include "history/history_hooks.h"
 #include "model/preset_details_model.h"
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"
@@ -516,14 +517,21 @@ QCoro::Task<ImportPresetResult> PresetUtils::importPreset(QStringList files, QLi
     }
     QList<ZkByteList> sent;
     QList<int> sentLocations;
+    QStringList sentFiles;
     for (int i = 0; i < payloads.size(); ++i) {
         if (choice.skipped.contains(i))
             continue;
         sent.append(payloads.at(i));
         sentLocations.append(locations.at(i));
+        sentFiles.append(files.at(i));
     }
+    QCoro::Task<QList<ZkByteList>> fetchingBefore = HistoryHooks::presetsBefore(sentLocations);
+    const QList<ZkByteList> before = co_await fetchingBefore;
     QCoro::Task<bool> sending = sendPresets(sent, sentLocations);
     result.success = co_await sending;
+    if (result.success)
+        HistoryHooks::presetsWritten(HistoryKind::presetImport, sentLocations, before, sent,
+                                     sentFiles);
     co_return result;
 }
 
@@ -590,10 +598,18 @@ QCoro::Task<bool> PresetUtils::resetPreset(QList<int> positions)
                       + QString::number(leftOut.first()) + u", nothing reset"_s);
         co_return false;
     }
+    QCoro::Task<QList<ZkByteList>> fetchingBefore = HistoryHooks::presetsBefore(positions);
+    const QList<ZkByteList> before = co_await fetchingBefore;
     // All requests back to back (each zeroes the count before any answer can
     // arrive); every acknowledged 0x1f counts.
     for (const int position : std::as_const(positions))
         provider->singlePresetReset(position);
     const bool acknowledged = co_await provider->waitPresetReset(int(positions.size()));
+    if (acknowledged) {
+        // What the reset put there, asked as the export asks.
+        QCoro::Task<QList<ZkByteList>> fetchingAfter = fetchPresets(positions);
+        const QList<ZkByteList> after = co_await fetchingAfter;
+        HistoryHooks::presetsWritten(HistoryKind::presetReset, positions, before, after);
+    }
     co_return acknowledged;
 }

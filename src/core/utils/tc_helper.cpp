@@ -1,6 +1,7 @@
 #include "tc_helper.h"
 
 #include "extension/ex_string.h"
+#include "history/history_hooks.h"
 #include "provider/device_data_provider.h"
 #include "readers/byte_order.h"
 #include "readers/tone_catch_crc_utils.h"
@@ -446,11 +447,12 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
     }
 
     QCoro::Task<ImportTcResult> sending =
-        sendRecord(fxid, index, name, ByteOrder::toByteList(stored));
+        sendRecord(fxid, index, name, ByteOrder::toByteList(stored), namPath);
     co_return co_await sending;
 }
 
-QCoro::Task<ImportTcResult> TcHelper::sendRecord(int fxid, int index, QString name, ZkByteList data)
+QCoro::Task<ImportTcResult> TcHelper::sendRecord(int fxid, int index, QString name, ZkByteList data,
+                                                 QString sourceFile)
 {
     const QString toneName = getToneName(name);
     ImportFileLogger::info(
@@ -476,6 +478,7 @@ QCoro::Task<ImportTcResult> TcHelper::sendRecord(int fxid, int index, QString na
                            u"send importTC, fxid="_s + QString::number(fxid) + u", toneName="_s
                                + toneName + u", dataLength="_s + QString::number(data.size()));
     bool acknowledged = false;
+    const QString nameBefore = HistoryHooks::slotName(HistoryItem::clone, index);
     if (provider) {
         provider->importTC(fxid, toneName, data);
         QCoro::Task<bool> waiting = provider->waitImportTc();
@@ -489,5 +492,7 @@ QCoro::Task<ImportTcResult> TcHelper::sendRecord(int fxid, int index, QString na
         co_return failure(u"Import fail"_s);
     }
     provider->setCloneSlotUsed(index, toneName);
+    HistoryHooks::slotImported(HistoryItem::clone, index, fxid, nameBefore, toneName,
+                               ByteOrder::toByteArray(data), sourceFile);
     co_return ImportTcResult {{}, true, ZkLocalizations::tr(u"Import success")};
 }

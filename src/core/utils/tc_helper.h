@@ -48,9 +48,10 @@ public:
 
     // The part of an import after the conversion: checks the record read back from
     // the clone file, shrinks it when needed and sends it to the slot. name is the
-    // model's file name without ".nam".
+    // model's file name without ".nam"; sourceFile the model's path (for the
+    // history).
     static QCoro::Task<ImportTcResult> sendRecord(int fxid, int index, QString name,
-                                                  ZkByteList record);
+                                                  ZkByteList record, QString sourceFile = {});
 
     // Logs what the check of a received record found; true when it is valid.
     static bool checkTcFile(const ZkByteList &bytes);

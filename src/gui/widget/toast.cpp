@@ -7,6 +7,7 @@
 #include "svg_icon.h"
 
 #include <QEvent>
+#include <QPushButton>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,7 +39,8 @@ ToastWidget::ToastWidget(const QString &message, ToastMessageType type, QWidget 
         _place();
     });
     connect(_controller, &QVariantAnimation::finished, this, [this] {
-        if (_controller->direction() == QAbstractAnimation::Forward)
+        // A toast with a button stays up until its overlay removes it.
+        if (_controller->direction() == QAbstractAnimation::Forward && !_action)
             hideAnimated();
     });
 
@@ -89,8 +91,9 @@ void ToastWidget::_place()
     const QWidget *layer = parentWidget();
     // The row is as wide as its content, at most 90 % of the window.
     const int maxRow = qMax(iconSize + gap + 1, qFloor(layer->width() * 0.9));
-    const int row = qMin(iconSize + gap + _text->naturalWidth(), maxRow);
-    const int textWidth = row - iconSize - gap;
+    const int actionWidth = _action ? gap + _action->sizeHint().width() : 0;
+    const int row = qMin(iconSize + gap + _text->naturalWidth() + actionWidth, maxRow);
+    const int textWidth = qMax(1, row - iconSize - gap - actionWidth);
     const int textHeight = _text->heightForWidth(textWidth);
     const int rowHeight = qMax(iconSize, textHeight);
     const QSize box(row + 2 * margin, rowHeight + 2 * margin);
@@ -98,9 +101,45 @@ void ToastWidget::_place()
     _icon->move(margin, margin + (rowHeight - iconSize) / 2);
     _text->setGeometry(margin + iconSize + gap, margin + (rowHeight - textHeight) / 2, textWidth,
                        textHeight);
+    if (_action) {
+        const QSize button = _action->sizeHint();
+        _action->setGeometry(margin + row - button.width(), margin + (rowHeight - button.height()) / 2,
+                             button.width(), button.height());
+    }
     const qreal x = (layer->width() - box.width()) / 2.0;
     const qreal y = (layer->height() - box.height()) / 2.0 * (1 + alignmentY());
     setGeometry(qRound(x), qRound(y), box.width(), box.height());
+}
+
+void ToastWidget::addAction(const QString &text, std::function<void()> action, QWidget *host)
+{
+    if (_action)
+        return;
+    auto *button = new QPushButton(text, this);
+    button->setObjectName(u"toastAction"_s);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    button->setStyleSheet(u"QPushButton { color: %1; border: none; padding: 0 4px; font-weight: 600; }"_s
+                              .arg(AppStyle::accent().name()));
+    _action = button;
+    connect(button, &QPushButton::clicked, this, [this, action] {
+        hideAnimated();
+        if (action)
+            action();
+    });
+    parentWidget()->removeEventFilter(this);
+    setParent(host);
+    host->installEventFilter(this);
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    button->show();
+    _place();
+    show();
+    raise();
+    if (_controller->direction() == QAbstractAnimation::Backward) {
+        _controller->setDirection(QAbstractAnimation::Forward);
+        if (_controller->state() != QAbstractAnimation::Running)
+            _controller->start();
+    }
 }
 
 void ToastWidget::paintEvent(QPaintEvent *)
@@ -136,6 +175,17 @@ void ToastOverlay::showToast(const QString &message, ToastMessageType type)
     _navigator->overlay()->raise();
     _current = new ToastWidget(message, type, _navigator->overlay());
     _removalTimer->start(Durations::current().toast);
+}
+
+bool ToastOverlay::offerAction(const QString &text, std::function<void()> action)
+{
+    if (!_current || _current->type() != ToastMessageType::success || _current->actionButton())
+        return false;
+    QWidget *host = _navigator->parentWidget() ? _navigator->parentWidget() : _navigator;
+    _current->addAction(text, std::move(action), host);
+    // Three times a toast's time from the offer: long enough to reach the button.
+    _removalTimer->start(Durations::current().toast * 3);
+    return true;
 }
 
 void ToastOverlay::_removeCurrent()

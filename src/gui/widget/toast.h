@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
+class QAbstractButton;
 class QGraphicsOpacityEffect;
 class QTimer;
 class QVariantAnimation;
@@ -41,6 +44,13 @@ public:
     // Runs the animation backwards from where it is.
     void hideAnimated();
 
+    // Adds a button after the text ("Undo"): the toast then moves from the
+    // navigator's overlay, which takes no pointer input, to `host` (the window)
+    // above everything and takes clicks. A click runs the action and hides the
+    // toast.
+    void addAction(const QString &text, std::function<void()> action, QWidget *host);
+    QAbstractButton *actionButton() const { return _action; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -51,6 +61,7 @@ private:
     ToastMessageType _type;
     SvgIcon *_icon;
     StText *_text;
+    QAbstractButton *_action = nullptr;
     QVariantAnimation *_controller;
     QGraphicsOpacityEffect *_opacity;
     qreal _progress = 0;
@@ -66,6 +77,10 @@ public:
 
     void showToast(const QString &message, ToastMessageType type);
     ToastWidget *currentToast() const { return _current; }
+    // Gives the success toast on screen a button (its "Undo") and keeps it for
+    // three toast durations from now; false when no success toast is showing or
+    // it has a button already.
+    bool offerAction(const QString &text, std::function<void()> action);
 
 Q_SIGNALS:
     void toastRemoved();

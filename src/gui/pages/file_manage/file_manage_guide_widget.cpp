@@ -1,6 +1,7 @@
 #include "file_manage_guide_widget.h"
 
 #include "file_manage_rules.h"
+#include "pages/history/history_page.h"
 #include "pages/home/file_guide_item.h"
 #include "resource/localizations.h"
 
@@ -26,6 +27,12 @@ FileManageGuideWidget::FileManageGuideWidget(std::function<void(FileManageEnum)>
         column->addWidget(item);
         _items.append(item);
     }
+    // Not a tab: the history opens over the window.
+    auto *history = new FileGuideItem(
+        int(tabs.size()), ZkLocalizations::tr(u"History"), false,
+        [](int) { HistoryPage::open(); }, this);
+    history->setObjectName(u"historyGuideItem"_s);
+    column->addWidget(history);
     column->addStretch(1);
 }
 

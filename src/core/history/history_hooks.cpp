@@ -1,0 +1,187 @@
+#include "history_hooks.h"
+
+#include "extension/ex_int.h"
+#include "history/history_recorder.h"
+#include "provider/device_data_provider.h"
+#include "readers/byte_order.h"
+#include "readers/prst_file.h"
+#include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_models.h"
+#include "utils/preset_utils.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int silenceDepth = 0;
+
+// An entry of an IR or clone slot, its content before looked up when written.
+HistoryEntry slotEntry(HistoryItem item, int slot, int fxid)
+{
+    HistoryEntry entry;
+    entry.item = item;
+    entry.position = slot;
+    entry.fxid = fxid;
+    entry.label = HistoryHooks::slotLabel(item, slot);
+    entry.lookUpBefore = true;
+    return entry;
+}
+
+} // namespace
+
+HistoryHooks::Silence::Silence()
+{
+    ++silenceDepth;
+}
+
+HistoryHooks::Silence::~Silence()
+{
+    --silenceDepth;
+}
+
+bool HistoryHooks::Silence::active()
+{
+    return silenceDepth > 0;
+}
+
+HistoryOperation HistoryHooks::begin(QStringView kind)
+{
+    HistoryOperation operation;
+    operation.time = QDateTime::currentDateTimeUtc();
+    operation.kind = kind.toString();
+    ZkDeviceManager &devices = ZkDeviceManager::instance();
+    if (const ZkDevice *device = devices.getCurrentDevice())
+        operation.port = device->name;
+    if (const DeviceModel *model = devices.currentModel())
+        operation.model = model->code;
+    if (const DeviceDataProvider *data = DeviceDataProvider::current())
+        operation.firmware = data->globalModel().firmWareVersion;
+    return operation;
+}
+
+void HistoryHooks::record(HistoryOperation operation)
+{
+    if (operation.entries.isEmpty() || operation.port.isEmpty())
+        return;
+    operation.what = historyWhat(operation.entries);
+    HistoryRecorder::instance().record(std::move(operation));
+}
+
+QString HistoryHooks::presetLabel(int position)
+{
+    return ExInt::getPresetPrefix(position);
+}
+
+QString HistoryHooks::slotLabel(HistoryItem item, int slot)
+{
+    return (item == HistoryItem::ir ? u"IR "_s : u"Clone "_s) + ExInt::toPadLeft2(slot + 1);
+}
+
+QString HistoryHooks::slotName(HistoryItem item, int slot)
+{
+    const DeviceDataProvider *data = DeviceDataProvider::current();
+    if (!data)
+        return {};
+    if (item == HistoryItem::ir) {
+        const UserIR ir = data->irList().value(slot, UserIR {true, QString()});
+        return ir.isEmpty ? QString() : ir.irName;
+    }
+    const SoundClone clone = data->soundCloneList().value(slot);
+    return clone.isEmpty ? QString() : clone.scName;
+}
+
+QCoro::Task<QList<ZkByteList>> HistoryHooks::presetsBefore(QList<int> positions)
+{
+    QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
+    co_return co_await fetching;
+}
+
+void HistoryHooks::presetsWritten(QStringView kind, const QList<int> &positions,
+                                  const QList<ZkByteList> &before, const QList<ZkByteList> &after,
+                                  const QStringList &sources)
+{
+    HistoryOperation operation = begin(kind);
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        HistoryEntry entry;
+        entry.item = HistoryItem::preset;
+        entry.position = positions.at(i);
+        entry.label = presetLabel(entry.position);
+        entry.beforeKnown = i < before.size();
+        entry.afterKnown = i < after.size();
+        if (entry.beforeKnown) {
+            entry.before = ByteOrder::toByteArray(before.at(i));
+            entry.nameBefore = PrstFile::presetName(before.at(i));
+        }
+        if (entry.afterKnown) {
+            entry.after = ByteOrder::toByteArray(after.at(i));
+            entry.nameAfter = PrstFile::presetName(after.at(i));
+        }
+        entry.sourceFile = sources.value(i);
+        operation.entries.append(entry);
+    }
+    record(std::move(operation));
+}
+
+void HistoryHooks::presetRenamed(int position, const QString &before, const QString &after)
+{
+    if (Silence::active())
+        return;
+    HistoryOperation operation = begin(HistoryKind::presetRename);
+    HistoryEntry entry;
+    entry.item = HistoryItem::preset;
+    entry.position = position;
+    entry.label = presetLabel(position);
+    entry.nameBefore = before;
+    entry.nameAfter = after;
+    entry.contentChanged = false;
+    operation.entries.append(entry);
+    record(std::move(operation));
+}
+
+void HistoryHooks::slotRenamed(HistoryItem item, int slot, int fxid, const QString &before,
+                               const QString &after)
+{
+    if (Silence::active())
+        return;
+    HistoryOperation operation =
+        begin(item == HistoryItem::ir ? HistoryKind::irRename : HistoryKind::cloneRename);
+    HistoryEntry entry = slotEntry(item, slot, fxid);
+    entry.nameBefore = before;
+    entry.nameAfter = after;
+    entry.contentChanged = false;
+    operation.entries.append(entry);
+    record(std::move(operation));
+}
+
+void HistoryHooks::slotsDeleted(HistoryItem item, const QList<int> &slots, const QList<int> &fxids)
+{
+    if (Silence::active())
+        return;
+    HistoryOperation operation =
+        begin(item == HistoryItem::ir ? HistoryKind::irDelete : HistoryKind::cloneDelete);
+    for (qsizetype i = 0; i < slots.size(); ++i) {
+        HistoryEntry entry = slotEntry(item, slots.at(i), fxids.value(i, -1));
+        entry.nameBefore = slotName(item, entry.position);
+        entry.afterKnown = true; // an empty slot
+        operation.entries.append(entry);
+    }
+    record(std::move(operation));
+}
+
+void HistoryHooks::slotImported(HistoryItem item, int slot, int fxid, const QString &before,
+                                const QString &after, const QByteArray &content,
+                                const QString &sourceFile)
+{
+    HistoryOperation operation =
+        begin(item == HistoryItem::ir ? HistoryKind::irImport : HistoryKind::cloneImport);
+    HistoryEntry entry = slotEntry(item, slot, fxid);
+    entry.nameBefore = before;
+    entry.nameAfter = after;
+    entry.beforeKnown = before.isEmpty(); // an empty slot held nothing
+    entry.lookUpBefore = !before.isEmpty();
+    entry.after = content;
+    entry.afterKnown = true;
+    entry.sourceFile = sourceFile;
+    operation.entries.append(entry);
+    record(std::move(operation));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "history/history_record.h"
+#include "usb_tools/ZkMIDIMessage.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+// The places where an operation on the device tells the history what it
+// replaces and what it puts there: one call per operation kind, made by the
+// operation itself (preset import, reset and restore in their workflows; IR and
+// clone imports in their helpers; renames and deletes in DeviceDataProvider), so
+// the window and brevane-cli record alike. Recording never holds an operation
+// up: the write runs on the history's worker.
+namespace HistoryHooks {
+
+// While one is alive, the provider's renames and deletes record nothing: their
+// caller (an undo) records the whole operation itself. Held only across
+// synchronous calls on the UI thread.
+class Silence
+{
+public:
+    Silence();
+    ~Silence();
+    Silence(const Silence &) = delete;
+    Silence &operator=(const Silence &) = delete;
+    static bool active();
+};
+
+// A new operation of the kind on the connected device: the time, its model,
+// port name and firmware.
+HistoryOperation begin(QStringView kind);
+// Writes the operation (its "what" made from its entries) unless it is empty.
+void record(HistoryOperation operation);
+
+QString presetLabel(int position);
+QString slotLabel(HistoryItem item, int slot);
+// The name a slot of the provider's list shows; empty for an empty slot.
+QString slotName(HistoryItem item, int slot);
+
+// ---- presets
+
+// The payloads at the positions, fetched with the export's requests just before
+// a write; empty when they did not come (the entries then say the content before
+// is not known).
+QCoro::Task<QList<ZkByteList>> presetsBefore(QList<int> positions);
+// One entry per position: the payload before (when fetched) and after.
+// sources: the file each came from (may be empty).
+void presetsWritten(QStringView kind, const QList<int> &positions, const QList<ZkByteList> &before,
+                    const QList<ZkByteList> &after, const QStringList &sources = {});
+void presetRenamed(int position, const QString &before, const QString &after);
+
+// ---- IR and clone slots
+
+void slotRenamed(HistoryItem item, int slot, int fxid, const QString &before, const QString &after);
+void slotsDeleted(HistoryItem item, const QList<int> &slots, const QList<int> &fxids);
+// An acknowledged import: the name before and after, the content sent (the IR
+// block or the clone record) and the file it came from.
+void slotImported(HistoryItem item, int slot, int fxid, const QString &before, const QString &after,
+                  const QByteArray &content, const QString &sourceFile);
+
+} // namespace HistoryHooks

@@ -1,0 +1,176 @@
+#include "history_recorder.h"
+
+#include "extension/ex_string.h"
+#include "runtime/debug_log.h"
+#include "runtime/user_path.h"
+
+#include <QFileInfo>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct WriteOutcome
+{
+    qint64 id = 0;
+    QStringList notices;
+    QString error;
+};
+
+// The source files' bytes are read here, off the UI thread, as the import read
+// them (a regular file within its kind's cap); one larger than the history keeps,
+// gone or unreadable is kept by its path only.
+void readSources(HistoryOperation &operation)
+{
+    for (HistoryEntry &entry : operation.entries) {
+        if (entry.sourceFile.isEmpty() || !entry.sourceBytes.isEmpty() || !entry.contentChanged
+            || entry.item == HistoryItem::preset)
+            continue;
+        if (QFileInfo(entry.sourceFile).size() > HistoryStore::maxSourceBytes)
+            continue;
+        const UserPath::UserPathRead read = UserPath::readFile(
+            entry.sourceFile,
+            entry.item == HistoryItem::ir ? UserPath::Kind::irWav : UserPath::Kind::toneModel);
+        if (read.result.ok && read.bytes.size() <= HistoryStore::maxSourceBytes)
+            entry.sourceBytes = read.bytes;
+    }
+}
+
+WriteOutcome writeJob(const QString &path, HistoryOperation operation,
+                      const HistoryStore::Limits &limits)
+{
+    readSources(operation);
+    HistoryStore store(path);
+    WriteOutcome outcome;
+    outcome.id = store.write(operation, limits);
+    outcome.notices = store.notices();
+    outcome.error = store.error();
+    return outcome;
+}
+
+template<class T> struct ReadOutcome
+{
+    T value {};
+    QStringList notices;
+};
+
+} // namespace
+
+HistoryRecorder &HistoryRecorder::instance()
+{
+    static HistoryRecorder recorder;
+    return recorder;
+}
+
+HistoryRecorder::HistoryRecorder()
+{
+    _worker.setMaxThreadCount(1);
+    // The worker leaves soon after its last job, as the global pool's do.
+    _worker.setExpiryTimeout(1000);
+}
+
+QString HistoryRecorder::path() const
+{
+    return _path.isEmpty() ? HistoryStore::defaultPath() : _path;
+}
+
+void HistoryRecorder::setPath(const QString &path)
+{
+    _path = path;
+}
+
+void HistoryRecorder::_report(const QStringList &notices)
+{
+    for (const QString &message : notices) {
+        ExString::showWarningToast(message);
+        Q_EMIT notice(message);
+    }
+}
+
+void HistoryRecorder::record(HistoryOperation operation)
+{
+    if (operation.entries.isEmpty())
+        return;
+    const HistoryStore::Limits limits = HistoryStore::limitsFromPreferences();
+    QFuture<WriteOutcome> writing =
+        QtConcurrent::run(&_worker, writeJob, path(), std::move(operation), limits);
+    writing.then(this, [this](const WriteOutcome &outcome) {
+        _report(outcome.notices);
+        if (outcome.id == 0) {
+            debugErrorLog(u"history: not recorded: "_s + outcome.error);
+            return;
+        }
+        _lastRecorded = outcome.id;
+        Q_EMIT recorded(outcome.id, QString());
+    });
+}
+
+QCoro::Task<qint64> HistoryRecorder::write(HistoryOperation operation)
+{
+    if (operation.entries.isEmpty())
+        co_return 0;
+    const QString kind = operation.kind;
+    const HistoryStore::Limits limits = HistoryStore::limitsFromPreferences();
+    QFuture<WriteOutcome> writing =
+        QtConcurrent::run(&_worker, writeJob, path(), std::move(operation), limits);
+    const WriteOutcome outcome = co_await writing;
+    _report(outcome.notices);
+    if (outcome.id == 0) {
+        debugErrorLog(u"history: not recorded: "_s + outcome.error);
+        co_return 0;
+    }
+    _lastRecorded = outcome.id;
+    Q_EMIT recorded(outcome.id, kind);
+    co_return outcome.id;
+}
+
+QCoro::Task<QList<HistoryOperation>> HistoryRecorder::list(int limit, QString port)
+{
+    const auto job = [](const QString &path, int limit, const QString &port) {
+        HistoryStore store(path);
+        return ReadOutcome<QList<HistoryOperation>> {store.list(limit, port), store.notices()};
+    };
+    QFuture<ReadOutcome<QList<HistoryOperation>>> reading =
+        QtConcurrent::run(&_worker, job, path(), limit, port);
+    const ReadOutcome<QList<HistoryOperation>> outcome = co_await reading;
+    _report(outcome.notices);
+    co_return outcome.value;
+}
+
+QCoro::Task<std::optional<HistoryOperation>> HistoryRecorder::load(qint64 id)
+{
+    const auto job = [](const QString &path, qint64 id) {
+        HistoryStore store(path);
+        return ReadOutcome<std::optional<HistoryOperation>> {store.load(id), store.notices()};
+    };
+    QFuture<ReadOutcome<std::optional<HistoryOperation>>> reading =
+        QtConcurrent::run(&_worker, job, path(), id);
+    const ReadOutcome<std::optional<HistoryOperation>> outcome = co_await reading;
+    _report(outcome.notices);
+    co_return outcome.value;
+}
+
+QCoro::Task<std::optional<HistoryEntry>>
+HistoryRecorder::slotContent(QString port, HistoryItem item, int position, QString currentName)
+{
+    const auto job = [](const QString &path, const QString &port, HistoryItem item, int position,
+                        const QString &currentName) {
+        HistoryStore store(path);
+        return ReadOutcome<std::optional<HistoryEntry>> {
+            store.slotContent(port, item, position, currentName), store.notices()};
+    };
+    QFuture<ReadOutcome<std::optional<HistoryEntry>>> reading =
+        QtConcurrent::run(&_worker, job, path(), port, item, position, currentName);
+    const ReadOutcome<std::optional<HistoryEntry>> outcome = co_await reading;
+    _report(outcome.notices);
+    co_return outcome.value;
+}
+
+bool HistoryRecorder::waitForWrites(int timeoutMs)
+{
+    return _worker.waitForDone(timeoutMs);
+}

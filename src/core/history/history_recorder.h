@@ -1,0 +1,58 @@
+#pragma once
+
+#include "history/history_record.h"
+#include "history/history_store.h"
+
+#include <QObject>
+#include <QThreadPool>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// The UI thread's side of the history: every write and read runs on one worker
+// thread of its own (writes stay in the order they were made), each job on its
+// own connection; the UI thread only copies the operation. Damage found on the
+// way is shown as a warning toast and reported by notice().
+class HistoryRecorder final : public QObject
+{
+    Q_OBJECT
+public:
+    static HistoryRecorder &instance();
+
+    // The database file; tests point it elsewhere (empty: the default again).
+    QString path() const;
+    void setPath(const QString &path);
+
+    // Writes the operation on the worker (nothing for one without entries). The
+    // outcome arrives as recorded() or notice().
+    void record(HistoryOperation operation);
+    // The same, awaited: the new id, 0 when nothing was written.
+    QCoro::Task<qint64> write(HistoryOperation operation);
+
+    // Newest first, without entries.
+    QCoro::Task<QList<HistoryOperation>> list(int limit = 0, QString port = {});
+    QCoro::Task<std::optional<HistoryOperation>> load(qint64 id);
+    // The content the history holds for a slot (HistoryStore::slotContent).
+    QCoro::Task<std::optional<HistoryEntry>> slotContent(QString port, HistoryItem item,
+                                                         int position, QString currentName);
+
+    // Blocks until every write started so far is done, at most timeoutMs; for a
+    // program about to exit (brevane-cli) and for tests. False on time-out.
+    bool waitForWrites(int timeoutMs = 30000);
+
+    // The id of the last operation this program recorded; 0 when none.
+    qint64 lastRecorded() const { return _lastRecorded; }
+
+Q_SIGNALS:
+    void recorded(qint64 id, const QString &kind);
+    void notice(const QString &message);
+
+private:
+    HistoryRecorder();
+    void _report(const QStringList &notices);
+
+    QThreadPool _worker;
+    QString _path;
+    qint64 _lastRecorded = 0;
+};

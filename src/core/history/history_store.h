@@ -1,0 +1,84 @@
+#pragma once
+
+#include "history/history_record.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The history database: SQLite through Qt SQL's QSQLITE driver, in write-ahead
+// mode with a busy time-out, so that the window and brevane-cli (two processes,
+// or two threads) write it at once and lose nothing. A store is one connection
+// and is used on the thread that made it (Qt SQL connections belong to their
+// thread); the program makes one per job on its history worker.
+//
+// A file that cannot be opened or is damaged is kept aside under a new name
+// (notices() says so) and a new history is started; a history of a newer schema
+// than this program knows is left alone and nothing is recorded.
+class HistoryStore
+{
+public:
+    struct Limits
+    {
+        int maxOperations = 2000;
+        qint64 maxBytes = 200LL * 1024 * 1024;
+    };
+
+    // The history of the user's data folder, by the window's names (the CLI
+    // shares it).
+    static QString defaultPath();
+    // The limits from the preferences ("history_max_operations",
+    // "history_max_megabytes"), the defaults where none or nonsense is stored.
+    static Limits limitsFromPreferences();
+
+    static constexpr int schemaVersion = 1;
+    // A source file larger than this is recorded by its path only.
+    static constexpr qint64 maxSourceBytes = 16 * 1024 * 1024;
+
+    explicit HistoryStore(QString path);
+    ~HistoryStore();
+    HistoryStore(const HistoryStore &) = delete;
+    HistoryStore &operator=(const HistoryStore &) = delete;
+
+    bool isOpen() const { return _open; }
+    // What happened on the way (a damaged file kept aside), translated.
+    const QStringList &notices() const { return _notices; }
+    // Why the last call failed; empty when it did not.
+    const QString &error() const { return _error; }
+
+    // Writes the operation with its entries in one transaction, then drops the
+    // oldest operations past the limits (never the one just written). Contents
+    // marked lookUpBefore are looked up first. The new id; 0 on failure.
+    qint64 write(HistoryOperation operation, const Limits &limits);
+
+    // Newest first, without entries; at most limit (all for limit <= 0).
+    QList<HistoryOperation> list(int limit = 0, const QString &port = {});
+    // The operation with its entries, or none.
+    std::optional<HistoryOperation> load(qint64 id);
+
+    // The content the history holds for a slot that shows currentName now: the
+    // last content this program put there, when nothing it does not know of has
+    // renamed the slot since. The entry that put it there (its after, source
+    // file and bytes) or none.
+    std::optional<HistoryEntry> slotContent(const QString &port, HistoryItem item, int position,
+                                            const QString &currentName);
+
+private:
+    bool _openFile();
+    bool _prepare();
+    bool _migrate();
+    void _keepAside(const QString &why);
+    bool _damaged() const;
+    void _close();
+    qint64 _insert(const HistoryOperation &operation);
+    void _prune(qint64 keep, const Limits &limits);
+
+    QString _path;
+    QString _connection;
+    bool _open = false;
+    QStringList _notices;
+    QString _error;
+    QString _nativeCode;
+};

@@ -1,0 +1,341 @@
+#include "history_undo.h"
+
+#include "controller/global_event_bus.h"
+#include "history/history_hooks.h"
+#include "history/history_recorder.h"
+#include "provider/device_data_provider.h"
+#include "readers/byte_order.h"
+#include "readers/prst_file.h"
+#include "runtime/poll_wait.h"
+#include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_commands.h"
+#include "usb_tools/device_events.h"
+#include "utils/preset_utils.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Ticks a rename or delete waits for its send report.
+constexpr int sendReportTickLimit = 10;
+// What the device keeps of a name, in bytes.
+constexpr int presetNameBytes = 10;
+constexpr int slotNameBytes = 16;
+
+// The device keeps the first bytes of a long name: a name it shortened is the
+// name the history recorded.
+bool sameName(const QString &shown, const QString &recorded, int keptBytes)
+{
+    if (shown == recorded)
+        return true;
+    const QByteArray kept = recorded.toUtf8().left(keptBytes);
+    return recorded.toUtf8().size() > keptBytes && shown.toUtf8() == kept;
+}
+
+// The import writes the target position into the first four bytes: the rest is
+// the preset.
+bool sameContent(const QByteArray &a, const QByteArray &b)
+{
+    return a.size() >= 4 && b.size() >= 4 && a.sliced(4) == b.sliced(4);
+}
+
+QString quoted(const QString &name)
+{
+    return name.isEmpty() ? u"(empty)"_s : u'"' + name + u'"';
+}
+
+// Sends one request through the provider and waits for its send report; false
+// when the device refused it or no report came.
+QCoro::Task<bool> sendAndWait(int command, std::function<void()> send)
+{
+    int reports = 0;
+    bool refused = false;
+    QObject context;
+    GlobalEventBus &bus = GlobalEventBus::instance();
+    const GlobalEventBus::Subscription reported = bus.on<ZkMessageSendOverEvent>(
+        &context, [&reports, command](const ZkMessageSendOverEvent &e) {
+            if (e.command == command)
+                ++reports;
+        });
+    const GlobalEventBus::Subscription refusals = bus.on<ZkMessageRefusedEvent>(
+        &context, [&refused, command](const ZkMessageRefusedEvent &e) {
+            if (e.command == command)
+                refused = true;
+        });
+    {
+        // The undo records itself: the provider's own record stays silent.
+        const HistoryHooks::Silence quiet;
+        send();
+    }
+    std::function<bool()> answered = [&reports, &refused] {
+        return reports > 0 || refused;
+    };
+    QCoro::Task<bool> waiting = pollUntil(&context, answered, sendReportTickLimit);
+    co_await waiting;
+    co_return reports > 0 && !refused;
+}
+
+QString slotShown(HistoryItem item, int slot)
+{
+    return HistoryHooks::slotName(item, slot);
+}
+
+struct Plan
+{
+    QList<int> presetEntries; // indexes of entries that put back a preset payload
+    QList<int> otherEntries; // renames and slot changes, in order
+    QList<ZkByteList> currentPayloads; // per preset entry, fetched now
+};
+
+} // namespace
+
+QCoro::Task<qint64> HistoryUndo::latest()
+{
+    const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
+    if (!device)
+        co_return 0;
+    QCoro::Task<QList<HistoryOperation>> listing =
+        HistoryRecorder::instance().list(1, device->name);
+    const QList<HistoryOperation> newest = co_await listing;
+    co_return newest.isEmpty() ? 0 : newest.first().id;
+}
+
+QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions options)
+{
+    HistoryUndoResult result;
+    QPointer<DeviceDataProvider> data = DeviceDataProvider::current();
+    const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
+    if (!data || !device) {
+        result.problems << u"no device is connected"_s;
+        co_return result;
+    }
+    const QString port = device->name;
+    QCoro::Task<std::optional<HistoryOperation>> loading = HistoryRecorder::instance().load(id);
+    const std::optional<HistoryOperation> found = co_await loading;
+    if (!found) {
+        result.problems << u"the history has no operation #"_s + QString::number(id);
+        co_return result;
+    }
+    const HistoryOperation &operation = *found;
+    result.label = u'#' + QString::number(id) + u' ' + operation.kind;
+    if (operation.port != port) {
+        result.problems << u"operation #"_s + QString::number(id) + u" was made on \""_s
+                + operation.port + u"\", not on the connected \""_s + port + u'"';
+        co_return result;
+    }
+
+    // What the device holds now, against what the operation left.
+    Plan plan;
+    QList<int> positions;
+    for (int i = 0; i < operation.entries.size(); ++i) {
+        const HistoryEntry &entry = operation.entries.at(i);
+        if (entry.item == HistoryItem::preset && entry.contentChanged) {
+            if (!entry.beforeKnown || !entry.afterKnown) {
+                result.problems << entry.label
+                        + u": its content before the operation was not read; it cannot be put back"_s;
+                continue;
+            }
+            plan.presetEntries << i;
+            positions << entry.position;
+        } else {
+            plan.otherEntries << i;
+        }
+    }
+    if (!result.problems.isEmpty())
+        co_return result;
+    if (!positions.isEmpty()) {
+        QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
+        plan.currentPayloads = co_await fetching;
+        if (plan.currentPayloads.size() != positions.size()) {
+            result.problems << u"the device did not send its presets; nothing was changed"_s;
+            co_return result;
+        }
+    }
+    if (!data) {
+        result.problems << u"no device is connected"_s;
+        co_return result;
+    }
+    for (int p = 0; p < plan.presetEntries.size(); ++p) {
+        const HistoryEntry &entry = operation.entries.at(plan.presetEntries.at(p));
+        const QByteArray now = ByteOrder::toByteArray(plan.currentPayloads.at(p));
+        if (!sameContent(now, entry.after))
+            result.changed << entry.label + u": the device now holds "_s
+                    + quoted(PrstFile::presetName(plan.currentPayloads.at(p)))
+                    + u", not what the operation left ("_s + quoted(entry.nameAfter) + u')';
+    }
+    QList<int> toEmpty; // entries whose slot can only be emptied
+    for (const int i : std::as_const(plan.otherEntries)) {
+        const HistoryEntry &entry = operation.entries.at(i);
+        const QString now = entry.item == HistoryItem::preset
+            ? data->presetList().value(entry.position).name
+            : slotShown(entry.item, entry.position);
+        const int kept = entry.item == HistoryItem::preset ? presetNameBytes : slotNameBytes;
+        if (!sameName(now, entry.nameAfter, kept))
+            result.changed << entry.label + u": the device now shows "_s + quoted(now)
+                    + u", not what the operation left ("_s + quoted(entry.nameAfter) + u')';
+        if (entry.item != HistoryItem::preset && entry.contentChanged && !entry.nameBefore.isEmpty()
+            && !(entry.beforeKnown && !entry.before.isEmpty())) {
+            if (now.isEmpty()) {
+                result.problems << entry.label + u": what it held before ("_s
+                        + quoted(entry.nameBefore)
+                        + u") was not put there by this program; it cannot be put back"_s;
+            } else {
+                toEmpty << i;
+                result.emptied << entry.label + u": what it held before ("_s
+                        + quoted(entry.nameBefore)
+                        + u") was not put there by this program; undo can only empty the slot"_s;
+            }
+        }
+    }
+    if (!result.problems.isEmpty())
+        co_return result;
+    if (!result.changed.isEmpty() && !options.force) {
+        bool goOn = false;
+        if (options.confirmChanged) {
+            QCoro::Task<bool> asking = options.confirmChanged(result.changed);
+            goOn = co_await asking;
+        }
+        if (!goOn) {
+            result.problems << u"the device changed since the operation; nothing was changed"_s;
+            co_return result;
+        }
+    }
+    if (!result.emptied.isEmpty() && !options.force) {
+        bool goOn = false;
+        if (options.confirmEmpty) {
+            QCoro::Task<bool> asking = options.confirmEmpty(result.emptied);
+            goOn = co_await asking;
+        }
+        if (!goOn) {
+            result.problems << u"emptying a slot whose earlier content is unknown needs a "
+                               u"confirmation; nothing was changed"_s;
+            co_return result;
+        }
+    }
+
+    HistoryOperation undoing = HistoryHooks::begin(HistoryKind::undo);
+    undoing.undoOf = id;
+    if (!plan.presetEntries.isEmpty()) {
+        QList<ZkByteList> payloads;
+        QList<int> targets;
+        for (const int i : std::as_const(plan.presetEntries)) {
+            payloads << ByteOrder::toByteList(operation.entries.at(i).before);
+            targets << operation.entries.at(i).position;
+        }
+        QCoro::Task<bool> sending = PresetUtils::sendPresets(payloads, targets);
+        if (co_await sending) {
+            for (int p = 0; p < plan.presetEntries.size(); ++p) {
+                const HistoryEntry &entry = operation.entries.at(plan.presetEntries.at(p));
+                HistoryEntry back;
+                back.item = HistoryItem::preset;
+                back.position = entry.position;
+                back.label = entry.label;
+                back.before = ByteOrder::toByteArray(plan.currentPayloads.at(p));
+                back.nameBefore = PrstFile::presetName(plan.currentPayloads.at(p));
+                back.beforeKnown = true;
+                back.after = entry.before;
+                back.nameAfter = entry.nameBefore;
+                back.afterKnown = true;
+                undoing.entries << back;
+                result.done << historyEntryText(back);
+            }
+        } else {
+            result.problems << u"the device did not acknowledge the presets"_s;
+        }
+    }
+    for (const int i : std::as_const(plan.otherEntries)) {
+        if (!data)
+            break;
+        const HistoryEntry &entry = operation.entries.at(i);
+        HistoryEntry back = entry;
+        back.id = 0;
+        back.lookUpBefore = false;
+        back.nameBefore = entry.item == HistoryItem::preset
+            ? data->presetList().value(entry.position).name
+            : slotShown(entry.item, entry.position);
+        back.nameAfter = entry.nameBefore;
+        back.before = entry.after;
+        back.beforeKnown = entry.afterKnown;
+        back.after = entry.before;
+        back.afterKnown = entry.beforeKnown;
+        if (entry.contentChanged) {
+            // The file of what is put back is not known here.
+            back.sourceFile.clear();
+            back.sourceBytes.clear();
+        }
+        const bool isIr = entry.item == HistoryItem::ir;
+        bool ok = false;
+        if (entry.item == HistoryItem::preset) {
+            const int position = entry.position;
+            const QString name = entry.nameBefore;
+            std::function<void()> send = [data, position, name] {
+                if (data)
+                    data->renamePreset(position, name);
+            };
+            QCoro::Task<bool> waiting = sendAndWait(DeviceCommand::presetRename, send);
+            ok = co_await waiting;
+        } else if (entry.nameBefore.isEmpty() || toEmpty.contains(i)) {
+            const QList<int> fxids {entry.fxid};
+            const QList<int> slots {entry.position};
+            std::function<void()> send = [data, isIr, fxids, slots] {
+                if (!data)
+                    return;
+                if (isIr)
+                    data->deleteIR(fxids, slots);
+                else
+                    data->deleteSC(fxids, slots);
+            };
+            const int command = isIr ? DeviceCommand::irDelete : DeviceCommand::cloneDelete;
+            QCoro::Task<bool> waiting = sendAndWait(command, send);
+            ok = co_await waiting;
+            back.nameAfter.clear();
+            back.after.clear();
+            back.afterKnown = true;
+        } else if (!entry.contentChanged) {
+            const int fxid = entry.fxid;
+            const int slot = entry.position;
+            const QString name = entry.nameBefore;
+            std::function<void()> send = [data, isIr, fxid, slot, name] {
+                if (!data)
+                    return;
+                if (isIr)
+                    data->renameIR(fxid, slot, name);
+                else
+                    data->renameSoundclone(slot, fxid, name);
+            };
+            const int command = isIr ? DeviceCommand::irRename : DeviceCommand::cloneRename;
+            QCoro::Task<bool> waiting = sendAndWait(command, send);
+            ok = co_await waiting;
+        } else {
+            const ZkByteList content = ByteOrder::toByteList(entry.before);
+            if (isIr) {
+                data->importIR(entry.fxid, entry.nameBefore, content);
+                QCoro::Task<bool> waiting = data->waitImportIr();
+                ok = co_await waiting;
+                if (ok && data)
+                    data->setIrSlotUsed(entry.position, entry.nameBefore);
+            } else {
+                data->importTC(entry.fxid, entry.nameBefore, content);
+                QCoro::Task<bool> waiting = data->waitImportTc();
+                ok = co_await waiting;
+                if (ok && data)
+                    data->setCloneSlotUsed(entry.position, entry.nameBefore);
+            }
+        }
+        if (!ok) {
+            result.problems << entry.label + u": the device did not acknowledge the request"_s;
+            continue;
+        }
+        undoing.entries << back;
+        result.done << historyEntryText(back);
+    }
+    result.success = result.problems.isEmpty();
+    if (!undoing.entries.isEmpty()) {
+        undoing.what = u"#"_s + QString::number(id) + u": "_s + historyWhat(undoing.entries);
+        QCoro::Task<qint64> writing = HistoryRecorder::instance().write(undoing);
+        result.operation = co_await writing;
+    }
+    co_return result;
+}

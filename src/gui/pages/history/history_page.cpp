@@ -1,0 +1,209 @@
+#include "history_page.h"
+
+#include "history/history_recorder.h"
+#include "history_actions.h"
+#include "resource/localizations.h"
+#include "style/app_style.h"
+#include "widget/dialog_frame.h"
+#include "widget/root_navigator.h"
+#include "widget/st_button.h"
+#include "widget/st_text.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int idRole = Qt::UserRole;
+constexpr int loadedRole = Qt::UserRole + 1;
+
+QCoro::Task<> readInto(QPointer<HistoryPage> page,
+                       std::function<void(QList<HistoryOperation>)> fill)
+{
+    QCoro::Task<QList<HistoryOperation>> listing = HistoryRecorder::instance().list();
+    QList<HistoryOperation> operations = co_await listing;
+    if (page)
+        fill(std::move(operations));
+}
+
+QCoro::Task<> entriesInto(QPointer<HistoryPage> page, qint64 id,
+                          std::function<void(QList<HistoryEntry>)> fill)
+{
+    QCoro::Task<std::optional<HistoryOperation>> loading = HistoryRecorder::instance().load(id);
+    const std::optional<HistoryOperation> operation = co_await loading;
+    if (page && operation)
+        fill(operation->entries);
+}
+
+QCoro::Task<> undoThenReload(QPointer<HistoryPage> page, qint64 id)
+{
+    QCoro::Task<bool> undoing = HistoryActions::undo(id);
+    co_await undoing;
+    if (page)
+        page->reload();
+}
+
+} // namespace
+
+HistoryPage::HistoryPage(QWidget *parent)
+    : QWidget(parent)
+    , _list(new QTreeWidget(this))
+    , _empty(new StText(ZkLocalizations::tr(u"No changes recorded yet"), StTextStyle::base15(), {},
+                        2, this))
+{
+    setObjectName(u"historyPage"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto *title = new StText(ZkLocalizations::tr(u"History"), StTextStyle::base18(), {}, 1, this);
+    title->setObjectName(u"historyTitle"_s);
+    column->addWidget(title);
+
+    _list->setObjectName(u"historyList"_s);
+    _list->setColumnCount(5);
+    _list->setHeaderLabels({ZkLocalizations::tr(u"Time"), ZkLocalizations::tr(u"Device"),
+                            ZkLocalizations::tr(u"What"), ZkLocalizations::tr(u"Items"),
+                            QString()});
+    _list->setUniformRowHeights(true);
+    _list->setFixedHeight(listHeight);
+    _list->setRootIsDecorated(true);
+    _list->setSelectionMode(QAbstractItemView::SingleSelection);
+    _list->header()->setStretchLastSection(false);
+    _list->header()->setSectionResizeMode(whatColumn, QHeaderView::Stretch);
+    _list->setColumnWidth(timeColumn, 170);
+    _list->setColumnWidth(deviceColumn, 110);
+    _list->setColumnWidth(countColumn, 50);
+    _list->setColumnWidth(undoColumn, 70);
+    _list->setStyleSheet(u"QTreeWidget { background: %1; color: %2; border: none; }"
+                         u"QHeaderView::section { background: %1; color: %3; border: none; }"_s.arg(
+                             AppStyle::panel().name(), AppStyle::textPrimary().name(),
+                             AppStyle::textSecondary().name()));
+    connect(_list, &QTreeWidget::itemExpanded, this, &HistoryPage::_expand);
+    connect(_list, &QTreeWidget::itemClicked, this, &HistoryPage::_clicked);
+    column->addWidget(_list);
+    _empty->setObjectName(u"historyEmpty"_s);
+    _empty->hide();
+    column->addWidget(_empty);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *close = new StButton(ZkLocalizations::tr(u"Close"), StButton::Look::outlined, this);
+    close->setObjectName(u"historyClose"_s);
+    connect(close, &QAbstractButton::clicked, this, [this] {
+        if (NavigatorRoute *route = NavigatorRoute::of(this))
+            route->popSelf();
+    });
+    buttons->addWidget(close);
+    column->addLayout(buttons);
+    reload();
+}
+
+HistoryPage *HistoryPage::open()
+{
+    RootNavigator *navigator = RootNavigator::current();
+    if (!navigator)
+        return nullptr;
+    auto *frame = new DialogFrame(panelWidth);
+    auto *page = new HistoryPage(frame);
+    frame->body()->addWidget(page);
+    navigator->push(frame, DialogFrame::routeOptions(true));
+    return page;
+}
+
+void HistoryPage::reload()
+{
+    const int generation = ++_generation;
+    _loaded = false;
+    const QPointer<HistoryPage> self = this;
+    std::function<void(QList<HistoryOperation>)> fill =
+        [self, generation](QList<HistoryOperation> operations) {
+            if (self)
+                self->_fill(std::move(operations), generation);
+        };
+    readInto(self, fill);
+}
+
+void HistoryPage::_fill(QList<HistoryOperation> operations, int generation)
+{
+    if (generation != _generation)
+        return; // a newer read is on its way
+    _list->clear();
+    _pending = std::move(operations);
+    _empty->setVisible(_pending.isEmpty());
+    _addBatch(generation);
+}
+
+void HistoryPage::_addBatch(int generation)
+{
+    if (generation != _generation)
+        return;
+    QList<QTreeWidgetItem *> items;
+    const qsizetype count = std::min<qsizetype>(batchSize, _pending.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const HistoryOperation &operation = _pending.at(i);
+        auto *item = new QTreeWidgetItem;
+        item->setText(timeColumn, operation.time.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+        item->setText(deviceColumn, operation.port);
+        item->setToolTip(deviceColumn, operation.model + u' ' + operation.firmware);
+        item->setText(whatColumn,
+                      HistoryActions::kindTitle(operation.kind) + u"  "_s + operation.what);
+        item->setText(countColumn, QString::number(operation.entryCount));
+        item->setText(undoColumn, ZkLocalizations::tr(u"Undo"));
+        item->setForeground(undoColumn, AppStyle::accent());
+        item->setData(0, idRole, operation.id);
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        items << item;
+    }
+    _pending.remove(0, count);
+    _list->addTopLevelItems(items);
+    if (_pending.isEmpty()) {
+        _loaded = true;
+        Q_EMIT loaded();
+        return;
+    }
+    QTimer::singleShot(0, this, [this, generation] { _addBatch(generation); });
+}
+
+void HistoryPage::_expand(QTreeWidgetItem *item)
+{
+    if (item->parent() || item->data(0, loadedRole).toBool())
+        return;
+    item->setData(0, loadedRole, true);
+    const QPointer<QTreeWidget> list = _list;
+    const qint64 id = item->data(0, idRole).toLongLong();
+    std::function<void(QList<HistoryEntry>)> fill = [list, id](QList<HistoryEntry> entries) {
+        if (!list)
+            return;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *top = list->topLevelItem(i);
+            if (top->data(0, idRole).toLongLong() != id)
+                continue;
+            for (const HistoryEntry &entry : entries) {
+                auto *child = new QTreeWidgetItem(top);
+                child->setText(whatColumn, historyEntryText(entry));
+                if (entry.item != HistoryItem::preset && entry.contentChanged && !entry.beforeKnown)
+                    child->setToolTip(
+                        whatColumn,
+                        ZkLocalizations::tr(
+                            u"What the slot held before is not known to this program"));
+            }
+            return;
+        }
+    };
+    entriesInto(this, id, fill);
+}
+
+void HistoryPage::_clicked(QTreeWidgetItem *item, int column)
+{
+    if (column != undoColumn || item->parent())
+        return;
+    undoThenReload(this, item->data(0, idRole).toLongLong());
+}

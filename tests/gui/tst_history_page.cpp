@@ -1,0 +1,181 @@
+// The history page and the toast's "Undo" with real widgets over a simulated
+// device: the guide entry opens the page, the operations show newest first and
+// expand to their entries, a row's "Undo" puts the device back, and the success
+// toast after an import offers "Undo" that does the same.
+#include "../core/data_fixture.h"
+
+#include "extension/ex_string.h"
+#include "history/history_recorder.h"
+#include "pages/file_manage/file_manage_actions.h"
+#include "pages/file_manage/file_manage_guide_widget.h"
+#include "pages/history/history_actions.h"
+#include "pages/history/history_page.h"
+#include "resource/localizations.h"
+#include "utils/import_ir_helper.h"
+#include "wav_builder.h"
+#include "widget/app_ui_host.h"
+#include "widget/st_text.h"
+#include "widget/toast.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+using namespace Qt::StringLiterals;
+using namespace DataFixture;
+
+namespace {
+
+const char *const port = "Cinder Deck";
+
+} // namespace
+
+class TestHistoryPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    SimTestFixture _fixture;
+    SimControl &_sim = _fixture.sim;
+    std::unique_ptr<Rig> _rig;
+    std::unique_ptr<QWidget> _window;
+    AppUiHost *_host = nullptr;
+    FileManageGuideWidget *_guide = nullptr;
+    std::unique_ptr<QTemporaryDir> _dir;
+
+    HistoryPage *openedPage() { return _window->findChild<HistoryPage *>(u"historyPage"_s); }
+
+    bool recorded(int count)
+    {
+        return waitUntil([count] {
+            HistoryRecorder::instance().waitForWrites();
+            return QCoro::waitFor(HistoryRecorder::instance().list()).size() == count;
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(_fixture.load(), qPrintable(_fixture.error()));
+        ZkLocalizations::load(u"en"_s);
+    }
+
+    void init()
+    {
+        _fixture.init();
+        _dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(_dir->isValid());
+        HistoryRecorder::instance().setPath(_dir->filePath(u"history.sqlite"_s));
+        _rig = std::make_unique<Rig>();
+        QVERIFY(_rig->connect(_sim, port));
+        QVERIFY(waitUntil([this] { return !_rig->modules->userIrFxids.isEmpty(); }));
+        QVERIFY(_rig->fetch(DeviceCommand::presetList) && _rig->fetch(DeviceCommand::irList)
+                && _rig->fetch(DeviceCommand::cloneList));
+        _window = std::make_unique<QWidget>();
+        _window->resize(950, 740);
+        auto *layout = new QVBoxLayout(_window.get());
+        _guide = new FileManageGuideWidget({}, _window.get());
+        layout->addWidget(_guide);
+        _host = AppUiHost::install(_window.get());
+        HistoryActions::offerUndoOnToasts(_host);
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    }
+
+    void cleanup()
+    {
+        _window.reset();
+        _rig.reset();
+        HistoryRecorder::instance().waitForWrites();
+        HistoryRecorder::instance().setPath({});
+        QVERIFY(_fixture.cleanup());
+    }
+
+    void theGuideEntryOpensTheHistoryNewestFirst()
+    {
+        const QString original = _sim.storedPresetName(port, 2);
+        _rig->data->renamePreset(2, u"First"_s);
+        _rig->data->renamePreset(3, u"Second"_s);
+        QVERIFY(recorded(2));
+
+        auto *entry = _guide->findChild<QAbstractButton *>(u"historyGuideItem"_s);
+        QVERIFY(entry);
+        QCOMPARE(entry->text(), u"History"_s);
+        QTest::mouseClick(entry, Qt::LeftButton);
+        HistoryPage *page = openedPage();
+        QVERIFY(page);
+        QVERIFY(waitUntil([page] { return page->isLoaded(); }));
+        QTreeWidget *list = page->list();
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QVERIFY2(list->topLevelItem(0)->text(2).contains(u"P04"_s),
+                 qPrintable(list->topLevelItem(0)->text(2)));
+        QVERIFY(list->topLevelItem(0)->text(2).startsWith(u"Preset rename"_s));
+        QCOMPARE(list->topLevelItem(0)->text(1), QString::fromLatin1(port));
+        QCOMPARE(list->topLevelItem(0)->text(3), u"1"_s);
+
+        QTreeWidgetItem *older = list->topLevelItem(1);
+        older->setExpanded(true);
+        QVERIFY(waitUntil([older] { return older->childCount() == 1; }));
+        QCOMPARE(older->child(0)->text(2), u"P03: "_s + original + u" → First"_s);
+
+        // "Undo" of the older row: the device gets its name back, and the undo
+        // shows at the top.
+        const QRect cell = list->visualItemRect(older);
+        const int x = list->header()->sectionViewportPosition(4) + 10;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+        QVERIFY(
+            waitUntil([this, &original] { return _sim.storedPresetName(port, 2) == original; }));
+        QVERIFY(waitUntil(
+            [page] { return page->isLoaded() && page->list()->topLevelItemCount() == 3; }));
+        QVERIFY(page->list()->topLevelItem(0)->text(2).startsWith(u"Undo"_s));
+    }
+
+    void theSuccessToastOffersUndo()
+    {
+        QList<qint64> samples;
+        for (int i = 0; i < 700; ++i)
+            samples << ((i * 7919) % 20000 - 10000) * 100;
+        using namespace WavBuilder;
+        const QString wav = _dir->filePath(u"Room.wav"_s);
+        QFile file(wav);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(riff({fmtChunk(formatPcm, 1, 44100, 24), chunk("data", pcm(samples, 3))}));
+        file.close();
+        QVERIFY(_sim.storedSlot(port, kindIrs, 1).first); // empty before
+
+        const ImportIrResult result = QCoro::waitFor(ImportIRHelper::importPicked(
+            ImportIRHelper::readIrFiles({wav}), _rig->modules->userIrFxids.value(1), 1));
+        QVERIFY(result.success);
+        FileManageActions::showOutcome(result.message, result.success);
+        ToastWidget *toast = _host->toasts()->currentToast();
+        QVERIFY(toast);
+        QVERIFY(waitUntil([toast] { return toast->actionButton() != nullptr; }));
+        QAbstractButton *undo = toast->actionButton();
+        QCOMPARE(undo->text(), u"Undo"_s);
+        QVERIFY(!_sim.storedSlot(port, kindIrs, 1).first);
+
+        QTest::mouseClick(undo, Qt::LeftButton);
+        QVERIFY(waitUntil([this] { return _sim.storedSlot(port, kindIrs, 1).first; }));
+        QVERIFY(waitUntil([this] {
+            return _host->toasts()->currentToast()
+                && _host->toasts()->currentToast()->textElement()->text() == u"Undo success"_s;
+        }));
+    }
+
+    void aWarningToastOffersNothing()
+    {
+        ExString::showWarningToast(u"Import fail"_s);
+        _rig->data->renamePreset(5, u"Other"_s);
+        QVERIFY(recorded(1));
+        QVERIFY(flushBus());
+        QVERIFY(_host->toasts()->currentToast());
+        QVERIFY(!_host->toasts()->currentToast()->actionButton());
+    }
+};
+
+QTEST_MAIN(TestHistoryPage)
+#include "tst_history_page.moc"
