@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     qt6-base-dev qt6-svg-dev libgl-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools
     qcoro-qt6-dev nlohmann-json3-dev zlib1g-dev
-    pkgconf libsndfile1-dev libsamplerate0-dev libfontconfig-dev
+    pkgconf libsndfile1-dev libsamplerate0-dev libfontconfig-dev libkissfft-dev
     fonts-noto-cjk xvfb xauth
     dpkg-dev help2man desktop-file-utils appstream lintian
     ccache
