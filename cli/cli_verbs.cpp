@@ -17,6 +17,10 @@ CliParseResult parseFirmware(const CliVerbWords &words);
 CliParseResult parseBackup(const CliVerbWords &words);
 CliParseResult parseBackups(const CliVerbWords &words);
 CliParseResult parseRestore(const CliVerbWords &words);
+CliParseResult parseShow(const CliVerbWords &words);
+CliParseResult parseDiff(const CliVerbWords &words);
+CliParseResult parseInspectIr(const CliVerbWords &words);
+CliParseResult parseInspectNam(const CliVerbWords &words);
 
 namespace {
 
@@ -82,6 +86,25 @@ constexpr CliVerb verbTable[] = {
      u"                          the device, name in the backup) and sends nothing.\n"
      u"                          Prints restored, unchanged and failed presets and the\n"
      u"                          IR and clone slot names that differ (not restored)\n"},
+    {u"show", parseShow, true,
+     u"  show LABEL|FILE.prst [--json]\n"
+     u"                          a preset's signal chain, one line per slot: on/off,\n"
+     u"                          category, module and its parameters (name=value unit);\n"
+     u"                          a .prst file needs no device (./P03 names a file)\n"},
+    {u"diff", parseDiff, true,
+     u"  diff A B [--json]       what differs between two presets (labels or .prst\n"
+     u"                          files): modules, on/off, parameter values, one line\n"
+     u"                          each; exits 0 when the same, 1 when they differ, 2 on\n"
+     u"                          trouble\n"},
+    {u"inspect-ir", parseInspectIr, true,
+     u"  inspect-ir FILE.wav [--json] [--plot FILE.png]\n"
+     u"                          an IR file's format, whether its import normalises it\n"
+     u"                          and why, its peak level and magnitude response; --plot\n"
+     u"                          writes the window's picture of it (no device needed)\n"},
+    {u"inspect-nam", parseInspectNam, true,
+     u"  inspect-nam FILE.nam [--json]\n"
+     u"                          a tone model's architecture, version, sample rate,\n"
+     u"                          weight count and the gear it captured (no device needed)\n"},
 };
 // clang-format on
 

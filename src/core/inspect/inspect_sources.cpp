@@ -65,14 +65,21 @@ InspectSources::IrPreview InspectSources::irPreview(const QString &path)
     IrPreview preview;
     preview.path = path;
     preview.fileName = QFileInfo(path).fileName();
+    // A file without a preview is refused as the import refuses it.
+    const auto refuse = [&preview](const QString &reason, const QString &refusal) {
+        preview.picked.invalidNames << preview.fileName;
+        preview.picked.invalidReasons << reason;
+        preview.picked.refusal = refusal;
+        preview.error = refusal.isEmpty() ? preview.fileName + u": "_s + reason : refusal;
+    };
     const UserPath::UserPathRead read = UserPath::readFile(path, UserPath::Kind::irWav);
     if (!read.result.ok) {
-        preview.error = read.result.message;
+        refuse(u"the file cannot be read: "_s + read.result.reason, read.result.message);
         return preview;
     }
     const IrFactsResult facts = IrInspect::readFacts(read.bytes);
     if (!facts.facts) {
-        preview.error = withFile(path, facts.error);
+        refuse(facts.error, {});
         return preview;
     }
     preview.facts = *facts.facts;
@@ -88,8 +95,8 @@ InspectSources::IrPreview InspectSources::irPreview(const QString &path)
             preview.picked.validNames << preview.fileName;
             preview.picked.validData << block.block;
         } else {
-            preview.picked.invalidNames << preview.fileName;
-            preview.picked.invalidReasons << block.problem;
+            refuse(block.problem, {});
+            return preview;
         }
     }
     if (preview.picked.validData.isEmpty()) {

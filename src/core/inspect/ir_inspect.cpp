@@ -79,6 +79,7 @@ IrFactsResult IrInspect::readFacts(const QByteArray &bytes)
     }
     facts.frames = blockAlign > 0 ? *dataBytes / blockAlign : 0;
     if (const std::optional<WavHdr> header = WavReader::getWavHdr(bytes)) {
+        facts.header = *header;
         facts.normalise = WavReader::needsNormalising(*header);
         facts.reasons = normaliseReasons(*header);
     }

@@ -24,8 +24,7 @@ struct IrFacts
     qint64 frames = 0; // whole frames in the data bytes the file holds
     bool normalise = false; // the import sends it through the library's normaliser
     QStringList reasons; // why, in English; empty when it is not normalised
-
-    friend bool operator==(const IrFacts &, const IrFacts &) = default;
+    WavHdr header; // the fields the import decides by, read at their fixed places
 };
 
 struct IrFactsResult
