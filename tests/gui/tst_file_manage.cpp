@@ -3,6 +3,7 @@
 // dialogs and pickers are answered by the scripted UI host.
 #include "../core/data_fixture.h"
 
+#include "odd_files.h"
 #include "pages/file_manage/file_manage_control_pad.h"
 #include "pages/file_manage/file_manage_guide_widget.h"
 #include "pages/file_manage/file_manage_list_item_widget.h"
@@ -10,14 +11,14 @@
 #include "pages/file_manage/file_manage_page.h"
 #include "pages/home/file_guide_item.h"
 #include "pages/import_select_dialog/import_select_dialog.h"
+#include "pages/inspect/inspect_dialogs.h"
 #include "resource/localizations.h"
+#include "runtime/user_path.h"
 #include "scripted_ui_host.h"
-#include "odd_files.h"
 #include "style/app_style.h"
 #include "usb_tools/device_commands.h"
 #include "utils/preset_utils.h"
 #include "utils/tc_helper.h"
-#include "runtime/user_path.h"
 #include "wav_builder.h"
 #include "widget/root_navigator.h"
 #include "widget/st_button.h"
@@ -174,6 +175,19 @@ private:
         clickRow(position);
         QVERIFY(enabled(Action::rename));
         QVERIFY(enabled(Action::remove));
+    }
+
+    // The IR and tone-model imports show the file first; "Import" sends it.
+    bool acceptPreview()
+    {
+        const auto preview = [this] {
+            NavigatorRoute *route = _navigator->topRoute();
+            return route ? qobject_cast<ImportPreviewDialog *>(route->content()) : nullptr;
+        };
+        if (!waitUntil([&] { return preview() != nullptr; }))
+            return false;
+        QTest::mouseClick(preview()->importButton(), Qt::LeftButton);
+        return true;
     }
 
     bool enabled(Action action) const
@@ -913,6 +927,7 @@ private Q_SLOTS:
         QVERIFY(!enabled(Action::rename));
         _host->fileAnswers.enqueue({wav.fileName()});
         QVERIFY(clickButton(Action::import));
+        QVERIFY(acceptPreview());
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
         QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
         QCOMPARE(_host->busyOverlaysShown, 1);
@@ -966,6 +981,7 @@ private Q_SLOTS:
         clickRow(1); // an empty slot
         _host->fileAnswers.enqueue({model});
         QVERIFY(clickButton(Action::import));
+        QVERIFY(acceptPreview());
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
         QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
         // The conversion showed its own progress over the busy overlay; both closed.
