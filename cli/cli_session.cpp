@@ -9,6 +9,8 @@
 #include "usb_tools/device_manager.h"
 #include "utils/preset_utils.h"
 
+#include <QJsonDocument>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -151,6 +153,11 @@ QCoro::Task<int> CliSession::run(CliCommand *command)
                            + firmwareText() + u"; update its firmware first"_s);
     QCoro::Task<int> running = command->run(this);
     co_return co_await running;
+}
+
+void CliSession::printJson(const QJsonObject &object)
+{
+    _out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << Qt::endl;
 }
 
 QString CliSession::firmwareText() const

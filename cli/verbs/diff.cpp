@@ -8,8 +8,6 @@
 
 #include "inspect/chain_diff.h"
 
-#include <QJsonDocument>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -49,9 +47,7 @@ public:
 
         const QList<ChainChange> changes = ChainDiff::compare(*a.chain, *b.chain);
         if (_json) {
-            session->out() << QString::fromUtf8(
-                QJsonDocument(ChainDiff::toJson(changes)).toJson(QJsonDocument::Compact))
-                           << Qt::endl;
+            session->printJson(ChainDiff::toJson(changes));
         } else {
             for (const QString &line : ChainDiff::toText(changes, *a.chain))
                 session->out() << line << Qt::endl;

@@ -9,7 +9,6 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 
@@ -73,9 +72,7 @@ public:
                 {u"peakDb"_s, preview.peakDb},
                 {u"response"_s, response},
             };
-            session->out() << QString::fromUtf8(
-                QJsonDocument(object).toJson(QJsonDocument::Compact))
-                           << Qt::endl;
+            session->printJson(object);
             co_return CliSession::done;
         }
         QTextStream &out = session->out();

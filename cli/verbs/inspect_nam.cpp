@@ -5,8 +5,6 @@
 
 #include "inspect/inspect_sources.h"
 
-#include <QJsonDocument>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -35,9 +33,7 @@ public:
         const NamCard &card = *result.card;
         QTextStream &out = session->out();
         if (_json) {
-            out << QString::fromUtf8(
-                QJsonDocument(NamCardReader::toJson(card)).toJson(QJsonDocument::Compact))
-                << Qt::endl;
+            session->printJson(NamCardReader::toJson(card));
             co_return CliSession::done;
         }
         out << u"architecture: "_s << card.architecture << Qt::endl

@@ -4,8 +4,6 @@
 #include "cli_session.h"
 #include "cli_words.h"
 
-#include <QJsonDocument>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -33,10 +31,7 @@ public:
         if (!result.ok())
             co_return session->fail(CliSession::deviceFailure, u"show: "_s + result.error);
         if (_json) {
-            session->out() << QString::fromUtf8(
-                QJsonDocument(PresetChainReader::toJson(*result.chain))
-                    .toJson(QJsonDocument::Compact))
-                           << Qt::endl;
+            session->printJson(PresetChainReader::toJson(*result.chain));
         } else {
             for (const QString &line : PresetChainReader::toText(*result.chain))
                 session->out() << line << Qt::endl;
