@@ -30,6 +30,9 @@ public:
     virtual ~CliCommand() = default;
 
     virtual Needs needs() const { return Needs::fileManagement; }
+    // The exit status when the device cannot be brought up; diff keeps 1 for
+    // "the presets differ", as diff(1) does.
+    virtual int deviceTroubleStatus() const { return 1; }
     // The command in one spelling: the verb, then options and operands as the
     // run step reads them (labels as CliItemLabel::text writes them).
     virtual QStringList words() const = 0;

@@ -9,6 +9,8 @@
 #include "usb_tools/device_manager.h"
 #include "utils/preset_utils.h"
 
+#include <QJsonDocument>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -152,15 +154,20 @@ QCoro::Task<int> CliSession::run(CliCommand *command)
     QCoro::Task<int> bringingUp = _bringUp(needs == CliCommand::Needs::deviceOrUpdater);
     const int up = co_await bringingUp;
     if (up != done)
-        co_return up;
+        co_return up == deviceFailure ? command->deviceTroubleStatus() : up;
     // The window offers only the firmware page to a device without file
     // management; the command line follows the same rule.
     if (needs == CliCommand::Needs::fileManagement && !_fileManage)
-        co_return fail(deviceFailure,
+        co_return fail(ExitCode(command->deviceTroubleStatus()),
                        u"this device does not offer file management with firmware "_s
                            + firmwareText() + u"; update its firmware first"_s);
     QCoro::Task<int> running = command->run(this);
     co_return co_await running;
+}
+
+void CliSession::printJson(const QJsonObject &object)
+{
+    _out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << Qt::endl;
 }
 
 QString CliSession::firmwareText() const

@@ -10,6 +10,7 @@
 #include "provider/page_provider.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QTextStream>
 
@@ -45,6 +46,9 @@ public:
     bool inUpdater() const { return _updater; } // the device was found running its updater
     bool catalogueOk() const { return _catalogueOk; }
     QString firmwareText() const; // the version the device reported, or "unknown"
+
+    // One JSON object on one line of standard output (the --json of the look-inside verbs).
+    void printJson(const QJsonObject &object);
 
     // Prints "brevane-cli: message" on standard error; returns code.
     int fail(ExitCode code, const QString &message);

@@ -19,6 +19,10 @@ CliParseResult parseBackups(const CliVerbWords &words);
 CliParseResult parseRestore(const CliVerbWords &words);
 CliParseResult parseHistory(const CliVerbWords &words);
 CliParseResult parseUndo(const CliVerbWords &words);
+CliParseResult parseShow(const CliVerbWords &words);
+CliParseResult parseDiff(const CliVerbWords &words);
+CliParseResult parseInspectIr(const CliVerbWords &words);
+CliParseResult parseInspectNam(const CliVerbWords &words);
 
 namespace {
 
@@ -94,6 +98,25 @@ constexpr CliVerb verbTable[] = {
      u"                          refused when the device changed since, or when a slot\n"
      u"                          would have to be emptied because its earlier content\n"
      u"                          is unknown, unless --force. An undo can be undone\n"},
+    {u"show", parseShow, true,
+     u"  show LABEL|FILE.prst [--json]\n"
+     u"                          a preset's signal chain, one line per slot: on/off,\n"
+     u"                          category, module and its parameters (name=value unit);\n"
+     u"                          a .prst file needs no device (./P03 names a file)\n"},
+    {u"diff", parseDiff, true,
+     u"  diff A B [--json]       what differs between two presets (labels or .prst\n"
+     u"                          files): modules, on/off, parameter values, one line\n"
+     u"                          each; exits 0 when the same, 1 when they differ, 2 on\n"
+     u"                          trouble\n"},
+    {u"inspect-ir", parseInspectIr, true,
+     u"  inspect-ir FILE.wav [--json] [--plot FILE.png]\n"
+     u"                          an IR file's format, whether its import normalises it\n"
+     u"                          and why, its peak level and magnitude response; --plot\n"
+     u"                          writes the window's picture of it (no device needed)\n"},
+    {u"inspect-nam", parseInspectNam, true,
+     u"  inspect-nam FILE.nam [--json]\n"
+     u"                          a tone model's architecture, version, sample rate,\n"
+     u"                          weight count and the gear it captured (no device needed)\n"},
 };
 // clang-format on
 

@@ -70,3 +70,29 @@ CliFolderOption takeFolderOption(const CliVerbWords &words, const QString &optio
         result.error = words.verb + u": \""_s + result.folder + u"\" is not a folder"_s;
     return result;
 }
+
+CliInspectWords takeInspectWords(const CliVerbWords &words, const QStringList &valueOptions)
+{
+    CliInspectWords result;
+    for (qsizetype i = 0; i < words.args.size(); ++i) {
+        const QString &word = words.args.at(i);
+        if (!words.isOption(i)) {
+            result.operands.append(word);
+        } else if (word == u"--json"_s && !result.json) {
+            result.json = true;
+        } else if (valueOptions.contains(word) && !result.values.contains(word)) {
+            if (i + 1 >= words.args.size()) {
+                result.error = words.verb + u": "_s + word + u" needs a file name"_s;
+                return result;
+            }
+            result.values.insert(word, words.args.at(++i));
+        } else if (word == u"--json"_s || valueOptions.contains(word)) {
+            result.error = words.verb + u": "_s + word + u" given twice"_s;
+            return result;
+        } else {
+            result.error = CliVerbWords::unknownOption(words.verb, word);
+            return result;
+        }
+    }
+    return result;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -45,3 +46,15 @@ struct CliFolderOption
 };
 CliFolderOption takeFolderOption(const CliVerbWords &words, const QString &option,
                                  const QString &where);
+
+// The words of a look-inside verb (show, diff, inspect-ir, inspect-nam): its
+// operands, "--json", and the options that take a value (inspect-ir --plot FILE),
+// each at most once.
+struct CliInspectWords
+{
+    QStringList operands;
+    bool json = false;
+    QHash<QString, QString> values; // option -> its value
+    QString error; // usage error
+};
+CliInspectWords takeInspectWords(const CliVerbWords &words, const QStringList &valueOptions = {});

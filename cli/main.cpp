@@ -13,11 +13,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -35,11 +37,35 @@ bool outputWritten(QTextStream &out)
     return out.status() == QTextStream::Ok && flushed && !std::ferror(stdout);
 }
 
+// inspect-ir --plot draws with QtGui, which needs a QGuiApplication; every other
+// command runs without one. The words are looked at before anything else, as
+// the application must exist before they are decoded.
+bool drawsPictures(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        if (std::strcmp(argv[i], "--plot") == 0)
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
+{
+    if (!drawsPictures(argc, argv))
+        return std::make_unique<QCoreApplication>(argc, argv);
+    // The command line shows no window: no display is needed for a picture.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(u"brevane-cli"_s);
     ZkLocalizations::load(u"en"_s);
 

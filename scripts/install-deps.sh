@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-svg-dev libgl-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools
     libqt6sql6-sqlite
     qcoro-qt6-dev nlohmann-json3-dev zlib1g-dev
-    pkgconf libsndfile1-dev libsamplerate0-dev libfontconfig-dev
+    pkgconf libsndfile1-dev libsamplerate0-dev libfontconfig-dev libkissfft-dev
     fonts-noto-cjk xvfb xauth
     dpkg-dev help2man desktop-file-utils appstream lintian
     ccache

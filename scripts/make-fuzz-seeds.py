@@ -92,6 +92,15 @@ def preset_payload_seeds():
     }
 
 
+def preset_chain_seeds():
+    # The target's catalogue knows 10001 (one parameter) and 2001 (three).
+    seeds = dict(preset_payload_seeds())
+    seeds["known-modules"] = preset_payload(5, "Known", slots=4, params=3, ids=(2001, 10001, 2001, 7))
+    seeds["few-words"] = preset_payload(6, "Few", slots=2, params=1, ids=(2001, 2001))
+    seeds["slots-no-record"] = le(0, 4) + text_field("Z", 16) + record(0, inner(le(3, 4), le(2, 4)))
+    return seeds
+
+
 def prst_seeds():
     seeds = {}
     for pick, name in enumerate(PORT_NAMES):
@@ -359,6 +368,7 @@ def main():
         "global_data": global_data_seeds(),
         "item_lists": item_lists_seeds(),
         "preset_payload": preset_payload_seeds(),
+        "preset_chain": preset_chain_seeds(),
         "prst_file": prst_seeds(),
         "wav_reader": wav_reader_seeds(),
         "tone_capture": tone_capture_seeds(),

@@ -1257,6 +1257,190 @@
         <translation>更改历史记录由本程序的较新版本写入；更改将不会被记录</translation>
     </message>
     <message>
+        <source>Open Preset File…</source>
+        <translation>打开预设文件…</translation>
+    </message>
+    <message>
+        <source>Waveform</source>
+        <translation>波形</translation>
+    </message>
+    <message>
+        <source>%1 samples, %2 ms</source>
+        <translation>%1 个采样，%2 毫秒</translation>
+    </message>
+    <message>
+        <source>Magnitude response</source>
+        <translation>幅频响应</translation>
+    </message>
+    <message>
+        <source>Frequency (Hz) against level (dB)</source>
+        <translation>频率 (Hz) 与电平 (dB)</translation>
+    </message>
+    <message>
+        <source>Unknown module %1</source>
+        <translation>未知模块 %1</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>关</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>开</translation>
+    </message>
+    <message>
+        <source>(no value)</source>
+        <translation>（无数值）</translation>
+    </message>
+    <message>
+        <source>%1 to %2, in steps of %3</source>
+        <translation>%1 至 %2，步长 %3</translation>
+    </message>
+    <message>
+        <source>(no name)</source>
+        <translation>（无名称）</translation>
+    </message>
+    <message>
+        <source>%1 · firmware %2 · volume %3 · %4 BPM</source>
+        <translation>%1 · 固件 %2 · 音量 %3 · %4 BPM</translation>
+    </message>
+    <message>
+        <source>This preset has no effect slots.</source>
+        <translation>此预设没有效果槽位。</translation>
+    </message>
+    <message>
+        <source>Slot %1: %2 (%3)</source>
+        <translation>槽位 %1：%2（%3）</translation>
+    </message>
+    <message>
+        <source>no parameters the catalogue knows</source>
+        <translation>模块目录中没有它的参数</translation>
+    </message>
+    <message>
+        <source>integer PCM</source>
+        <translation>整数 PCM</translation>
+    </message>
+    <message>
+        <source>floating point</source>
+        <translation>浮点</translation>
+    </message>
+    <message>
+        <source>format %1</source>
+        <translation>格式 %1</translation>
+    </message>
+    <message>
+        <source>IR preview: %1</source>
+        <translation>IR 预览：%1</translation>
+    </message>
+    <message>
+        <source>Tone model: %1</source>
+        <translation>音色模型：%1</translation>
+    </message>
+    <message>
+        <source>Format: %1, %2 Hz, %3 channel(s), %4-bit, %5 frames</source>
+        <translation>格式：%1，%2 Hz，%3 声道，%4 位，%5 帧</translation>
+    </message>
+    <message>
+        <source>Converted before import: %1</source>
+        <translation>导入前将转换：%1</translation>
+    </message>
+    <message>
+        <source>Sent as it is: 24-bit mono at 44100 Hz</source>
+        <translation>按原样发送：24 位单声道 44100 Hz</translation>
+    </message>
+    <message>
+        <source>Shown: the first %1 samples of the converted copy</source>
+        <translation>显示：转换后副本的前 %1 个采样</translation>
+    </message>
+    <message>
+        <source>Shown: the first %1 samples the device receives</source>
+        <translation>显示：设备将收到的前 %1 个采样</translation>
+    </message>
+    <message>
+        <source>Peak level: %1 dBFS</source>
+        <translation>峰值电平：%1 dBFS</translation>
+    </message>
+    <message>
+        <source>Architecture: %1</source>
+        <translation>架构：%1</translation>
+    </message>
+    <message>
+        <source>Version: %1</source>
+        <translation>版本：%1</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>（无）</translation>
+    </message>
+    <message>
+        <source>Sample rate: %1</source>
+        <translation>采样率：%1</translation>
+    </message>
+    <message>
+        <source>(not stated)</source>
+        <translation>（未注明）</translation>
+    </message>
+    <message>
+        <source>Weights: %1</source>
+        <translation>权重数：%1</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Modeled by</source>
+        <translation>建模者</translation>
+    </message>
+    <message>
+        <source>Gear make</source>
+        <translation>设备品牌</translation>
+    </message>
+    <message>
+        <source>Gear model</source>
+        <translation>设备型号</translation>
+    </message>
+    <message>
+        <source>Gear type</source>
+        <translation>设备类型</translation>
+    </message>
+    <message>
+        <source>Tone type</source>
+        <translation>音色类型</translation>
+    </message>
+    <message>
+        <source>Loudness</source>
+        <translation>响度</translation>
+    </message>
+    <message>
+        <source>Input level</source>
+        <translation>输入电平</translation>
+    </message>
+    <message>
+        <source>The device did not send the preset</source>
+        <translation>设备没有发送该预设</translation>
+    </message>
+    <message>
+        <source>This preset cannot be shown</source>
+        <translation>无法显示此预设</translation>
+    </message>
+    <message>
+        <source>This preset file cannot be shown: %1</source>
+        <translation>无法显示此预设文件：%1</translation>
+    </message>
+    <message>
+        <source>%1-bit samples, the device takes 24-bit</source>
+        <translation>%1 位采样，设备使用 24 位</translation>
+    </message>
+    <message>
+        <source>%1 Hz, the device takes 44100 Hz</source>
+        <translation>%1 Hz，设备使用 44100 Hz</translation>
+    </message>
+    <message>
+        <source>%1 channels, mixed down to mono</source>
+        <translation>%1 个声道，混合为单声道</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

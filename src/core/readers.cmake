@@ -6,6 +6,10 @@ set(brevane_reader_sources
     backup/backup_manifest.cpp backup/backup_manifest.h
     extension/ex_string.h
     extension/ex_string_file_name.cpp
+    inspect/chain_diff.cpp inspect/chain_diff.h
+    inspect/ir_inspect.cpp inspect/ir_inspect.h
+    inspect/nam_card.cpp inspect/nam_card.h
+    inspect/preset_chain.cpp inspect/preset_chain.h
     model/catch_file.cpp model/catch_file.h
     model/global_model.cpp model/global_model.h
     model/ir_model.cpp model/ir_model.h
@@ -31,5 +35,7 @@ add_library(brevane_readers STATIC ${brevane_reader_sources})
 target_include_directories(brevane_readers PUBLIC
     ${CMAKE_CURRENT_LIST_DIR}
     ${PROJECT_SOURCE_DIR}/native/include)
-target_link_libraries(brevane_readers PUBLIC brevane_common Qt6::Core)
+# The IR preview's spectrum: KissFFT, small and packaged by Debian.
+find_package(kissfft CONFIG REQUIRED COMPONENTS SHARED)
+target_link_libraries(brevane_readers PUBLIC brevane_common Qt6::Core PRIVATE kissfft::kissfft-float)
 set_target_properties(brevane_readers PROPERTIES AUTOMOC OFF)

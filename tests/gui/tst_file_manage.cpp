@@ -11,6 +11,7 @@
 #include "pages/file_manage/file_manage_page.h"
 #include "pages/home/file_guide_item.h"
 #include "pages/import_select_dialog/import_select_dialog.h"
+#include "pages/inspect/inspect_dialogs.h"
 #include "resource/localizations.h"
 #include "runtime/user_path.h"
 #include "scripted_ui_host.h"
@@ -295,6 +296,17 @@ private:
                 names << action->text();
         }
         return names;
+    // The IR and tone-model imports show the file first; "Import" sends it.
+    bool acceptPreview()
+    {
+        const auto preview = [this] {
+            NavigatorRoute *route = _navigator->topRoute();
+            return route ? qobject_cast<ImportPreviewDialog *>(route->content()) : nullptr;
+        };
+        if (!waitUntil([&] { return preview() != nullptr; }))
+            return false;
+        QTest::mouseClick(preview()->importButton(), Qt::LeftButton);
+        return true;
     }
 
     bool enabled(Action action) const
@@ -1082,6 +1094,7 @@ private Q_SLOTS:
         QVERIFY(!enabled(Action::rename));
         _host->fileAnswers.enqueue({wav.fileName()});
         QVERIFY(clickButton(Action::import));
+        QVERIFY(acceptPreview());
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
         QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
         QCOMPARE(_host->busyOverlaysShown, 1);
@@ -1135,6 +1148,7 @@ private Q_SLOTS:
         clickRow(1); // an empty slot
         _host->fileAnswers.enqueue({model});
         QVERIFY(clickButton(Action::import));
+        QVERIFY(acceptPreview());
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
         QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
         // The conversion showed its own progress over the busy overlay; both closed.

@@ -55,6 +55,8 @@ expect 'brevane-cli restore x --only p0' 'P01 P02 P03 P04 P05 P06 P07 P08 P09'
 expect 'brevane-cli history --' '-- --help --json --limit --native-lib --version'
 expect 'brevane-cli undo --f' '--force'
 expect 'brevane-cli undo ' ''
+expect 'brevane-cli inspect-ir --' '-- --help --json --native-lib --plot --version'
+expect 'brevane-cli show --j' '--json'
 
 # Files by the suffix each command takes (any case), and folders to go into.
 scratch=$(mktemp -d)
@@ -67,6 +69,14 @@ expect 'brevane-cli import ' 'c.prst folder'
 expect 'brevane-cli import c.prst --to p1' 'P10 P11 P12 P13 P14 P15 P16 P17 P18 P19'
 expect 'brevane-cli import-clone clone:02 ' 'd.nam folder'
 expect 'brevane-cli firmware ' 'e.bin folder'
+expect 'brevane-cli show p0' 'P01 P02 P03 P04 P05 P06 P07 P08 P09'
+expect 'brevane-cli show ' "$(_brevane_cli_presets | LC_ALL=C sort -u | tr '\n' ' ')c.prst folder"
+expect 'brevane-cli diff P01 c' 'C01 C02 C03 c.prst'
+expect 'brevane-cli diff P01 P02 ' ''
+expect 'brevane-cli inspect-ir ' 'B.WAV a.wav folder'
+expect 'brevane-cli inspect-nam ' 'd.nam folder'
+touch g.png
+expect 'brevane-cli inspect-ir a.wav --plot ' 'folder g.png'
 expect 'brevane-cli export --all --to ' 'folder'
 expect 'brevane-cli backup --to ' 'folder'
 expect 'brevane-cli backups --in ' 'folder'

@@ -314,7 +314,7 @@ QCoro::Task<bool> TcHelper::_begin(int fxid, int index)
     co_return true;
 }
 
-QCoro::Task<ImportTcResult> TcHelper::importSingleTc(int fxid, int index)
+QCoro::Task<ImportTcResult> TcHelper::importSingleTc(int fxid, int index, ConfirmFile confirm)
 {
     const ImportScope scope;
     if (!scope.owner())
@@ -329,6 +329,14 @@ QCoro::Task<ImportTcResult> TcHelper::importSingleTc(int fxid, int index)
     if (picked.isEmpty() || picked.first().isEmpty()) {
         ImportFileLogger::warning(importTag, u"file picker canceled or no NAM path selected"_s);
         co_return failure(u"Import cancel"_s);
+    }
+    if (confirm) {
+        QCoro::Task<bool> confirming = confirm(picked.first());
+        if (!co_await confirming) {
+            ImportFileLogger::warning(importTag,
+                                      u"the import was cancelled after the file was shown"_s);
+            co_return failure(u"Import cancel"_s);
+        }
     }
     QCoro::Task<ImportTcResult> importing = _import(fxid, index, picked.first());
     co_return co_await importing;

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,8 +43,13 @@ public:
     // reports for the rest of the run.
     static void init();
 
-    // Asks for a .nam file, then imports it (importFile).
-    static QCoro::Task<ImportTcResult> importSingleTc(int fxid, int index);
+    // Asked with the picked file before anything is converted; false cancels.
+    using ConfirmFile = std::function<QCoro::Task<bool>(QString path)>;
+
+    // Asks for a .nam file, then imports it (importFile) once confirm, when
+    // given, agrees.
+    static QCoro::Task<ImportTcResult> importSingleTc(int fxid, int index,
+                                                      ConfirmFile confirm = {});
     // Imports the given .nam file into the clone slot `index` (module id fxid).
     static QCoro::Task<ImportTcResult> importFile(int fxid, int index, QString namPath);
 

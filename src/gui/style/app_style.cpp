@@ -1,6 +1,7 @@
 #include "app_style.h"
 
 #include "provider/theme_provider.h"
+#include "source_font.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -12,19 +13,6 @@ namespace {
 QColor paletteColor(int index)
 {
     return QColor::fromRgba(ThemeProvider::defaultPalette.at(static_cast<size_t>(index)));
-}
-
-void installFontFamily()
-{
-    static const bool installed = [] {
-        // The family the screens ask for; the first installed substitute wins.
-        QFont::insertSubstitutions(u"Source"_s,
-                                   {u"Source Han Sans SC"_s, u"Noto Sans CJK SC"_s,
-                                    u"Noto Sans SC"_s, u"Noto Sans"_s, u"DejaVu Sans"_s,
-                                    u"Liberation Sans"_s, u"Sans Serif"_s});
-        return true;
-    }();
-    Q_UNUSED(installed);
 }
 
 } // namespace
@@ -86,8 +74,7 @@ QColor AppStyle::error()
 
 QString AppStyle::fontFamily()
 {
-    installFontFamily();
-    return u"Source"_s;
+    return SourceFont::family();
 }
 
 QFont AppStyle::sourceFont(qreal pixelSize, int weight)

@@ -4,6 +4,7 @@
 
 #include "extension/ex_string.h"
 #include "pages/import_select_dialog/import_select_dialog.h"
+#include "pages/inspect/inspect_imports.h"
 #include "provider/device_data_provider.h"
 #include "resource/localizations.h"
 #include "runtime/debug_log.h"
@@ -143,7 +144,8 @@ QCoro::Task<> runExport(QList<int> positions, QString folder, BusyOverlay overla
 QCoro::Task<> importClone(int fxid, int position)
 {
     BusyOverlay overlay = LoadingUtils::showLoading();
-    QCoro::Task<ImportTcResult> importing = TcHelper::importSingleTc(fxid, position);
+    QCoro::Task<ImportTcResult> importing =
+        TcHelper::importSingleTc(fxid, position, InspectImports::confirmToneModel);
     const ImportTcResult result = co_await importing;
     overlay.close();
     if (!result.message.isEmpty())
@@ -153,7 +155,9 @@ QCoro::Task<> importClone(int fxid, int position)
 QCoro::Task<> importIr(int fxid, int position)
 {
     BusyOverlay overlay = LoadingUtils::showLoading();
-    QCoro::Task<ImportIrResult> importing = ImportIRHelper::importSingleIr(fxid, position);
+    QCoro::Task<IRPickerResult> picking = InspectImports::pickAndPreviewIr();
+    const IRPickerResult picked = co_await picking;
+    QCoro::Task<ImportIrResult> importing = ImportIRHelper::importPicked(picked, fxid, position);
     const ImportIrResult result = co_await importing;
     overlay.close();
     if (!result.message.isEmpty())

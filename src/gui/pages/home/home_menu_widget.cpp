@@ -4,6 +4,7 @@
 #include "keyboard_focus.h"
 #include "pages/Setting/site_settings.h"
 #include "pages/backup/backup_actions.h"
+#include "pages/inspect/inspect_dialogs.h"
 #include "resource/localizations.h"
 #include "style/app_style.h"
 #include "ui_boundary/ui_facade.h"
@@ -104,6 +105,10 @@ void HomeMenuWidget::_buildMenu()
     connect(addEntry(help, u"menuFeedback"_s, ZkLocalizations::tr(u"Feedback")),
             &QAction::triggered, this, &HomeMenuWidget::openFeedback);
 
+    // Needs no device: the file's header names its model.
+    connect(addEntry(_menu, u"menuOpenPresetFile"_s, ZkLocalizations::tr(u"Open Preset File…")),
+            &QAction::triggered, this, &HomeMenuWidget::openPresetFile);
+
     connect(addEntry(_menu, u"menuAbout"_s, ZkLocalizations::tr(u"About")), &QAction::triggered,
             this, &HomeMenuWidget::openAbout);
 
@@ -152,6 +157,11 @@ void HomeMenuWidget::openManual()
     }
     UrlOpener::openUrl(SiteSettings::linkFor(SiteSettings::MenuLink::manual, linksInChinese(),
                                              devices.first()->name));
+}
+
+void HomeMenuWidget::openPresetFile()
+{
+    ::openPresetFile();
 }
 
 void HomeMenuWidget::openFeedback()

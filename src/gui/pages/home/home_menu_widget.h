@@ -8,8 +8,8 @@ class QMenu;
 
 // The menu at the foot of the guide column. Hovering its "Menu" row opens a
 // popup beside the guide column with "Back Up Device", "Restore from Backup",
-// Help (Manual, Feedback), About and Language (English, 中文). While the
-// popup is open the row is highlighted.
+// Help (Manual, Feedback), Open Preset File…, About and Language (English,
+// 中文). While the popup is open the row is highlighted.
 class HomeMenuWidget : public QWidget
 {
     Q_OBJECT
@@ -31,6 +31,7 @@ public:
     // The entries' actions.
     void openManual();
     void openFeedback();
+    void openPresetFile(); // the chain of a .prst file, with or without a device
     void openAbout();
     void chooseLanguage(const QString &languageCode);
 

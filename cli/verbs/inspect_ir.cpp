@@ -1,0 +1,129 @@
+// brevane-cli inspect-ir FILE.wav [--json] [--plot FILE.png]: what an IR file
+// holds and what its import would send, without a device.
+#include "cli_command.h"
+#include "cli_session.h"
+#include "cli_words.h"
+
+#include "inspect/inspect_sources.h"
+#include "pages/inspect/ir_plot.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QSize plotSize(900, 560);
+
+QString formatName(int format)
+{
+    switch (format) {
+    case 1:
+        return u"integer PCM"_s;
+    case 3:
+        return u"floating point"_s;
+    default:
+        return u"format "_s + QString::number(format);
+    }
+}
+
+class InspectIrCommand final : public CliCommand
+{
+public:
+    InspectIrCommand(QString path, bool json, QString plot)
+        : _path(std::move(path))
+        , _json(json)
+        , _plot(std::move(plot))
+    { }
+
+    Needs needs() const override { return Needs::nothing; }
+
+    QStringList words() const override
+    {
+        return QStringList {u"inspect-ir"_s, _path}
+        + (_json ? QStringList {u"--json"_s} : QStringList())
+            + (_plot.isEmpty() ? QStringList() : QStringList {u"--plot"_s, _plot});
+    }
+
+    QCoro::Task<int> run(CliSession *session) override
+    {
+        const InspectSources::IrPreview preview = InspectSources::irPreview(_path);
+        if (!preview.ok())
+            co_return session->fail(CliSession::deviceFailure, u"inspect-ir: "_s + preview.error);
+        if (!_plot.isEmpty()) {
+            if (const QString problem = writePlot(preview); !problem.isEmpty())
+                co_return session->fail(CliSession::deviceFailure, u"inspect-ir: "_s + problem);
+        }
+        const IrFacts &facts = preview.facts;
+        if (_json) {
+            QJsonArray response;
+            for (const QPointF &point : preview.response)
+                response.append(QJsonArray {point.x(), point.y()});
+            const QJsonObject object {
+                {u"sampleRate"_s, facts.sampleRate},
+                {u"channels"_s, facts.channels},
+                {u"bits"_s, facts.bits},
+                {u"frames"_s, facts.frames},
+                {u"normalise"_s, facts.normalise},
+                {u"reason"_s, facts.reasons.join(u"; "_s)},
+                {u"peakDb"_s, preview.peakDb},
+                {u"response"_s, response},
+            };
+            session->printJson(object);
+            co_return CliSession::done;
+        }
+        QTextStream &out = session->out();
+        out << u"file: "_s << preview.fileName << Qt::endl
+            << u"format: "_s << formatName(facts.format) << u", "_s << facts.sampleRate
+            << u" Hz, "_s << facts.channels
+            << (facts.channels == 1 ? u" channel, "_s : u" channels, "_s) << facts.bits
+            << u"-bit, "_s << facts.frames << u" frames"_s << Qt::endl
+            << u"normalise: "_s
+            << (facts.normalise ? u"yes ("_s + facts.reasons.join(u"; "_s) + u')' : u"no"_s)
+            << Qt::endl
+            << u"samples: "_s << preview.samples.size()
+            << (preview.converted ? u" of the library's 24-bit mono copy"_s
+                                  : u" as the reader takes them from the file"_s)
+            << Qt::endl
+            << u"peak: "_s << QString::number(preview.peakDb, 'f', 1) << u" dBFS"_s << Qt::endl;
+        co_return CliSession::done;
+    }
+
+private:
+    // Written whole under a temporary name, then renamed.
+    QString writePlot(const InspectSources::IrPreview &preview) const
+    {
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return u"pictures need the graphics library, which did not start"_s;
+        const QImage image = IrPlot::render(preview.samples, preview.response, plotSize);
+        QSaveFile file(_plot);
+        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+            return u"cannot write \""_s + _plot + u"\": "_s + file.errorString();
+        return {};
+    }
+
+    QString _path;
+    bool _json = false;
+    QString _plot;
+};
+
+} // namespace
+
+CliParseResult parseInspectIr(const CliVerbWords &words)
+{
+    const CliInspectWords taken = takeInspectWords(words, {u"--plot"_s});
+    if (!taken.error.isEmpty())
+        return CliParseResult::usage(taken.error);
+    if (taken.operands.size() != 1)
+        return CliParseResult::usage(
+            u"inspect-ir: give one WAV file, as in: inspect-ir MyCab.wav"_s);
+    const QString path = taken.operands.first();
+    if (const QString problem = cliFileProblem(words.verb, path, UserPath::Kind::irWav);
+        !problem.isEmpty())
+        return CliParseResult::usage(problem);
+    return CliParseResult::of(
+        std::make_unique<InspectIrCommand>(path, taken.json, taken.values.value(u"--plot"_s)));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "inspect/preset_chain.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What differs between two chains: slots whose module or on/off differ, the
+// parameters whose values differ in slots that hold the same module, and the
+// preset's volume and tempo. Pure functions.
+struct ChainChange
+{
+    std::optional<int> slot; // 0-based; none for the preset's own volume and tempo
+    QString what; // "module", "on", "volume", "bpm" or the parameter's name
+    QJsonValue a;
+    QJsonValue b;
+
+    friend bool operator==(const ChainChange &, const ChainChange &) = default;
+};
+
+namespace ChainDiff {
+
+QList<ChainChange> compare(const PresetChain &a, const PresetChain &b);
+
+// {"same": bool, "changes": [{"slot", "what", "a", "b"}]}; slot 0-based as in
+// the chain's JSON, null for the preset's own values.
+QJsonObject toJson(const QList<ChainChange> &changes);
+// One line per change: "slot 04 AMP Gain: 50 % -> 62 %".
+QStringList toText(const QList<ChainChange> &changes, const PresetChain &a);
+
+} // namespace ChainDiff

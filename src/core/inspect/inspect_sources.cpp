@@ -1,0 +1,126 @@
+#include "inspect_sources.h"
+
+#include "readers/wav_reader.h"
+#include "resource/resFunction.h"
+#include "runtime/user_path.h"
+#include "usb_tools/device_manager.h"
+#include "usb_tools/device_models.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString withFile(const QString &path, const QString &reason)
+{
+    return QFileInfo(path).fileName() + u": "_s + reason;
+}
+
+} // namespace
+
+CatalogueResult<ModuleModel> InspectSources::catalogueOf(const QString &portName)
+{
+    const DeviceModel *model = DeviceModels::byPortName(portName);
+    if (!model || model->catalogueAsset.isEmpty())
+        return CatalogueResult<ModuleModel>::failure(u"no module catalogue for \""_s + portName
+                                                     + u'"');
+    QFile file(resPath(model->catalogueAsset));
+    if (!file.open(QIODevice::ReadOnly))
+        return CatalogueResult<ModuleModel>::failure(u"cannot read the module catalogue: "_s
+                                                     + file.errorString());
+    return ModuleModel::fromJson(file.readAll());
+}
+
+PresetChainResult InspectSources::chainOfPayload(const ZkByteList &payload, const QString &portName)
+{
+    const CatalogueResult<ModuleModel> catalogue = catalogueOf(portName);
+    // Without a catalogue the chain still shows its module ids.
+    return PresetChainReader::read(payload, catalogue.value ? &*catalogue.value : nullptr,
+                                   portName);
+}
+
+PresetChainResult InspectSources::chainOfFile(const QString &path)
+{
+    PresetChainResult result;
+    const UserPath::UserPathRead read = UserPath::readFile(path, UserPath::Kind::presetFile);
+    if (!read.result.ok) {
+        result.error = read.result.message;
+        return result;
+    }
+    const PrstChainSource source = PresetChainReader::fromPrstFile(read.bytes);
+    if (!source.error.isEmpty()) {
+        result.error = withFile(path, source.error);
+        return result;
+    }
+    result = chainOfPayload(source.payload, source.model);
+    if (!result.ok())
+        result.error = withFile(path, result.error);
+    return result;
+}
+
+InspectSources::IrPreview InspectSources::irPreview(const QString &path)
+{
+    IrPreview preview;
+    preview.path = path;
+    preview.fileName = QFileInfo(path).fileName();
+    // A file without a preview is refused as the import refuses it.
+    const auto refuse = [&preview](const QString &reason, const QString &refusal) {
+        preview.picked.invalidNames << preview.fileName;
+        preview.picked.invalidReasons << reason;
+        preview.picked.refusal = refusal;
+        preview.error = refusal.isEmpty() ? preview.fileName + u": "_s + reason : refusal;
+    };
+    const UserPath::UserPathRead read = UserPath::readFile(path, UserPath::Kind::irWav);
+    if (!read.result.ok) {
+        refuse(u"the file cannot be read: "_s + read.result.reason, read.result.message);
+        return preview;
+    }
+    const IrFactsResult facts = IrInspect::readFacts(read.bytes);
+    if (!facts.facts) {
+        refuse(facts.error, {});
+        return preview;
+    }
+    preview.facts = *facts.facts;
+    // The library's normaliser is the import's; without a library the reader
+    // takes the samples as they come.
+    const bool libraryConverts = preview.facts.normalise && DeviceManager::instance().isLoaded();
+    if (!preview.facts.normalise || libraryConverts) {
+        preview.picked = ImportIRHelper::readIrFiles({path});
+        preview.converted = libraryConverts;
+    } else {
+        const WavReader::IrRead block = WavReader::readIrBlock(read.bytes);
+        if (block.isValid()) {
+            preview.picked.validNames << preview.fileName;
+            preview.picked.validData << block.block;
+        } else {
+            refuse(block.problem, {});
+            return preview;
+        }
+    }
+    if (preview.picked.validData.isEmpty()) {
+        preview.error = preview.picked.refusal.isEmpty()
+            ? withFile(path, preview.picked.invalidReasons.value(0))
+            : preview.picked.refusal;
+        return preview;
+    }
+    preview.samples = IrInspect::blockSamplesOf(preview.picked.validData.first());
+    preview.response = IrInspect::response(preview.samples);
+    preview.peakDb = IrInspect::peakDb(preview.samples);
+    return preview;
+}
+
+NamCardResult InspectSources::namCardOfFile(const QString &path)
+{
+    NamCardResult result;
+    const UserPath::UserPathRead read = UserPath::readFile(path, UserPath::Kind::toneModel);
+    if (!read.result.ok) {
+        result.error = read.result.message;
+        return result;
+    }
+    result = NamCardReader::read(read.bytes);
+    if (!result.card)
+        result.error = withFile(path, result.error);
+    return result;
+}

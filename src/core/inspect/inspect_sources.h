@@ -1,0 +1,50 @@
+#pragma once
+
+#include "inspect/ir_inspect.h"
+#include "inspect/nam_card.h"
+#include "inspect/preset_chain.h"
+#include "model/module_model.h"
+#include "utils/import_ir_helper.h"
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+// Where the look-inside views get their input: the packaged catalogue of a
+// model, a preset file, an IR file and a tone-model file named by the user
+// (each through UserPath first). The window and brevane-cli share these.
+namespace InspectSources {
+
+// The packaged catalogue of a model (its port name); parsed on every call.
+CatalogueResult<ModuleModel> catalogueOf(const QString &portName);
+
+// A .prst file's chain, named with the catalogue of the model in its header.
+// error: the file's name and why it cannot be shown.
+PresetChainResult chainOfFile(const QString &path);
+
+// A payload of the connected device's model.
+PresetChainResult chainOfPayload(const ZkByteList &payload, const QString &portName);
+
+// An IR file as the import would send it.
+struct IrPreview
+{
+    QString path;
+    QString fileName;
+    IrFacts facts;
+    // The samples are the library's 24-bit mono copy (the file needed the
+    // normaliser and a library was loaded).
+    bool converted = false;
+    IRPickerResult picked; // what the import sends: read once, here
+    QList<double> samples; // the block's samples, full scale 1.0
+    QList<QPointF> response; // (Hz, dB) from 20 Hz to 20 kHz
+    double peakDb = IrInspect::floorDb;
+    QString error; // the file cannot be previewed or imported, and why
+
+    bool ok() const { return error.isEmpty(); }
+};
+IrPreview irPreview(const QString &path);
+
+// A tone-model file's card; error names the file and why.
+NamCardResult namCardOfFile(const QString &path);
+
+} // namespace InspectSources

@@ -1,0 +1,234 @@
+#include "inspect_dialogs.h"
+
+#include "chain_panel.h"
+#include "ir_plot.h"
+
+#include "extension/ex_string.h"
+#include "resource/localizations.h"
+#include "runtime/debug_log.h"
+#include "ui_boundary/ui_facade.h"
+#include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_models.h"
+#include "utils/preset_utils.h"
+#include "widget/prompt_dialog.h"
+#include "widget/root_navigator.h"
+#include "widget/st_button.h"
+#include "widget/st_text.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int chainDialogWidth = 720;
+constexpr int previewDialogWidth = 700;
+
+QString formatName(int format)
+{
+    switch (format) {
+    case 1:
+        return ZkLocalizations::tr(u"integer PCM");
+    case 3:
+        return ZkLocalizations::tr(u"floating point");
+    default:
+        return ZkLocalizations::tr(u"format %1").arg(format);
+    }
+}
+
+} // namespace
+
+// ---- ChainDialog ----------------------------------------------------------------
+
+ChainDialog::ChainDialog(const PresetChain &chain, QWidget *parent)
+    : DialogFrame(chainDialogWidth, defaultPadding, parent)
+    , _panel(new ChainPanel(chain, this))
+    , _close(new StButton(ZkLocalizations::tr(u"Close"), StButton::Look::filled, this))
+{
+    setObjectName(u"chainDialog"_s);
+    _close->setObjectName(u"chainCloseButton"_s);
+    _close->setFixedHeight(40);
+    body()->addWidget(_panel);
+    body()->addSpacing(16);
+    body()->addWidget(_close);
+    connect(_close, &StButton::clicked, this, [this] { closeDialogThenRun(this, {}); });
+}
+
+NavigatorRoute *ChainDialog::show(RootNavigator *navigator, const PresetChain &chain)
+{
+    auto *dialog = new ChainDialog(chain);
+    NavigatorRoute *route = navigator->push(dialog, routeOptions(true));
+    route->setFocusTarget(dialog->panel()->blocks());
+    return route;
+}
+
+// ---- IrPlotView -----------------------------------------------------------------
+
+IrPlotView::IrPlotView(QList<double> samples, QList<QPointF> response, QWidget *parent)
+    : QWidget(parent)
+    , _samples(std::move(samples))
+    , _response(std::move(response))
+{
+    setObjectName(u"irPlot"_s);
+    setMinimumHeight(360);
+}
+
+void IrPlotView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    IrPlot::paint(painter, QRectF(rect()), _samples, _response);
+    ++_paints;
+}
+
+// ---- ImportPreviewDialog ----------------------------------------------------------
+
+ImportPreviewDialog::ImportPreviewDialog(const InspectSources::IrPreview &preview, QWidget *parent)
+    : DialogFrame(previewDialogWidth, defaultPadding, parent)
+{
+    setObjectName(u"irPreviewDialog"_s);
+    _plot = new IrPlotView(preview.samples, preview.response, this);
+    _build(ZkLocalizations::tr(u"IR preview: %1").arg(preview.fileName), irFactsText(preview));
+}
+
+ImportPreviewDialog::ImportPreviewDialog(const QString &fileName, const NamCard &card,
+                                         QWidget *parent)
+    : DialogFrame(defaultWidth, defaultPadding, parent)
+{
+    setObjectName(u"namCardDialog"_s);
+    _build(ZkLocalizations::tr(u"Tone model: %1").arg(fileName), namCardText(card));
+}
+
+void ImportPreviewDialog::_build(const QString &title, const QString &facts)
+{
+    _title = new StText(title, StTextStyle::base15(), {16, 500, {}}, 2, this);
+    _title->setObjectName(u"previewTitle"_s);
+    _facts = new StText(facts, StTextStyle::base13Light(), {14, 400, {}}, 20, this);
+    _facts->setObjectName(u"previewFacts"_s);
+    body()->addWidget(_title);
+    body()->addSpacing(12);
+    if (_plot) {
+        body()->addWidget(_plot);
+        body()->addSpacing(12);
+    }
+    body()->addWidget(_facts);
+    body()->addSpacing(20);
+    body()->addWidget(makeDialogButtonRow(&_cancel, &_import, this));
+    _import->label()->setText(ZkLocalizations::tr(u"Import"));
+    _import->setObjectName(u"previewImportButton"_s);
+    _cancel->setObjectName(u"previewCancelButton"_s);
+    connect(_import, &StButton::clicked, this, [this] {
+        Q_EMIT importChosen();
+        closeDialogThenRun(this, {});
+    });
+    connect(_cancel, &StButton::clicked, this, [this] { closeDialogThenRun(this, {}); });
+}
+
+QCoro::Task<bool> ImportPreviewDialog::ask(RootNavigator *navigator, ImportPreviewDialog *dialog)
+{
+    QPointer<NavigatorRoute> route = navigator->push(dialog, routeOptions(true));
+    route->setFocusTarget(dialog->importButton());
+    // The answer is kept apart from the dialog, which goes with its route.
+    const auto accepted = std::make_shared<bool>(false);
+    QObject::connect(dialog, &ImportPreviewDialog::importChosen, route,
+                     [accepted] { *accepted = true; });
+    QCoro::Task<> closing = route->untilPopped();
+    co_await closing;
+    co_return *accepted;
+}
+
+QString irFactsText(const InspectSources::IrPreview &preview)
+{
+    const IrFacts &facts = preview.facts;
+    QStringList lines;
+    lines << ZkLocalizations::tr(u"Format: %1, %2 Hz, %3 channel(s), %4-bit, %5 frames")
+                 .arg(formatName(facts.format))
+                 .arg(facts.sampleRate)
+                 .arg(facts.channels)
+                 .arg(facts.bits)
+                 .arg(facts.frames);
+    if (facts.normalise) {
+        const QStringList reasons = IrInspect::normaliseReasons(
+            facts.header, [](const QString &english) { return ZkLocalizations::tr(english); });
+        lines << ZkLocalizations::tr(u"Converted before import: %1")
+                     .arg(reasons.join(ZkLocalizations::isChinese() ? u"；"_s : u"; "_s));
+    } else {
+        lines << ZkLocalizations::tr(u"Sent as it is: 24-bit mono at 44100 Hz");
+    }
+    lines << (preview.converted
+                  ? ZkLocalizations::tr(u"Shown: the first %1 samples of the converted copy")
+                  : ZkLocalizations::tr(u"Shown: the first %1 samples the device receives"))
+                 .arg(preview.samples.size());
+    lines
+        << ZkLocalizations::tr(u"Peak level: %1 dBFS").arg(QString::number(preview.peakDb, 'f', 1));
+    return lines.join(u'\n');
+}
+
+QString namCardText(const NamCard &card)
+{
+    QStringList lines;
+    lines << ZkLocalizations::tr(u"Architecture: %1").arg(card.architecture);
+    lines << ZkLocalizations::tr(u"Version: %1")
+                 .arg(card.version.isEmpty() ? ZkLocalizations::tr(u"(none)") : card.version);
+    lines << ZkLocalizations::tr(u"Sample rate: %1")
+                 .arg(card.sampleRate ? QString::number(*card.sampleRate) + u" Hz"_s
+                                      : ZkLocalizations::tr(u"(not stated)"));
+    lines << ZkLocalizations::tr(u"Weights: %1")
+                 .arg(card.weights ? QString::number(*card.weights)
+                                   : ZkLocalizations::tr(u"(none)"));
+    for (const NamMetaField &field : card.metadata)
+        lines << ZkLocalizations::tr(field.label) + u": "_s + field.value;
+    return lines.join(u'\n');
+}
+
+// ---- opening the chain view -------------------------------------------------------
+
+QCoro::Task<> presetDetails(QPointer<QWidget> host, int presetIndex)
+{
+    BusyOverlay overlay = LoadingUtils::showLoading();
+    QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets({presetIndex});
+    const QList<ZkByteList> payloads = co_await fetching;
+    overlay.close();
+    RootNavigator *navigator = RootNavigator::current();
+    if (!host || !navigator)
+        co_return;
+    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
+    if (payloads.size() != 1 || !model) {
+        ExString::showWarningToast(ZkLocalizations::tr(u"The device did not send the preset"));
+        co_return;
+    }
+    const PresetChainResult chain =
+        InspectSources::chainOfPayload(payloads.first(), model->portName);
+    if (!chain.ok()) {
+        debugErrorLog(u"preset details: "_s + chain.error);
+        ExString::showWarningToast(ZkLocalizations::tr(u"This preset cannot be shown"));
+        co_return;
+    }
+    ChainDialog::show(navigator, *chain.chain);
+}
+
+void showPresetDetails(QWidget *host, int presetIndex)
+{
+    presetDetails(QPointer<QWidget>(host), presetIndex);
+}
+
+QCoro::Task<> openPresetFile()
+{
+    QCoro::Task<QStringList> picking = FilePicker::pickFiles(QString(), {u"prst"_s}, false);
+    const QStringList paths = co_await picking;
+    if (paths.isEmpty())
+        co_return;
+    const PresetChainResult chain = InspectSources::chainOfFile(paths.first());
+    RootNavigator *navigator = RootNavigator::current();
+    if (!chain.ok()) {
+        debugErrorLog(u"open preset file: "_s + chain.error);
+        ExString::showWarningToast(
+            ZkLocalizations::tr(u"This preset file cannot be shown: %1").arg(chain.error));
+        co_return;
+    }
+    if (navigator)
+        ChainDialog::show(navigator, *chain.chain);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "inspect/inspect_sources.h"
+#include "inspect/nam_card.h"
+#include "inspect/preset_chain.h"
+#include "widget/dialog_frame.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+class ChainPanel;
+class StButton;
+class StText;
+
+// The look-inside views over the window: a preset's chain, and the previews of
+// an IR and a tone model that the imports show before they send anything.
+
+// A preset's chain and a "Close" button.
+class ChainDialog : public DialogFrame
+{
+    Q_OBJECT
+public:
+    explicit ChainDialog(const PresetChain &chain, QWidget *parent = nullptr);
+
+    static NavigatorRoute *show(RootNavigator *navigator, const PresetChain &chain);
+
+    ChainPanel *panel() const { return _panel; }
+    StButton *closeButton() const { return _close; }
+
+private:
+    ChainPanel *_panel;
+    StButton *_close;
+};
+
+// Draws IrPlot's picture of the samples and their response at the widget's size.
+class IrPlotView : public QWidget
+{
+    Q_OBJECT
+public:
+    IrPlotView(QList<double> samples, QList<QPointF> response, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override { return {660, 400}; }
+    // Paint events handled so far (tests and the timing wait for the first).
+    int paintCount() const { return _paints; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<double> _samples;
+    QList<QPointF> _response;
+    int _paints = 0;
+};
+
+// Shown before an import: what the file holds, and "Cancel" / "Import".
+class ImportPreviewDialog : public DialogFrame
+{
+    Q_OBJECT
+public:
+    // The IR preview: the picture, the facts.
+    explicit ImportPreviewDialog(const InspectSources::IrPreview &preview,
+                                 QWidget *parent = nullptr);
+    // The tone model's card.
+    ImportPreviewDialog(const QString &fileName, const NamCard &card, QWidget *parent = nullptr);
+
+    StText *factsText() const { return _facts; }
+    StButton *importButton() const { return _import; }
+    StButton *cancelButton() const { return _cancel; }
+    IrPlotView *plot() const { return _plot; }
+
+    // Pushes the dialog and waits until it closes: true for "Import"; closing it
+    // any other way counts as "Cancel".
+    static QCoro::Task<bool> ask(RootNavigator *navigator, ImportPreviewDialog *dialog);
+
+Q_SIGNALS:
+    void importChosen();
+
+private:
+    void _build(const QString &title, const QString &facts);
+
+    StText *_title = nullptr;
+    StText *_facts = nullptr;
+    IrPlotView *_plot = nullptr;
+    StButton *_cancel = nullptr;
+    StButton *_import = nullptr;
+};
+
+// The facts of an IR preview as the dialog lists them, one per line.
+QString irFactsText(const InspectSources::IrPreview &preview);
+// The card of a tone model, one field per line.
+QString namCardText(const NamCard &card);
+
+// "Details" of a preset of the connected device: fetches it, then shows its
+// chain over the window (host: the page asking; nothing is shown once it is gone).
+void showPresetDetails(QWidget *host, int presetIndex);
+QCoro::Task<> presetDetails(QPointer<QWidget> host, int presetIndex);
+// "Open Preset File…": picks a .prst file and shows its chain; needs no device.
+QCoro::Task<> openPresetFile();

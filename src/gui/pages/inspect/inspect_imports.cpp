@@ -1,0 +1,48 @@
+#include "inspect_imports.h"
+
+#include "inspect_dialogs.h"
+
+#include "inspect/inspect_sources.h"
+#include "runtime/debug_log.h"
+#include "ui_boundary/ui_facade.h"
+#include "widget/root_navigator.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace InspectImports {
+
+QCoro::Task<IRPickerResult> pickAndPreviewIr()
+{
+    IRPickerResult cancelled;
+    cancelled.cancelled = true;
+    QCoro::Task<QStringList> picking = FilePicker::pickFiles(QString(), {u"wav"_s}, false);
+    const QStringList paths = co_await picking;
+    if (paths.isEmpty())
+        co_return cancelled;
+    const InspectSources::IrPreview preview = InspectSources::irPreview(paths.first());
+    RootNavigator *navigator = RootNavigator::current();
+    if (!preview.ok() || !navigator)
+        co_return preview.picked;
+    QCoro::Task<bool> asking =
+        ImportPreviewDialog::ask(navigator, new ImportPreviewDialog(preview));
+    if (!co_await asking)
+        co_return cancelled;
+    co_return preview.picked;
+}
+
+QCoro::Task<bool> confirmToneModel(QString path)
+{
+    const NamCardResult card = InspectSources::namCardOfFile(path);
+    RootNavigator *navigator = RootNavigator::current();
+    if (!card.card || !navigator) {
+        debugErrorLog(u"tone model card: "_s + card.error);
+        co_return true;
+    }
+    QCoro::Task<bool> asking = ImportPreviewDialog::ask(
+        navigator, new ImportPreviewDialog(QFileInfo(path).fileName(), *card.card));
+    co_return co_await asking;
+}
+
+} // namespace InspectImports
