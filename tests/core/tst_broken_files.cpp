@@ -388,7 +388,8 @@ private Q_SLOTS:
         const Stored before = stored();
 
         QCOMPARE(runWorkflow(extension, path), message);
-        QCOMPARE(_sim.requestCount(command), 1);
+        // A preset is read before it is written: the history keeps what it replaces.
+        QCOMPARE(_sim.requestCount(command), extension == u"prst"_s ? 2 : 1);
         if (extension == u"bin"_s)
             QVERIFY(waitUntil([&] { return _sim.firmwareTransferCount(cinderDeck) == 1; }));
         QVERIFY(stored() != before);

@@ -88,8 +88,11 @@ QString expectedOutcome(Flow flow, Fault fault)
         // of its own and is written as it came (an import checks the file).
         return gone ? u"Export fail"_s : u"Export success"_s;
     case Flow::importPresets:
-        // Only the change notice after it is garbled.
-        return fault == Fault::garbleAnswers ? u"Import success"_s : u"Import fail"_s;
+        // Only the change notice after it is garbled. A restart comes with the
+        // import's first request, the read of what the preset replaces (kept in the
+        // history); the write then goes to the device that is back.
+        return fault == Fault::garbleAnswers || fault == Fault::restart ? u"Import success"_s
+                                                                        : u"Import fail"_s;
     case Flow::reset:
         return fault == Fault::garbleAnswers ? u"Reset success"_s : u"Reset fail"_s;
     case Flow::importIr:

@@ -575,7 +575,8 @@ private Q_SLOTS:
         QCOMPARE(promptKinds(), prompts);
         QCOMPARE(PresetUtils::importOutcome(result).textKey, outcome);
         QVERIFY(flushBus());
-        QCOMPARE(_sim.requestCount(0x4f), requests + sent.size());
+        // Each preset sent is read first (the history keeps what it replaces), then written.
+        QCOMPARE(_sim.requestCount(0x4f), requests + 2 * sent.size());
         for (int i = 0; i < files.size(); ++i) {
             const int location = locations.at(i);
             const QByteArray stored = storedPayload(cinderDeck, location);
@@ -638,8 +639,9 @@ private Q_SLOTS:
         const QString file = exportOne(clonePreset, folder());
         const QString oldName = data().presetList()[30].name;
         QVERIFY(oldName != u"My Lead"_s);
-        // The device takes the preset but its report, and its change notice, are lost.
-        _sim.dropSendReport(0x4f, 1);
+        // The device takes the preset but its report, and its change notice, are lost
+        // (the first report is the one of the read before the write).
+        _sim.dropSendReport(0x4f, 2);
         _sim.dropAnswer(0x1b, -1);
         _ui->promptAnswers << Answer::confirm;
         const ImportPresetResult result = importFiles({file}, {30});

@@ -11,6 +11,7 @@
 #include "pages/file_manage/file_manage_page.h"
 #include "pages/home/file_guide_item.h"
 #include "pages/import_select_dialog/import_select_dialog.h"
+#include "pages/inspect/chain_panel.h"
 #include "pages/inspect/inspect_dialogs.h"
 #include "resource/localizations.h"
 #include "runtime/user_path.h"
@@ -296,6 +297,8 @@ private:
                 names << action->text();
         }
         return names;
+    }
+
     // The IR and tone-model imports show the file first; "Import" sends it.
     bool acceptPreview()
     {
@@ -1436,16 +1439,16 @@ private Q_SLOTS:
         QTest::addColumn<FileManageEnum>("tab");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("presets") << FileManageEnum::presetManage
-                                 << QStringList {u"guide0"_s,        u"guide1"_s,
-                                                 u"guide2"_s,        u"fileManageSearch"_s,
-                                                 u"importButton"_s,  u"exportButton"_s,
-                                                 u"renameButton"_s,  u"resetButton"_s,
-                                                 u"fileManageList"_s};
+                                 << QStringList {u"guide0"_s,           u"guide1"_s,
+                                                 u"guide2"_s,           u"historyGuideItem"_s,
+                                                 u"fileManageSearch"_s, u"importButton"_s,
+                                                 u"exportButton"_s,     u"renameButton"_s,
+                                                 u"resetButton"_s,      u"fileManageList"_s};
         QTest::newRow("IRs") << FileManageEnum::irManage
-                             << QStringList {u"guide0"_s,        u"guide1"_s,
-                                             u"guide2"_s,        u"importButton"_s,
-                                             u"renameButton"_s,  u"deleteButton"_s,
-                                             u"fileManageList"_s};
+                             << QStringList {u"guide0"_s,       u"guide1"_s,
+                                             u"guide2"_s,       u"historyGuideItem"_s,
+                                             u"importButton"_s, u"renameButton"_s,
+                                             u"deleteButton"_s, u"fileManageList"_s};
     }
 
     void tabGoesInReadingOrderBackToTheList()
@@ -1477,8 +1480,8 @@ private Q_SLOTS:
         QTest::addColumn<FileManageEnum>("tab");
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("title");
-        QTest::newRow("preset") << FileManageEnum::presetManage << 6 << u"Rename"_s;
         QTest::newRow("clone") << FileManageEnum::soundCloneManage << 2 << u"Rename Clone"_s;
+        QTest::newRow("IR") << FileManageEnum::irManage << 0 << u"Rename IR"_s;
     }
 
     void doubleClickRenamesTheRow()
@@ -1487,6 +1490,7 @@ private Q_SLOTS:
         QFETCH(int, position);
         QFETCH(QString, title);
         openOn(tab);
+        const QString other = row(1)->name();
         clickRow(1); // something else selected first: the double-clicked row is renamed
         _host->inputAnswers.enqueue(u"Twice"_s);
         FileManageListItemWidget *item = row(position);
@@ -1495,7 +1499,42 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return row(position)->name() == u"Twice"_s; }));
         QCOMPARE(_host->inputTitles, QStringList {title});
         QCOMPARE(selection(), QList<int> {position});
-        QCOMPARE(row(1)->name(), tab == FileManageEnum::presetManage ? u"My Crunch"_s : u""_s);
+        QCOMPARE(row(1)->name(), other);
+    }
+
+    // A preset's row shows what the preset holds, by double click and from its menu.
+    void presetDetailsOpenFromTheRow_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("double click") << false;
+        QTest::newRow("context menu") << true;
+    }
+
+    void presetDetailsOpenFromTheRow()
+    {
+        QFETCH(bool, fromMenu);
+        clickRow(1);
+        if (fromMenu) {
+            QMenu *menu = openMenuOn(6);
+            QVERIFY(menu);
+            QAction *details = menu->findChild<QAction *>(u"detailsAction"_s);
+            QVERIFY(details);
+            details->trigger();
+        } else {
+            FileManageListItemWidget *item = row(6);
+            QTest::mouseClick(item, Qt::LeftButton, {}, item->barRect().center());
+            QTest::mouseDClick(item, Qt::LeftButton, {}, item->barRect().center());
+        }
+        ChainDialog *shown = nullptr;
+        QVERIFY(waitUntil([&] {
+            NavigatorRoute *route = _navigator->topRoute();
+            shown = route ? qobject_cast<ChainDialog *>(route->content()) : nullptr;
+            return shown != nullptr;
+        }));
+        QVERIFY2(shown->panel()->heading().contains(row(6)->name()),
+                 qPrintable(shown->panel()->heading()));
+        QCOMPARE(selection(), QList<int> {6});
+        QVERIFY(_host->inputTitles.isEmpty()); // nothing renamed
     }
 
     void contextMenuOffersWhatApplies_data()
@@ -1506,12 +1545,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("working");
         QTest::newRow("user preset")
             << FileManageEnum::presetManage << 4
-            << QStringList {u"Rename"_s, u"Export"_s, u"Reset"_s, u"Import here"_s}
-            << QStringList {u"Rename"_s, u"Export"_s, u"Reset"_s, u"Import here"_s};
+            << QStringList {u"Details"_s, u"Rename"_s, u"Export"_s, u"Reset"_s, u"Import here"_s}
+            << QStringList {u"Details"_s, u"Rename"_s, u"Export"_s, u"Reset"_s, u"Import here"_s};
         QTest::newRow("factory preset")
             << FileManageEnum::presetManage << 55
-            << QStringList {u"Rename"_s, u"Export"_s, u"Reset"_s, u"Import here"_s}
-            << QStringList {u"Rename"_s, u"Export"_s, u"Import here"_s};
+            << QStringList {u"Details"_s, u"Rename"_s, u"Export"_s, u"Reset"_s, u"Import here"_s}
+            << QStringList {u"Details"_s, u"Rename"_s, u"Export"_s, u"Import here"_s};
         QTest::newRow("IR in use") << FileManageEnum::irManage << 0
                                    << QStringList {u"Rename"_s, u"Import here"_s, u"Delete"_s}
                                    << QStringList {u"Rename"_s, u"Import here"_s, u"Delete"_s};
@@ -1589,6 +1628,8 @@ private Q_SLOTS:
         QAction *here = menu->findChild<QAction *>(u"importHereAction"_s);
         QVERIFY(here);
         here->trigger();
+        if (tab != FileManageEnum::presetManage)
+            QVERIFY(acceptPreview());
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
         QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
         QVERIFY(waitUntil([&] { return row(position)->name() == expected; }));
@@ -1793,7 +1834,9 @@ private Q_SLOTS:
         const QStringList files = exportThroughThePage({0, 3}, folder.path());
         QCOMPARE(files.size(), 2);
         _host->toasts.clear();
-        _sim.loseRequest(DeviceCommand::presetTransfer, 1);
+        // The two reads before the writes (the history keeps what they replace), and
+        // the first write, are lost.
+        _sim.loseRequest(DeviceCommand::presetTransfer, 3);
         _host->retryAnswers.enqueue(true);
         QCoro::Task<> importing = ImportSelectDialog::runImport(files, {30, 31});
         QVERIFY(waitUntil([&] { return _host->toasts.size() >= 2; }));
@@ -1982,6 +2025,9 @@ private Q_SLOTS:
         QVERIFY(!path.isEmpty());
         openOn(tab);
         QVERIFY(dragFiles({path}, rowPoint(position), true));
+        // A dropped IR or tone model is shown first, as a picked one is.
+        if (tab != FileManageEnum::presetManage)
+            QVERIFY(acceptPreview());
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
         QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
         QVERIFY(waitUntil([&] { return row(position)->name() == expected; }));

@@ -1,5 +1,7 @@
 #include "file_manage_page.h"
 
+#include "pages/inspect/inspect_dialogs.h"
+
 #include "extension/ex_string.h"
 #include "file_manage_actions.h"
 #include "file_manage_control_pad.h"
@@ -146,10 +148,13 @@ void FileManagePage::changeTab(FileManageEnum tab)
 
 void FileManagePage::_orderFocus()
 {
-    // Reading order: the tabs, the search, the action bar, then the list.
+    // Reading order: the tabs, the history entry below them, the search, the
+    // action bar, then the list.
     QList<QWidget *> chain;
     for (FileGuideItem *item : _guide->items())
         chain << item;
+    if (auto *history = _guide->findChild<FileGuideItem *>(u"historyGuideItem"_s))
+        chain << history;
     chain << _search;
     for (FileManageControlButton *button : _controlPad->buttons())
         chain << button;
@@ -194,9 +199,14 @@ void FileManagePage::_onDoubleClick(int position)
 {
     if (!_data)
         return;
-    // The double click's first click has ticked the row; the rename takes it alone.
+    // The double click's first click has ticked the row; the action takes it alone.
     _data->clearSelectList();
     _data->onCheck(_tab, true, position, false, -1);
+    // A preset shows what it holds; a slot is renamed (or, when empty, filled).
+    if (_tab == FileManageEnum::presetManage) {
+        showPresetDetails(this, position);
+        return;
+    }
     const FileManageRules::Selection current = selection();
     if (FileManageRules::isEnabled(FileManageRules::Action::rename, _tab, current))
         tapRename();
@@ -230,6 +240,9 @@ void FileManagePage::_openContextMenu(int position, QPoint globalPosition)
     const auto on = [this, &current](Action action) {
         return FileManageRules::isEnabled(action, _tab, current);
     };
+    if (_tab == FileManageEnum::presetManage)
+        add(u"Details", u"detailsAction"_s, true,
+            [this, position] { showPresetDetails(this, position); });
     add(u"Rename", u"renameAction"_s, on(Action::rename), [this] { tapRename(); });
     if (_tab == FileManageEnum::presetManage) {
         add(u"Export", u"exportAction"_s, on(Action::exportPresets), [this] { tapExport(); });

@@ -182,8 +182,11 @@ template<typename Result> QCoro::Task<> importChosenFile(std::function<QCoro::Ta
 
 QCoro::Task<> importIrFile(int fxid, int position, QString path)
 {
-    std::function<QCoro::Task<ImportIrResult>()> start = [fxid, position, path] {
-        return ImportIRHelper::importPicked(ImportIRHelper::readIrFiles({path}), fxid, position);
+    // A dropped file is previewed as a picked one is.
+    QCoro::Task<IRPickerResult> previewing = InspectImports::previewIr(path);
+    const IRPickerResult picked = co_await previewing;
+    std::function<QCoro::Task<ImportIrResult>()> start = [fxid, position, picked] {
+        return ImportIRHelper::importPicked(picked, fxid, position);
     };
     QCoro::Task<> importing = importChosenFile(std::move(start));
     co_await importing;
@@ -191,6 +194,9 @@ QCoro::Task<> importIrFile(int fxid, int position, QString path)
 
 QCoro::Task<> importCloneFile(int fxid, int position, QString path)
 {
+    QCoro::Task<bool> confirming = InspectImports::confirmToneModel(path);
+    if (!co_await confirming)
+        co_return;
     std::function<QCoro::Task<ImportTcResult>()> start = [fxid, position, path] {
         return TcHelper::importFile(fxid, position, path);
     };

@@ -21,7 +21,15 @@ QCoro::Task<IRPickerResult> pickAndPreviewIr()
     const QStringList paths = co_await picking;
     if (paths.isEmpty())
         co_return cancelled;
-    const InspectSources::IrPreview preview = InspectSources::irPreview(paths.first());
+    QCoro::Task<IRPickerResult> previewing = previewIr(paths.first());
+    co_return co_await previewing;
+}
+
+QCoro::Task<IRPickerResult> previewIr(QString path)
+{
+    IRPickerResult cancelled;
+    cancelled.cancelled = true;
+    const InspectSources::IrPreview preview = InspectSources::irPreview(path);
     RootNavigator *navigator = RootNavigator::current();
     if (!preview.ok() || !navigator)
         co_return preview.picked;
