@@ -20,7 +20,7 @@ public:
     static constexpr int panelWidth = 820;
     static constexpr int listHeight = 460;
     // Rows added per turn of the event loop.
-    static constexpr int batchSize = 100;
+    static constexpr int batchSize = 400;
 
     explicit HistoryPage(QWidget *parent = nullptr);
 
