@@ -3,7 +3,7 @@
 #include "cli_command.h"
 #include "cli_session.h"
 
-#include "inspect/inspect_sources.h"
+#include "look_inside/look_sources.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
 #include "utils/preset_utils.h"
@@ -31,7 +31,7 @@ std::optional<CliPresetSource> CliPresetSource::parse(const QString &verb, const
 QCoro::Task<PresetChainResult> cliPresetChain(CliSession *session, CliPresetSource source)
 {
     if (!source.label)
-        co_return InspectSources::chainOfFile(source.path);
+        co_return LookSources::chainOfFile(source.path);
 
     PresetChainResult failed;
     QCoro::Task<bool> listing = session->fetchList(CliItemKind::preset);
@@ -52,7 +52,7 @@ QCoro::Task<PresetChainResult> cliPresetChain(CliSession *session, CliPresetSour
     }
     const DeviceModel *model = ZkDeviceManager::instance().currentModel();
     PresetChainResult result =
-        InspectSources::chainOfPayload(payloads.first(), model ? model->portName : QString());
+        LookSources::chainOfPayload(payloads.first(), model ? model->portName : QString());
     if (!result.ok())
         result.error = source.label->text() + u": "_s + result.error;
     co_return result;

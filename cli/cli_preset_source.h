@@ -2,7 +2,7 @@
 
 #include "cli_item_label.h"
 
-#include "inspect/preset_chain.h"
+#include "look_inside/preset_chain.h"
 
 #include <QString>
 

@@ -21,8 +21,8 @@ CliParseResult parseHistory(const CliVerbWords &words);
 CliParseResult parseUndo(const CliVerbWords &words);
 CliParseResult parseShow(const CliVerbWords &words);
 CliParseResult parseDiff(const CliVerbWords &words);
-CliParseResult parseInspectIr(const CliVerbWords &words);
-CliParseResult parseInspectNam(const CliVerbWords &words);
+CliParseResult parseIrLook(const CliVerbWords &words);
+CliParseResult parseNamLook(const CliVerbWords &words);
 
 namespace {
 
@@ -108,12 +108,12 @@ constexpr CliVerb verbTable[] = {
      u"                          files): modules, on/off, parameter values, one line\n"
      u"                          each; exits 0 when the same, 1 when they differ, 2 on\n"
      u"                          trouble\n"},
-    {u"inspect-ir", parseInspectIr, true,
+    {u"inspect-ir", parseIrLook, true,
      u"  inspect-ir FILE.wav [--json] [--plot FILE.png]\n"
      u"                          an IR file's format, whether its import normalises it\n"
      u"                          and why, its peak level and magnitude response; --plot\n"
      u"                          writes the window's picture of it (no device needed)\n"},
-    {u"inspect-nam", parseInspectNam, true,
+    {u"inspect-nam", parseNamLook, true,
      u"  inspect-nam FILE.nam [--json]\n"
      u"                          a tone model's architecture, version, sample rate,\n"
      u"                          weight count and the gear it captured (no device needed)\n"},

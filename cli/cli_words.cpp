@@ -71,9 +71,9 @@ CliFolderOption takeFolderOption(const CliVerbWords &words, const QString &optio
     return result;
 }
 
-CliInspectWords takeInspectWords(const CliVerbWords &words, const QStringList &valueOptions)
+CliLookWords takeLookWords(const CliVerbWords &words, const QStringList &valueOptions)
 {
-    CliInspectWords result;
+    CliLookWords result;
     for (qsizetype i = 0; i < words.args.size(); ++i) {
         const QString &word = words.args.at(i);
         if (!words.isOption(i)) {

@@ -50,11 +50,11 @@ CliFolderOption takeFolderOption(const CliVerbWords &words, const QString &optio
 // The words of a look-inside verb (show, diff, inspect-ir, inspect-nam): its
 // operands, "--json", and the options that take a value (inspect-ir --plot FILE),
 // each at most once.
-struct CliInspectWords
+struct CliLookWords
 {
     QStringList operands;
     bool json = false;
     QHash<QString, QString> values; // option -> its value
     QString error; // usage error
 };
-CliInspectWords takeInspectWords(const CliVerbWords &words, const QStringList &valueOptions = {});
+CliLookWords takeLookWords(const CliVerbWords &words, const QStringList &valueOptions = {});

@@ -4,8 +4,8 @@
 
 #include "fuzz_check.h"
 
-#include "inspect/chain_diff.h"
-#include "inspect/preset_chain.h"
+#include "look_inside/chain_diff.h"
+#include "look_inside/preset_chain.h"
 #include "model/preset_details_model.h"
 
 using namespace Qt::StringLiterals;

@@ -6,7 +6,7 @@
 #include "cli_session.h"
 #include "cli_words.h"
 
-#include "inspect/chain_diff.h"
+#include "look_inside/chain_diff.h"
 
 using namespace Qt::StringLiterals;
 
@@ -67,7 +67,7 @@ private:
 
 CliParseResult parseDiff(const CliVerbWords &words)
 {
-    const CliInspectWords taken = takeInspectWords(words);
+    const CliLookWords taken = takeLookWords(words);
     if (!taken.error.isEmpty())
         return CliParseResult::usage(taken.error);
     if (taken.operands.size() != 2)

@@ -48,7 +48,7 @@ private:
 
 CliParseResult parseShow(const CliVerbWords &words)
 {
-    const CliInspectWords taken = takeInspectWords(words);
+    const CliLookWords taken = takeLookWords(words);
     if (!taken.error.isEmpty())
         return CliParseResult::usage(taken.error);
     if (taken.operands.size() != 1)

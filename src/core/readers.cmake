@@ -6,10 +6,10 @@ set(brevane_reader_sources
     backup/backup_manifest.cpp backup/backup_manifest.h
     extension/ex_string.h
     extension/ex_string_file_name.cpp
-    inspect/chain_diff.cpp inspect/chain_diff.h
-    inspect/ir_inspect.cpp inspect/ir_inspect.h
-    inspect/nam_card.cpp inspect/nam_card.h
-    inspect/preset_chain.cpp inspect/preset_chain.h
+    look_inside/chain_diff.cpp look_inside/chain_diff.h
+    look_inside/ir_look.cpp look_inside/ir_look.h
+    look_inside/nam_card.cpp look_inside/nam_card.h
+    look_inside/preset_chain.cpp look_inside/preset_chain.h
     model/catch_file.cpp model/catch_file.h
     model/global_model.cpp model/global_model.h
     model/ir_model.cpp model/ir_model.h

@@ -1,6 +1,6 @@
 #include "file_manage_page.h"
 
-#include "pages/inspect/inspect_dialogs.h"
+#include "pages/look_inside/look_dialogs.h"
 
 #include "extension/ex_string.h"
 #include "file_manage_actions.h"

@@ -4,7 +4,7 @@
 
 #include "extension/ex_string.h"
 #include "pages/import_select_dialog/import_select_dialog.h"
-#include "pages/inspect/inspect_imports.h"
+#include "pages/look_inside/look_imports.h"
 #include "provider/device_data_provider.h"
 #include "resource/localizations.h"
 #include "runtime/debug_log.h"
@@ -145,7 +145,7 @@ QCoro::Task<> importClone(int fxid, int position)
 {
     BusyOverlay overlay = LoadingUtils::showLoading();
     QCoro::Task<ImportTcResult> importing =
-        TcHelper::importSingleTc(fxid, position, InspectImports::confirmToneModel);
+        TcHelper::importSingleTc(fxid, position, LookImports::confirmToneModel);
     const ImportTcResult result = co_await importing;
     overlay.close();
     if (!result.message.isEmpty())
@@ -155,7 +155,7 @@ QCoro::Task<> importClone(int fxid, int position)
 QCoro::Task<> importIr(int fxid, int position)
 {
     BusyOverlay overlay = LoadingUtils::showLoading();
-    QCoro::Task<IRPickerResult> picking = InspectImports::pickAndPreviewIr();
+    QCoro::Task<IRPickerResult> picking = LookImports::pickAndPreviewIr();
     const IRPickerResult picked = co_await picking;
     QCoro::Task<ImportIrResult> importing = ImportIRHelper::importPicked(picked, fxid, position);
     const ImportIrResult result = co_await importing;
@@ -183,7 +183,7 @@ template<typename Result> QCoro::Task<> importChosenFile(std::function<QCoro::Ta
 QCoro::Task<> importIrFile(int fxid, int position, QString path)
 {
     // A dropped file is previewed as a picked one is.
-    QCoro::Task<IRPickerResult> previewing = InspectImports::previewIr(path);
+    QCoro::Task<IRPickerResult> previewing = LookImports::previewIr(path);
     const IRPickerResult picked = co_await previewing;
     std::function<QCoro::Task<ImportIrResult>()> start = [fxid, position, picked] {
         return ImportIRHelper::importPicked(picked, fxid, position);
@@ -194,7 +194,7 @@ QCoro::Task<> importIrFile(int fxid, int position, QString path)
 
 QCoro::Task<> importCloneFile(int fxid, int position, QString path)
 {
-    QCoro::Task<bool> confirming = InspectImports::confirmToneModel(path);
+    QCoro::Task<bool> confirming = LookImports::confirmToneModel(path);
     if (!co_await confirming)
         co_return;
     std::function<QCoro::Task<ImportTcResult>()> start = [fxid, position, path] {

@@ -4,7 +4,7 @@
 #include "keyboard_focus.h"
 #include "pages/Setting/site_settings.h"
 #include "pages/backup/backup_actions.h"
-#include "pages/inspect/inspect_dialogs.h"
+#include "pages/look_inside/look_dialogs.h"
 #include "resource/localizations.h"
 #include "style/app_style.h"
 #include "ui_boundary/ui_facade.h"

@@ -5,10 +5,10 @@
 #include "../core/preset_bytes.h"
 
 #include "pages/home/home_menu_widget.h"
-#include "pages/inspect/chain_panel.h"
-#include "pages/inspect/inspect_dialogs.h"
-#include "pages/inspect/inspect_imports.h"
-#include "pages/inspect/ir_plot.h"
+#include "pages/look_inside/chain_panel.h"
+#include "pages/look_inside/look_dialogs.h"
+#include "pages/look_inside/look_imports.h"
+#include "pages/look_inside/ir_plot.h"
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
 #include "resource/localizations.h"
@@ -82,13 +82,13 @@ QByteArray emberScoutFile()
 // The coroutines under test, run to their end while the test clicks.
 QCoro::Task<> previewInto(std::optional<IRPickerResult> *result)
 {
-    QCoro::Task<IRPickerResult> picking = InspectImports::pickAndPreviewIr();
+    QCoro::Task<IRPickerResult> picking = LookImports::pickAndPreviewIr();
     *result = co_await picking;
 }
 
 QCoro::Task<> confirmInto(QString path, std::optional<bool> *answer)
 {
-    QCoro::Task<bool> asking = InspectImports::confirmToneModel(path);
+    QCoro::Task<bool> asking = LookImports::confirmToneModel(path);
     *answer = co_await asking;
 }
 
@@ -100,7 +100,7 @@ bool write(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-class TestInspectViews : public QObject
+class TestLookInsideViews : public QObject
 {
     Q_OBJECT
 
@@ -307,7 +307,7 @@ private Q_SLOTS:
         QVERIFY(write(
             path,
             WavBuilder::file(WavBuilder::formatPcm, 2, 48000, 16, WavBuilder::pcm16(stereo))));
-        const InspectSources::IrPreview preview = InspectSources::irPreview(path);
+        const LookSources::IrPreview preview = LookSources::irPreview(path);
         QVERIFY2(preview.ok(), qPrintable(preview.error));
         QVERIFY(preview.converted); // the stand-in's normaliser
         ZkLocalizations::load(u"zh"_s);
@@ -364,5 +364,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestInspectViews)
-#include "tst_inspect_views.moc"
+QTEST_MAIN(TestLookInsideViews)
+#include "tst_look_inside_views.moc"

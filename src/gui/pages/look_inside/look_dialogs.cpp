@@ -1,4 +1,4 @@
-#include "inspect_dialogs.h"
+#include "look_dialogs.h"
 
 #include "chain_panel.h"
 #include "ir_plot.h"
@@ -86,7 +86,7 @@ void IrPlotView::paintEvent(QPaintEvent *)
 
 // ---- ImportPreviewDialog ----------------------------------------------------------
 
-ImportPreviewDialog::ImportPreviewDialog(const InspectSources::IrPreview &preview, QWidget *parent)
+ImportPreviewDialog::ImportPreviewDialog(const LookSources::IrPreview &preview, QWidget *parent)
     : DialogFrame(previewDialogWidth, defaultPadding, parent)
 {
     setObjectName(u"irPreviewDialog"_s);
@@ -140,7 +140,7 @@ QCoro::Task<bool> ImportPreviewDialog::ask(RootNavigator *navigator, ImportPrevi
     co_return *accepted;
 }
 
-QString irFactsText(const InspectSources::IrPreview &preview)
+QString irFactsText(const LookSources::IrPreview &preview)
 {
     const IrFacts &facts = preview.facts;
     QStringList lines;
@@ -151,7 +151,7 @@ QString irFactsText(const InspectSources::IrPreview &preview)
                  .arg(facts.bits)
                  .arg(facts.frames);
     if (facts.normalise) {
-        const QStringList reasons = IrInspect::normaliseReasons(
+        const QStringList reasons = IrLook::normaliseReasons(
             facts.header, [](const QString &english) { return ZkLocalizations::tr(english); });
         lines << ZkLocalizations::tr(u"Converted before import: %1")
                      .arg(reasons.join(ZkLocalizations::isChinese() ? u"；"_s : u"; "_s));
@@ -201,7 +201,7 @@ QCoro::Task<> presetDetails(QPointer<QWidget> host, int presetIndex)
         co_return;
     }
     const PresetChainResult chain =
-        InspectSources::chainOfPayload(payloads.first(), model->portName);
+        LookSources::chainOfPayload(payloads.first(), model->portName);
     if (!chain.ok()) {
         debugErrorLog(u"preset details: "_s + chain.error);
         ExString::showWarningToast(ZkLocalizations::tr(u"This preset cannot be shown"));
@@ -221,7 +221,7 @@ QCoro::Task<> openPresetFile()
     const QStringList paths = co_await picking;
     if (paths.isEmpty())
         co_return;
-    const PresetChainResult chain = InspectSources::chainOfFile(paths.first());
+    const PresetChainResult chain = LookSources::chainOfFile(paths.first());
     RootNavigator *navigator = RootNavigator::current();
     if (!chain.ok()) {
         debugErrorLog(u"open preset file: "_s + chain.error);

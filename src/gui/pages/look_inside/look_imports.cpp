@@ -1,8 +1,8 @@
-#include "inspect_imports.h"
+#include "look_imports.h"
 
-#include "inspect_dialogs.h"
+#include "look_dialogs.h"
 
-#include "inspect/inspect_sources.h"
+#include "look_inside/look_sources.h"
 #include "runtime/debug_log.h"
 #include "ui_boundary/ui_facade.h"
 #include "widget/root_navigator.h"
@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace InspectImports {
+namespace LookImports {
 
 QCoro::Task<IRPickerResult> pickAndPreviewIr()
 {
@@ -29,7 +29,7 @@ QCoro::Task<IRPickerResult> previewIr(QString path)
 {
     IRPickerResult cancelled;
     cancelled.cancelled = true;
-    const InspectSources::IrPreview preview = InspectSources::irPreview(path);
+    const LookSources::IrPreview preview = LookSources::irPreview(path);
     RootNavigator *navigator = RootNavigator::current();
     if (!preview.ok() || !navigator)
         co_return preview.picked;
@@ -42,7 +42,7 @@ QCoro::Task<IRPickerResult> previewIr(QString path)
 
 QCoro::Task<bool> confirmToneModel(QString path)
 {
-    const NamCardResult card = InspectSources::namCardOfFile(path);
+    const NamCardResult card = LookSources::namCardOfFile(path);
     RootNavigator *navigator = RootNavigator::current();
     if (!card.card || !navigator) {
         debugErrorLog(u"tone model card: "_s + card.error);
@@ -53,4 +53,4 @@ QCoro::Task<bool> confirmToneModel(QString path)
     co_return co_await asking;
 }
 
-} // namespace InspectImports
+} // namespace LookImports

@@ -1,12 +1,12 @@
 // Pictures of the look-inside views over a window of the usual size: a .prst
 // file's chain opened without a device, the IR preview and the tone-model card
-// before their imports. grab_inspect <output folder> <en|zh>
+// before their imports. grab_look_inside <output folder> <en|zh>
 #include "../core/preset_bytes.h"
 #include "grab_support.h"
 
-#include "inspect/inspect_sources.h"
-#include "pages/inspect/chain_panel.h"
-#include "pages/inspect/inspect_dialogs.h"
+#include "look_inside/look_sources.h"
+#include "pages/look_inside/chain_panel.h"
+#include "pages/look_inside/look_dialogs.h"
 #include "readers/prst_file.h"
 #include "resource/localizations.h"
 #include "style/app_style.h"
@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: grab_inspect <output folder> <en|zh>\n");
+        std::fprintf(stderr, "usage: grab_look_inside <output folder> <en|zh>\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -82,28 +82,28 @@ int main(int argc, char *argv[])
     Grab::settle(50);
 
     bool ok = true;
-    const PresetChainResult chain = InspectSources::chainOfFile(prst);
+    const PresetChainResult chain = LookSources::chainOfFile(prst);
     if (!chain.ok())
         return 1;
     ChainDialog::show(navigator, *chain.chain);
     auto *dialog = qobject_cast<ChainDialog *>(navigator->topRoute()->content());
     dialog->panel()->blocks()->select(2);
-    ok &= Grab::save(&window, out, u"inspect_chain_%1.png"_s.arg(language));
+    ok &= Grab::save(&window, out, u"look_inside_chain_%1.png"_s.arg(language));
     navigator->pop();
 
-    const InspectSources::IrPreview preview = InspectSources::irPreview(ir);
+    const LookSources::IrPreview preview = LookSources::irPreview(ir);
     if (!preview.ok())
         return 1;
     navigator->push(new ImportPreviewDialog(preview), DialogFrame::routeOptions(true));
-    ok &= Grab::save(&window, out, u"inspect_ir_preview_%1.png"_s.arg(language));
+    ok &= Grab::save(&window, out, u"look_inside_ir_preview_%1.png"_s.arg(language));
     navigator->pop();
 
     const QString nam = QStringLiteral(BREVANE_GRAB_SOURCE_DIR "/examples/nam/small_lstm.nam");
-    const NamCardResult card = InspectSources::namCardOfFile(nam);
+    const NamCardResult card = LookSources::namCardOfFile(nam);
     if (!card.card)
         return 1;
     navigator->push(new ImportPreviewDialog(u"small_lstm.nam"_s, *card.card),
                     DialogFrame::routeOptions(true));
-    ok &= Grab::save(&window, out, u"inspect_nam_card_%1.png"_s.arg(language));
+    ok &= Grab::save(&window, out, u"look_inside_nam_card_%1.png"_s.arg(language));
     return ok ? 0 : 1;
 }

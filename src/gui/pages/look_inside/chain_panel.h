@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inspect/preset_chain.h"
+#include "look_inside/preset_chain.h"
 
 #include <QColor>
 #include <QList>

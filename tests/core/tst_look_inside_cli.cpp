@@ -33,7 +33,7 @@ const char *noDevice = "";
 
 } // namespace
 
-class TestInspectCli : public QObject
+class TestLookInsideCli : public QObject
 {
     Q_OBJECT
 
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(!run.errors.isEmpty());
     }
 
-    void inspectIr_data()
+    void irLook_data()
     {
         QTest::addColumn<QByteArray>("wav");
         QTest::addColumn<bool>("normalise");
@@ -217,7 +217,7 @@ private Q_SLOTS:
             << 400;
     }
 
-    void inspectIr()
+    void irLook()
     {
         QFETCH(QByteArray, wav);
         QFETCH(bool, normalise);
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(qFromBigEndian<quint32>(head.constData() + 20), 560u);
     }
 
-    void inspectIrRefusals_data()
+    void irLookRefusals_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("bytes"); // written to bad.wav first
@@ -283,7 +283,7 @@ private Q_SLOTS:
                                   << QByteArray("{\"architecture\":") << 1 << u"not JSON"_s;
     }
 
-    void inspectIrRefusals()
+    void irLookRefusals()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QByteArray, bytes);
@@ -300,7 +300,7 @@ private Q_SLOTS:
         QVERIFY2(run.errors.contains(error), qPrintable(run.errors));
     }
 
-    void inspectNam()
+    void namLook()
     {
         const QString path =
             QStringLiteral(BREVANE_SOURCE_DIR) + u"/examples/nam/tiny_linear.nam"_s;
@@ -323,5 +323,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInspectCli)
-#include "tst_inspect_cli.moc"
+QTEST_GUILESS_MAIN(TestLookInsideCli)
+#include "tst_look_inside_cli.moc"

@@ -3,10 +3,10 @@
 #include "preset_bytes.h"
 #include "wav_builder.h"
 
-#include "inspect/chain_diff.h"
-#include "inspect/ir_inspect.h"
-#include "inspect/nam_card.h"
-#include "inspect/preset_chain.h"
+#include "look_inside/chain_diff.h"
+#include "look_inside/ir_look.h"
+#include "look_inside/nam_card.h"
+#include "look_inside/preset_chain.h"
 #include "model/module_model.h"
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
@@ -73,7 +73,7 @@ PresetChain chainOf(const Bytes &bytes)
 
 } // namespace
 
-class TestInspect : public QObject
+class TestLookInside : public QObject
 {
     Q_OBJECT
 
@@ -309,7 +309,7 @@ private Q_SLOTS:
         // |cos(pi f / fs)|: -3 dB where f = fs / 4.
         QTest::newRow("average at 11.025 kHz") << average << 11025.0 << -3.0103 << 1e-3;
         QTest::newRow("average at 22.05 kHz")
-            << average << 22050.0 << IrInspect::floorDb << 20.0; // silence, within float's reach
+            << average << 22050.0 << IrLook::floorDb << 20.0; // silence, within float's reach
         QTest::newRow("delayed half impulse")
             << QList<double>({0, 0, 0.5}) << 5000.0 << -6.0206 << 1e-3;
     }
@@ -320,21 +320,21 @@ private Q_SLOTS:
         QFETCH(double, hz);
         QFETCH(double, db);
         QFETCH(double, tolerance);
-        const QList<double> spectrum = IrInspect::spectrumDb(samples);
-        QCOMPARE(spectrum.size(), IrInspect::fftSize / 2 + 1);
-        const qsizetype bin = qRound(hz * IrInspect::fftSize / IrInspect::sampleRate);
+        const QList<double> spectrum = IrLook::spectrumDb(samples);
+        QCOMPARE(spectrum.size(), IrLook::fftSize / 2 + 1);
+        const qsizetype bin = qRound(hz * IrLook::fftSize / IrLook::sampleRate);
         QVERIFY2(std::abs(spectrum.at(bin) - db) <= tolerance,
                  qPrintable(u"%1 dB at bin %2"_s.arg(spectrum.at(bin)).arg(bin)));
     }
 
     void responseBand()
     {
-        const QList<QPointF> points = IrInspect::response({1.0});
+        const QList<QPointF> points = IrLook::response({1.0});
         QVERIFY(!points.isEmpty());
-        QVERIFY(points.first().x() >= IrInspect::lowestHz);
-        QVERIFY(points.first().x() < IrInspect::lowestHz + IrInspect::sampleRate / 4096);
-        QVERIFY(points.last().x() <= IrInspect::highestHz);
-        QVERIFY(points.last().x() > IrInspect::highestHz - IrInspect::sampleRate / 4096);
+        QVERIFY(points.first().x() >= IrLook::lowestHz);
+        QVERIFY(points.first().x() < IrLook::lowestHz + IrLook::sampleRate / 4096);
+        QVERIFY(points.last().x() <= IrLook::highestHz);
+        QVERIFY(points.last().x() > IrLook::highestHz - IrLook::sampleRate / 4096);
         for (const QPointF &p : points)
             QVERIFY(std::abs(p.y()) < 1e-4);
     }
@@ -346,12 +346,12 @@ private Q_SLOTS:
                                                 WavBuilder::pcm24({4194304, -8388608, 0, 1}));
         const WavReader::IrRead read = WavReader::readIrBlock(wav);
         QVERIFY(read.isValid());
-        const QList<double> samples = IrInspect::blockSamplesOf(read.block);
-        QCOMPARE(samples.size(), IrInspect::blockSamples);
+        const QList<double> samples = IrLook::blockSamplesOf(read.block);
+        QCOMPARE(samples.size(), IrLook::blockSamples);
         QCOMPARE(samples.mid(0, 3), QList<double>({0.5, -1.0, 0.0}));
-        QCOMPARE(IrInspect::peakDb(samples), 0.0);
-        QVERIFY(std::abs(IrInspect::peakDb({0.5, -0.25}) - -6.0206) < 1e-3);
-        QCOMPARE(IrInspect::peakDb(QList<double>(512, 0.0)), IrInspect::floorDb);
+        QCOMPARE(IrLook::peakDb(samples), 0.0);
+        QVERIFY(std::abs(IrLook::peakDb({0.5, -0.25}) - -6.0206) < 1e-3);
+        QCOMPARE(IrLook::peakDb(QList<double>(512, 0.0)), IrLook::floorDb);
     }
 
     void irFacts_data()
@@ -395,7 +395,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, wav);
         QFETCH(QString, error);
-        const IrFactsResult result = IrInspect::readFacts(wav);
+        const IrFactsResult result = IrLook::readFacts(wav);
         if (!error.isEmpty()) {
             QVERIFY(!result.facts);
             QVERIFY2(result.error.contains(error), qPrintable(result.error));
@@ -466,5 +466,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInspect)
-#include "tst_inspect.moc"
+QTEST_GUILESS_MAIN(TestLookInside)
+#include "tst_look_inside.moc"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "inspect/ir_inspect.h"
-#include "inspect/nam_card.h"
-#include "inspect/preset_chain.h"
+#include "look_inside/ir_look.h"
+#include "look_inside/nam_card.h"
+#include "look_inside/preset_chain.h"
 #include "model/module_model.h"
 #include "utils/import_ir_helper.h"
 
@@ -13,7 +13,7 @@
 // Where the look-inside views get their input: the packaged catalogue of a
 // model, a preset file, an IR file and a tone-model file named by the user
 // (each through UserPath first). The window and brevane-cli share these.
-namespace InspectSources {
+namespace LookSources {
 
 // The packaged catalogue of a model (its port name); parsed on every call.
 CatalogueResult<ModuleModel> catalogueOf(const QString &portName);
@@ -37,7 +37,7 @@ struct IrPreview
     IRPickerResult picked; // what the import sends: read once, here
     QList<double> samples; // the block's samples, full scale 1.0
     QList<QPointF> response; // (Hz, dB) from 20 Hz to 20 kHz
-    double peakDb = IrInspect::floorDb;
+    double peakDb = IrLook::floorDb;
     QString error; // the file cannot be previewed or imported, and why
 
     bool ok() const { return error.isEmpty(); }
@@ -47,4 +47,4 @@ IrPreview irPreview(const QString &path);
 // A tone-model file's card; error names the file and why.
 NamCardResult namCardOfFile(const QString &path);
 
-} // namespace InspectSources
+} // namespace LookSources

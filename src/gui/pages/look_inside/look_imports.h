@@ -8,7 +8,7 @@
 
 // The look before an import: the IR and tone-model imports of the file manage
 // page show what a picked file holds, and send it only after "Import".
-namespace InspectImports {
+namespace LookImports {
 
 // The open-file dialog for one WAV file, then its preview over the window. What
 // the import sends, or a cancelled pick when the user chose "Cancel"; a file
@@ -21,4 +21,4 @@ QCoro::Task<IRPickerResult> previewIr(QString path);
 // be read goes on to the import's own check, which says what is wrong with it.
 QCoro::Task<bool> confirmToneModel(QString path);
 
-} // namespace InspectImports
+} // namespace LookImports

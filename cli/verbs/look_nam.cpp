@@ -3,16 +3,16 @@
 #include "cli_session.h"
 #include "cli_words.h"
 
-#include "inspect/inspect_sources.h"
+#include "look_inside/look_sources.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class InspectNamCommand final : public CliCommand
+class NamLookCommand final : public CliCommand
 {
 public:
-    InspectNamCommand(QString path, bool json)
+    NamLookCommand(QString path, bool json)
         : _path(std::move(path))
         , _json(json)
     { }
@@ -27,7 +27,7 @@ public:
 
     QCoro::Task<int> run(CliSession *session) override
     {
-        const NamCardResult result = InspectSources::namCardOfFile(_path);
+        const NamCardResult result = LookSources::namCardOfFile(_path);
         if (!result.card)
             co_return session->fail(CliSession::deviceFailure, u"inspect-nam: "_s + result.error);
         const NamCard &card = *result.card;
@@ -55,9 +55,9 @@ private:
 
 } // namespace
 
-CliParseResult parseInspectNam(const CliVerbWords &words)
+CliParseResult parseNamLook(const CliVerbWords &words)
 {
-    const CliInspectWords taken = takeInspectWords(words);
+    const CliLookWords taken = takeLookWords(words);
     if (!taken.error.isEmpty())
         return CliParseResult::usage(taken.error);
     if (taken.operands.size() != 1)
@@ -67,5 +67,5 @@ CliParseResult parseInspectNam(const CliVerbWords &words)
     if (const QString problem = cliFileProblem(words.verb, path, UserPath::Kind::toneModel);
         !problem.isEmpty())
         return CliParseResult::usage(problem);
-    return CliParseResult::of(std::make_unique<InspectNamCommand>(path, taken.json));
+    return CliParseResult::of(std::make_unique<NamLookCommand>(path, taken.json));
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build/default}
 out=docs/screenshots
-cmake --build "$build" -j2 --target grab_inspect brevane_native
+cmake --build "$build" -j2 --target grab_look_inside brevane_native
 for language in en zh; do
-    QT_QPA_PLATFORM=offscreen "$build/bin/grab_inspect" "$out" "$language"
+    QT_QPA_PLATFORM=offscreen "$build/bin/grab_look_inside" "$out" "$language"
 done

@@ -4,8 +4,8 @@
 #include "cli_session.h"
 #include "cli_words.h"
 
-#include "inspect/inspect_sources.h"
-#include "pages/inspect/ir_plot.h"
+#include "look_inside/look_sources.h"
+#include "pages/look_inside/ir_plot.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -30,10 +30,10 @@ QString formatName(int format)
     }
 }
 
-class InspectIrCommand final : public CliCommand
+class IrLookCommand final : public CliCommand
 {
 public:
-    InspectIrCommand(QString path, bool json, QString plot)
+    IrLookCommand(QString path, bool json, QString plot)
         : _path(std::move(path))
         , _json(json)
         , _plot(std::move(plot))
@@ -50,7 +50,7 @@ public:
 
     QCoro::Task<int> run(CliSession *session) override
     {
-        const InspectSources::IrPreview preview = InspectSources::irPreview(_path);
+        const LookSources::IrPreview preview = LookSources::irPreview(_path);
         if (!preview.ok())
             co_return session->fail(CliSession::deviceFailure, u"inspect-ir: "_s + preview.error);
         if (!_plot.isEmpty()) {
@@ -94,7 +94,7 @@ public:
 
 private:
     // Written whole under a temporary name, then renamed.
-    QString writePlot(const InspectSources::IrPreview &preview) const
+    QString writePlot(const LookSources::IrPreview &preview) const
     {
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             return u"pictures need the graphics library, which did not start"_s;
@@ -112,9 +112,9 @@ private:
 
 } // namespace
 
-CliParseResult parseInspectIr(const CliVerbWords &words)
+CliParseResult parseIrLook(const CliVerbWords &words)
 {
-    const CliInspectWords taken = takeInspectWords(words, {u"--plot"_s});
+    const CliLookWords taken = takeLookWords(words, {u"--plot"_s});
     if (!taken.error.isEmpty())
         return CliParseResult::usage(taken.error);
     if (taken.operands.size() != 1)
@@ -125,5 +125,5 @@ CliParseResult parseInspectIr(const CliVerbWords &words)
         !problem.isEmpty())
         return CliParseResult::usage(problem);
     return CliParseResult::of(
-        std::make_unique<InspectIrCommand>(path, taken.json, taken.values.value(u"--plot"_s)));
+        std::make_unique<IrLookCommand>(path, taken.json, taken.values.value(u"--plot"_s)));
 }

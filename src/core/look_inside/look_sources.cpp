@@ -1,4 +1,4 @@
-#include "inspect_sources.h"
+#include "look_sources.h"
 
 #include "readers/wav_reader.h"
 #include "resource/resFunction.h"
@@ -20,7 +20,7 @@ QString withFile(const QString &path, const QString &reason)
 
 } // namespace
 
-CatalogueResult<ModuleModel> InspectSources::catalogueOf(const QString &portName)
+CatalogueResult<ModuleModel> LookSources::catalogueOf(const QString &portName)
 {
     const DeviceModel *model = DeviceModels::byPortName(portName);
     if (!model || model->catalogueAsset.isEmpty())
@@ -33,7 +33,7 @@ CatalogueResult<ModuleModel> InspectSources::catalogueOf(const QString &portName
     return ModuleModel::fromJson(file.readAll());
 }
 
-PresetChainResult InspectSources::chainOfPayload(const ZkByteList &payload, const QString &portName)
+PresetChainResult LookSources::chainOfPayload(const ZkByteList &payload, const QString &portName)
 {
     const CatalogueResult<ModuleModel> catalogue = catalogueOf(portName);
     // Without a catalogue the chain still shows its module ids.
@@ -41,7 +41,7 @@ PresetChainResult InspectSources::chainOfPayload(const ZkByteList &payload, cons
                                    portName);
 }
 
-PresetChainResult InspectSources::chainOfFile(const QString &path)
+PresetChainResult LookSources::chainOfFile(const QString &path)
 {
     PresetChainResult result;
     const UserPath::UserPathRead read = UserPath::readFile(path, UserPath::Kind::presetFile);
@@ -60,7 +60,7 @@ PresetChainResult InspectSources::chainOfFile(const QString &path)
     return result;
 }
 
-InspectSources::IrPreview InspectSources::irPreview(const QString &path)
+LookSources::IrPreview LookSources::irPreview(const QString &path)
 {
     IrPreview preview;
     preview.path = path;
@@ -77,7 +77,7 @@ InspectSources::IrPreview InspectSources::irPreview(const QString &path)
         refuse(u"the file cannot be read: "_s + read.result.reason, read.result.message);
         return preview;
     }
-    const IrFactsResult facts = IrInspect::readFacts(read.bytes);
+    const IrFactsResult facts = IrLook::readFacts(read.bytes);
     if (!facts.facts) {
         refuse(facts.error, {});
         return preview;
@@ -105,13 +105,13 @@ InspectSources::IrPreview InspectSources::irPreview(const QString &path)
             : preview.picked.refusal;
         return preview;
     }
-    preview.samples = IrInspect::blockSamplesOf(preview.picked.validData.first());
-    preview.response = IrInspect::response(preview.samples);
-    preview.peakDb = IrInspect::peakDb(preview.samples);
+    preview.samples = IrLook::blockSamplesOf(preview.picked.validData.first());
+    preview.response = IrLook::response(preview.samples);
+    preview.peakDb = IrLook::peakDb(preview.samples);
     return preview;
 }
 
-NamCardResult InspectSources::namCardOfFile(const QString &path)
+NamCardResult LookSources::namCardOfFile(const QString &path)
 {
     NamCardResult result;
     const UserPath::UserPathRead read = UserPath::readFile(path, UserPath::Kind::toneModel);

@@ -1,13 +1,13 @@
 // The look-inside views: the chain of one preset, the diff of two chains, and the
 // IR preview from the picked file to the painted picture (beside the library's
 // normaliser on its own). Prints the median and the slowest of each.
-// Run: QT_QPA_PLATFORM=offscreen bench_inspect [--rounds N]
+// Run: QT_QPA_PLATFORM=offscreen bench_look_inside [--rounds N]
 #include "bench_support.h"
 
-#include "inspect/chain_diff.h"
-#include "inspect/inspect_sources.h"
-#include "inspect/preset_chain.h"
-#include "pages/inspect/inspect_dialogs.h"
+#include "look_inside/chain_diff.h"
+#include "look_inside/look_sources.h"
+#include "look_inside/preset_chain.h"
+#include "pages/look_inside/look_dialogs.h"
 #include "readers/byte_order.h"
 #include "utils/import_ir_helper.h"
 #include "widget/root_navigator.h"
@@ -144,7 +144,7 @@ int main(int argc, char *argv[])
     if (const qsizetype at = args.indexOf(u"--rounds"_s); at >= 0 && at + 1 < args.size())
         rounds = std::max(1, args[at + 1].toInt());
 
-    const CatalogueResult<ModuleModel> catalogue = InspectSources::catalogueOf(u"Cinder Deck"_s);
+    const CatalogueResult<ModuleModel> catalogue = LookSources::catalogueOf(u"Cinder Deck"_s);
     if (!catalogue.ok()) {
         std::printf("no catalogue: %s\n", qPrintable(catalogue.error));
         return 1;
@@ -152,7 +152,7 @@ int main(int argc, char *argv[])
     const ZkByteList a = payload(0);
     const ZkByteList b = payload(1);
     print("catalogue parse (once per view)", measure(std::max(1, rounds / 10), [] {
-              (void)InspectSources::catalogueOf(u"Cinder Deck"_s);
+              (void)LookSources::catalogueOf(u"Cinder Deck"_s);
           }));
     print("chain of one preset (10 slots)", measure(rounds, [&] {
               (void)PresetChainReader::read(a, &*catalogue.value, u"Cinder Deck"_s);
@@ -184,7 +184,7 @@ int main(int argc, char *argv[])
          {std::pair("IR preview pick to painted (24-bit mono)", plain),
           std::pair("IR preview pick to painted (16-bit stereo)", wide)}) {
         print(name, measure(previewRounds, [&, path = path] {
-                  const InspectSources::IrPreview preview = InspectSources::irPreview(path);
+                  const LookSources::IrPreview preview = LookSources::irPreview(path);
                   auto *dialog = new ImportPreviewDialog(preview);
                   navigator->push(dialog, DialogFrame::routeOptions(true));
                   IrPlotView *plot = dialog->plot();

@@ -33,7 +33,7 @@ struct IrFactsResult
     QString error; // why the bytes are no WAV file to take apart
 };
 
-namespace IrInspect {
+namespace IrLook {
 
 // The device's block carries this many samples (32-bit words of 24-bit values).
 inline constexpr int blockSamples = WavReader::irBlockSize / 4;
@@ -61,4 +61,4 @@ QList<QPointF> response(const QList<double> &samples);
 // The largest magnitude in dBFS; floorDb for silence.
 double peakDb(const QList<double> &samples);
 
-} // namespace IrInspect
+} // namespace IrLook

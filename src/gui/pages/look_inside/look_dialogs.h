@@ -1,8 +1,8 @@
 #pragma once
 
-#include "inspect/inspect_sources.h"
-#include "inspect/nam_card.h"
-#include "inspect/preset_chain.h"
+#include "look_inside/look_sources.h"
+#include "look_inside/nam_card.h"
+#include "look_inside/preset_chain.h"
 #include "widget/dialog_frame.h"
 
 #include <QPointer>
@@ -59,7 +59,7 @@ class ImportPreviewDialog : public DialogFrame
     Q_OBJECT
 public:
     // The IR preview: the picture, the facts.
-    explicit ImportPreviewDialog(const InspectSources::IrPreview &preview,
+    explicit ImportPreviewDialog(const LookSources::IrPreview &preview,
                                  QWidget *parent = nullptr);
     // The tone model's card.
     ImportPreviewDialog(const QString &fileName, const NamCard &card, QWidget *parent = nullptr);
@@ -87,7 +87,7 @@ private:
 };
 
 // The facts of an IR preview as the dialog lists them, one per line.
-QString irFactsText(const InspectSources::IrPreview &preview);
+QString irFactsText(const LookSources::IrPreview &preview);
 // The card of a tone model, one field per line.
 QString namCardText(const NamCard &card);
 

@@ -1,4 +1,4 @@
-#include "ir_inspect.h"
+#include "ir_look.h"
 
 #include "readers/byte_order.h"
 
@@ -21,13 +21,13 @@ constexpr double fullScale = 8388608.0;
 double toDb(double magnitude)
 {
     if (!(magnitude > 0))
-        return IrInspect::floorDb;
-    return std::max(IrInspect::floorDb, 20.0 * std::log10(magnitude));
+        return IrLook::floorDb;
+    return std::max(IrLook::floorDb, 20.0 * std::log10(magnitude));
 }
 
 } // namespace
 
-IrFactsResult IrInspect::readFacts(const QByteArray &bytes)
+IrFactsResult IrLook::readFacts(const QByteArray &bytes)
 {
     IrFactsResult result;
     if (bytes.size() < firstChunkAt || !bytes.startsWith("RIFF")
@@ -87,7 +87,7 @@ IrFactsResult IrInspect::readFacts(const QByteArray &bytes)
     return result;
 }
 
-QStringList IrInspect::normaliseReasons(const WavHdr &header,
+QStringList IrLook::normaliseReasons(const WavHdr &header,
                                         const std::function<QString(const QString &)> &tr)
 {
     const auto text = [&tr](const QString &english) {
@@ -105,7 +105,7 @@ QStringList IrInspect::normaliseReasons(const WavHdr &header,
     return reasons;
 }
 
-QList<double> IrInspect::blockSamplesOf(const QList<int> &block)
+QList<double> IrLook::blockSamplesOf(const QList<int> &block)
 {
     QList<double> samples;
     samples.reserve(blockSamples);
@@ -114,7 +114,7 @@ QList<double> IrInspect::blockSamplesOf(const QList<int> &block)
     return samples;
 }
 
-QList<double> IrInspect::spectrumDb(const QList<double> &samples)
+QList<double> IrLook::spectrumDb(const QList<double> &samples)
 {
     std::unique_ptr<std::remove_pointer_t<kiss_fftr_cfg>, decltype(&kiss_fftr_free)> config(
         kiss_fftr_alloc(fftSize, 0, nullptr, nullptr), &kiss_fftr_free);
@@ -132,7 +132,7 @@ QList<double> IrInspect::spectrumDb(const QList<double> &samples)
     return db;
 }
 
-QList<QPointF> IrInspect::response(const QList<double> &samples)
+QList<QPointF> IrLook::response(const QList<double> &samples)
 {
     const QList<double> db = spectrumDb(samples);
     QList<QPointF> points;
@@ -144,7 +144,7 @@ QList<QPointF> IrInspect::response(const QList<double> &samples)
     return points;
 }
 
-double IrInspect::peakDb(const QList<double> &samples)
+double IrLook::peakDb(const QList<double> &samples)
 {
     double peak = 0;
     for (const double s : samples)

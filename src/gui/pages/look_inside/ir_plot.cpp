@@ -1,6 +1,6 @@
 #include "ir_plot.h"
 
-#include "inspect/ir_inspect.h"
+#include "look_inside/ir_look.h"
 #include "provider/theme_provider.h"
 #include "resource/localizations.h"
 #include "style/source_font.h"
@@ -80,7 +80,7 @@ void drawPanel(QPainter &p, const QRectF &area)
 void paintWaveform(QPainter &p, const QRectF &area, const QList<double> &samples)
 {
     const qsizetype count = std::max<qsizetype>(samples.size(), 1);
-    const double ms = 1000.0 * double(count) / IrInspect::sampleRate;
+    const double ms = 1000.0 * double(count) / IrLook::sampleRate;
     drawTitle(p, area, tr(u"Waveform"),
               tr(u"%1 samples, %2 ms").arg(samples.size()).arg(ms, 0, 'f', 1));
     drawPanel(p, area);
@@ -172,7 +172,7 @@ QList<IrPlot::Tick> IrPlot::frequencyTicks()
     for (double decade = 10; decade <= 10000; decade *= 10) {
         for (int m = 1; m <= 9; ++m) {
             const double hz = decade * m;
-            if (hz < IrInspect::lowestHz || hz > IrInspect::highestHz)
+            if (hz < IrLook::lowestHz || hz > IrLook::highestHz)
                 continue;
             const bool labelled = m == 1 || m == 2 || m == 5;
             ticks.append({hz, labelled ? hzLabel(hz) : QString()});
@@ -183,7 +183,7 @@ QList<IrPlot::Tick> IrPlot::frequencyTicks()
 
 std::pair<double, double> IrPlot::dbRange(const QList<QPointF> &response)
 {
-    double peak = IrInspect::floorDb;
+    double peak = IrLook::floorDb;
     for (const QPointF &point : response)
         peak = std::max(peak, point.y());
     const double top = std::max(-50.0, std::ceil(peak / 10.0) * 10.0);
@@ -192,9 +192,9 @@ std::pair<double, double> IrPlot::dbRange(const QList<QPointF> &response)
 
 double IrPlot::xOfHz(double hz, double left, double width)
 {
-    const double low = std::log10(IrInspect::lowestHz);
-    const double high = std::log10(IrInspect::highestHz);
-    return left + width * (std::log10(std::max(hz, IrInspect::lowestHz)) - low) / (high - low);
+    const double low = std::log10(IrLook::lowestHz);
+    const double high = std::log10(IrLook::highestHz);
+    return left + width * (std::log10(std::max(hz, IrLook::lowestHz)) - low) / (high - low);
 }
 
 void IrPlot::paint(QPainter &painter, const QRectF &rect, const QList<double> &samples,
