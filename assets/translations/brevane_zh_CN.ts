@@ -1445,6 +1445,22 @@
         <translation>详情</translation>
     </message>
     <message>
+        <source>Uses a user IR</source>
+        <translation>使用用户 IR</translation>
+    </message>
+    <message>
+        <source>Uses a sound clone</source>
+        <translation>使用声音克隆</translation>
+    </message>
+    <message>
+        <source>User IR</source>
+        <translation>用户 IR</translation>
+    </message>
+    <message>
+        <source>Clone</source>
+        <translation>克隆</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

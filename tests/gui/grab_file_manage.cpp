@@ -15,6 +15,7 @@
 #include "pages/file_manage/file_manage_list_item_widget.h"
 #include "pages/file_manage/file_manage_list_widget.h"
 #include "pages/file_manage/file_manage_page.h"
+#include "pages/file_manage/file_manage_transfers.h"
 #include "pages/home/file_guide_item.h"
 #include "pages/home/home_page.h"
 #include "pages/import_select_dialog/import_progress_dialog.h"
@@ -51,18 +52,26 @@ using Grab::waitFor;
 namespace {
 
 // The window with its open menu drawn where it stands: a menu is a window of its own.
-bool saveWithMenu(QWidget *frame, QMenu *menu, const QString &folder, const QString &name)
+// The frame with a picture of its own (a menu, what a drag carries) drawn over
+// it at a point of the frame.
+bool saveWithPicture(QWidget *frame, const QPixmap &over, QPoint at, const QString &folder,
+                     const QString &name)
 {
     settle(120);
     QPixmap picture = frame->grab();
     {
         QPainter painter(&picture);
-        painter.drawPixmap(frame->mapFromGlobal(menu->pos()), menu->grab());
+        painter.drawPixmap(at, over);
     }
     const QString path = QDir(folder).filePath(name);
     const bool ok = picture.save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
     return ok;
+}
+
+bool saveWithMenu(QWidget *frame, QMenu *menu, const QString &folder, const QString &name)
+{
+    return saveWithPicture(frame, menu->grab(), frame->mapFromGlobal(menu->pos()), folder, name);
 }
 
 // Sends a drag of the files over the point of the list's viewport, without a drop.
@@ -147,6 +156,22 @@ bool grabAids(MyApp &frame, FileManagePage *page, DeviceDataProvider *data, cons
     dragOver(list, {files.filePath(u"a.prst"_s), files.filePath(u"b.prst"_s)}, QPoint(40, 60));
     ok &= save(&frame, folder, name(u"file_manage_drag_over_list"_s));
     leaveDrag(list);
+
+    // Presets known to use a user IR, a sound clone or both; two of them on
+    // their way out to a folder, the drag's picture under the pointer.
+    data->notePresetUses({0, 2, 7}, {{true, false}, {false, true}, {true, true}});
+    data->onCheck(FileManageEnum::presetManage, true, 0, false, -1);
+    data->onCheck(FileManageEnum::presetManage, true, 2, false, -1);
+    FileManageListItemWidget *pressed = list->row(2);
+    const QPoint pointer =
+        pressed->mapTo(&frame, pressed->barRect().center()) + QPoint(120, 70);
+    ok &= saveWithPicture(
+        &frame,
+        FileManageActions::dragPicture(ZkLocalizations::tr(u"%1 presets").arg(2),
+                                       frame.devicePixelRatioF()),
+        pointer, folder, name(u"file_manage_uses_and_drag_out"_s));
+    data->clearSelectList();
+    list->rebuild();
 
     // What an export could not do, with "Retry failed".
     const QString reason = ZkLocalizations::tr(u"The device did not send the preset in time");

@@ -9,11 +9,13 @@
 #include "pages/file_manage/file_manage_list_item_widget.h"
 #include "pages/file_manage/file_manage_list_widget.h"
 #include "pages/file_manage/file_manage_page.h"
+#include "pages/file_manage/preset_drag_data.h"
 #include "pages/home/file_guide_item.h"
 #include "pages/import_select_dialog/import_select_dialog.h"
 #include "pages/look_inside/chain_panel.h"
 #include "pages/look_inside/look_dialogs.h"
 #include "resource/localizations.h"
+#include "runtime/durations.h"
 #include "runtime/user_path.h"
 #include "scripted_ui_host.h"
 #include "style/app_style.h"
@@ -31,6 +33,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QDrag>
 #include <QEnterEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -261,6 +264,54 @@ private:
             QApplication::sendEvent(target, &dropped);
         }
         return move.isAccepted();
+    }
+
+    // Presses the row, moves the pointer past the drag distance with the button
+    // held and lets go: a drag when the row starts one, else a click.
+    void pressAndMoveRow(int position)
+    {
+        FileManageListItemWidget *item = row(position);
+        QVERIFY(item);
+        list()->ensureWidgetVisible(item);
+        const QPoint start = item->barRect().center();
+        QTest::mousePress(item, Qt::LeftButton, {}, start);
+        const QPoint end = start + QPoint(QApplication::startDragDistance() + 8, 4);
+        QMouseEvent move(QEvent::MouseMove, end, item->mapToGlobal(end), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(item, &move);
+        QTest::mouseRelease(item, Qt::LeftButton, {}, end);
+    }
+
+    // Stands in for a file manager: takes the drag's files, as a drop into the
+    // folder does, and copies them there. The drags seen and the names taken.
+    struct DropTarget
+    {
+        int drags = 0;
+        bool ownData = false;
+        QStringList copied;
+        QPixmap picture;
+    };
+    void dropDragsInto(const QString &folder, DropTarget &target, bool drop = true)
+    {
+        _page->setDragRunner([folder, &target, drop](QDrag *drag) {
+            ++target.drags;
+            target.ownData = PresetDragData::isOwn(drag->mimeData());
+            target.picture = drag->pixmap();
+            if (!drop)
+                return Qt::IgnoreAction;
+            for (const QUrl &url : drag->mimeData()->urls()) {
+                const QFileInfo file(url.toLocalFile());
+                if (QFile::copy(file.filePath(), QDir(folder).filePath(file.fileName())))
+                    target.copied << file.fileName();
+            }
+            return Qt::CopyAction;
+        });
+    }
+
+    static QByteArray bytesOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QPoint rowPoint(int position) const
@@ -1515,13 +1566,13 @@ private Q_SLOTS:
         QFETCH(bool, fromMenu);
         clickRow(1);
         if (fromMenu) {
-            QMenu *menu = openMenuOn(6);
+            QMenu *menu = openMenuOn(52);
             QVERIFY(menu);
             QAction *details = menu->findChild<QAction *>(u"detailsAction"_s);
             QVERIFY(details);
             details->trigger();
         } else {
-            FileManageListItemWidget *item = row(6);
+            FileManageListItemWidget *item = row(52);
             QTest::mouseClick(item, Qt::LeftButton, {}, item->barRect().center());
             QTest::mouseDClick(item, Qt::LeftButton, {}, item->barRect().center());
         }
@@ -1531,10 +1582,12 @@ private Q_SLOTS:
             shown = route ? qobject_cast<ChainDialog *>(route->content()) : nullptr;
             return shown != nullptr;
         }));
-        QVERIFY2(shown->panel()->heading().contains(row(6)->name()),
+        QVERIFY2(shown->panel()->heading().contains(row(52)->name()),
                  qPrintable(shown->panel()->heading()));
-        QCOMPARE(selection(), QList<int> {6});
+        QCOMPARE(selection(), QList<int> {52});
         QVERIFY(_host->inputTitles.isEmpty()); // nothing renamed
+        // Its bytes have passed through: the row now shows that it uses a clone.
+        QCOMPARE(row(52)->useTags(), QStringList {u"Clone"_s});
     }
 
     void contextMenuOffersWhatApplies_data()
@@ -2051,6 +2104,187 @@ private Q_SLOTS:
         QDragEnterEvent remoteEnter(rowPoint(2), Qt::CopyAction, &remote, Qt::LeftButton, {});
         QApplication::sendEvent(list()->viewport(), &remoteEnter);
         QVERIFY(!remoteEnter.isAccepted());
+    }
+
+    // ---- presets dragged out as files ---------------------------------------------------
+
+    void dragOutWritesPresetsWhereTheyAreDropped_data()
+    {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<int>("pressed");
+        QTest::addColumn<QList<int>>("dragged");
+        QTest::newRow("the selection, from one of its rows") << QList<int> {3, 0} << 3
+                                                             << QList<int> {0, 3};
+        QTest::newRow("a row outside the selection, alone") << QList<int> {0} << 5
+                                                            << QList<int> {5};
+        QTest::newRow("a row with nothing selected") << QList<int>() << 4 << QList<int> {4};
+    }
+
+    void dragOutWritesPresetsWhereTheyAreDropped()
+    {
+        QFETCH(QList<int>, clicks);
+        QFETCH(int, pressed);
+        QFETCH(QList<int>, dragged);
+        QTemporaryDir desktop, exported;
+        QVERIFY(desktop.isValid() && exported.isValid());
+        const QStringList expected = exportThroughThePage(dragged, exported.path());
+        QCOMPARE(expected.size(), dragged.size());
+        _host->toasts.clear();
+        const int requestsBefore = _sim.requestCount(DeviceCommand::presetTransfer);
+        for (const int position : std::as_const(clicks))
+            clickRow(position);
+        const QList<int> selectedBefore = selection();
+
+        DropTarget target;
+        dropDragsInto(desktop.path(), target);
+        pressAndMoveRow(pressed);
+        QCOMPARE(target.drags, 1);
+        QVERIFY(target.ownData);
+        QVERIFY(!target.picture.isNull());
+        // Each preset lands as the file the export writes, named and filled alike.
+        QStringList names;
+        for (const QString &path : expected)
+            names << QFileInfo(path).fileName();
+        QCOMPARE(target.copied, names);
+        for (const QString &path : expected)
+            QCOMPARE(bytesOf(QDir(desktop.path()).filePath(QFileInfo(path).fileName())),
+                     bytesOf(path));
+        QCOMPARE(_sim.requestCount(DeviceCommand::presetTransfer) - requestsBefore,
+                 int(dragged.size()));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts, (QList<QPair<QString, ToastMessageType>> {
+                                    {u"Export success"_s, ToastMessageType::success}}));
+        QCOMPARE(_host->prompts.size(), 0);
+        QCOMPARE(_host->busyOverlaysOpen, 0);
+        // The press that became a drag is no click: the selection is as it was.
+        QCOMPARE(selection(), selectedBefore);
+    }
+
+    void dragOutOfPresetsThatUseAnIrOrACloneWarnsAfterTheDrop()
+    {
+        QTemporaryDir desktop;
+        QVERIFY(desktop.isValid());
+        // F02 uses a user IR, F03 a clone: no question can be asked while the
+        // pointer drags, so both go without them and the warnings follow.
+        clickRow(51);
+        clickRow(52);
+        DropTarget target;
+        dropDragsInto(desktop.path(), target);
+        pressAndMoveRow(51);
+        QCOMPARE(target.copied.size(), 2);
+        QVERIFY(waitUntil([&] { return _host->toasts.size() >= 3; }));
+        QCOMPARE(_host->prompts.size(), 0);
+        QCOMPARE(_host->toasts.at(0), qMakePair(u"Export success"_s, ToastMessageType::success));
+        QCOMPARE(_host->toasts.at(1), qMakePair(QString::fromUtf16(PresetUtils::exportIrWarning),
+                                                ToastMessageType::warning));
+        QCOMPARE(_host->toasts.at(2),
+                 qMakePair(QString::fromUtf16(PresetUtils::exportCloneWarning),
+                           ToastMessageType::warning));
+    }
+
+    void dragOutLetGoNowhereEndsQuietly()
+    {
+        QTemporaryDir desktop;
+        QVERIFY(desktop.isValid());
+        DropTarget target;
+        dropDragsInto(desktop.path(), target, false);
+        clickRow(1);
+        pressAndMoveRow(1);
+        QCOMPARE(target.drags, 1);
+        // The export that began with the drag still ends, behind the busy overlay.
+        QVERIFY(waitUntil([&] { return _host->busyOverlaysShown > 0 && _host->busyOverlaysOpen == 0; }));
+        QVERIFY(flushBus());
+        QCOMPARE(_host->toasts.size(), 0);
+        QCOMPARE(_host->failureLists.size(), 0);
+        QCOMPARE(QDir(desktop.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void dragOutThatTheDeviceDoesNotAnswerListsTheFailures()
+    {
+        QTemporaryDir desktop;
+        QVERIFY(desktop.isValid());
+        Durations::Override durations;
+        durations->waitTick = std::chrono::milliseconds(5);
+        _sim.loseRequest(DeviceCommand::presetTransfer, 1);
+        DropTarget target;
+        dropDragsInto(desktop.path(), target);
+        clickRow(0);
+        clickRow(3);
+        pressAndMoveRow(0);
+        QCOMPARE(target.copied, QStringList());
+        QVERIFY(waitUntil([&] { return _host->failureLists.size() == 1; }));
+        QCOMPARE(_host->toasts.first(),
+                 qMakePair(u"Exported 0 presets; 2 could not be exported"_s,
+                           ToastMessageType::warning));
+        // Where the files were to go is the drop target's: no retry is offered.
+        QVERIFY(!_host->failureLists.first().canRetry);
+        QCOMPARE(_host->failureLists.first().failed.size(), 2);
+    }
+
+    void slotRowsAndOwnDragsStartOrTakeNoDragOut()
+    {
+        QTemporaryDir desktop;
+        QVERIFY(desktop.isValid());
+        DropTarget target;
+        dropDragsInto(desktop.path(), target);
+        // Presets dragged out never come back in: the list does not even ask
+        // for their files (which would wait for an export that never began).
+        Durations::Override durations;
+        durations->waitTick = std::chrono::milliseconds(5);
+        auto run = std::make_shared<PresetDragExport>(QList<int> {0}, desktop.path());
+        PresetDragData own(run);
+        QDragEnterEvent enter(rowPoint(2), Qt::CopyAction, &own, Qt::LeftButton, {});
+        QApplication::sendEvent(list()->viewport(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QVERIFY(!run->isFinished());
+        // On a slot tab a pressed and moved row is a click that selects it.
+        openOn(FileManageEnum::irManage);
+        pressAndMoveRow(2);
+        QCOMPARE(target.drags, 0);
+        QCOMPARE(selection(), QList<int> {2});
+    }
+
+    // ---- what presets are known to use --------------------------------------------------
+
+    void presetsKnownToUseAnIrOrACloneCarryAMark()
+    {
+        // Nothing is known before a preset's bytes have passed through.
+        for (const int position : {0, 51, 52})
+            QCOMPARE(row(position)->useTags(), QStringList());
+        QTemporaryDir folder, desktop;
+        QVERIFY(folder.isValid() && desktop.isValid());
+        // An export makes it known (the warnings' "OK" keeps them in).
+        for (int i = 0; i < 2; ++i)
+            _host->promptAnswers.enqueue(ScriptedUiHost::PromptAnswer::confirm);
+        const QStringList files = exportThroughThePage({0, 51, 52}, folder.path());
+        QCOMPARE(files.size(), 3);
+        QCOMPARE(row(0)->useTags(), QStringList());
+        QCOMPARE(row(51)->useTags(), QStringList {u"User IR"_s});
+        QCOMPARE(row(52)->useTags(), QStringList {u"Clone"_s});
+        QCOMPARE(row(51)->toolTip(), u"Uses a user IR"_s);
+        QCOMPARE(row(52)->toolTip(), u"Uses a sound clone"_s);
+        QAccessibleInterface *readable = QAccessible::queryAccessibleInterface(row(51));
+        QVERIFY(readable);
+        QCOMPARE(readable->text(QAccessible::Description), u"Uses a user IR"_s);
+
+        // An import carries it to the preset's new place...
+        _host->toasts.clear();
+        _host->promptAnswers.enqueue(ScriptedUiHost::PromptAnswer::confirm);
+        QVERIFY(dragFiles({files.at(1)}, rowPoint(4), true));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
+        QVERIFY(waitUntil([&] { return row(4)->useTags() == QStringList {u"User IR"_s}; }));
+
+        // ...and a reset forgets it: the factory content is not known yet.
+        _host->toasts.clear();
+        QVERIFY(waitUntil([&] { return selection().isEmpty(); }));
+        clickRow(4);
+        _host->promptAnswers.enqueue(ScriptedUiHost::PromptAnswer::confirm);
+        QVERIFY(clickButton(Action::reset));
+        QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
+        QCOMPARE(row(4)->useTags(), QStringList());
+        QCOMPARE(row(4)->toolTip(), QString());
+        QCOMPARE(row(51)->useTags(), QStringList {u"User IR"_s});
     }
 
     // ---- what a screen reader reads

@@ -140,6 +140,7 @@ void DeviceDataProvider::clearData()
 {
     _selectSet.clear();
     _presetList.clear();
+    _presetUses.clear();
     _soundCloneList.clear();
     _irList.clear();
     _allChecked = false;
@@ -298,6 +299,8 @@ void DeviceDataProvider::_setFactoryResetting(bool resetting)
     if (_factoryResetting == resetting)
         return;
     _factoryResetting = resetting;
+    if (resetting)
+        _presetUses.clear(); // every preset goes back to its factory content
     Q_EMIT factoryResettingChanged(resetting);
 }
 
@@ -526,6 +529,28 @@ void DeviceDataProvider::deleteSC(const QList<int> &fxids, const QList<int> &pos
     Q_EMIT changed();
 }
 
+std::optional<PresetUse> DeviceDataProvider::presetUse(int position) const
+{
+    const auto found = _presetUses.constFind(position);
+    if (found == _presetUses.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void DeviceDataProvider::notePresetUses(const QList<int> &positions, const QList<PresetUse> &uses)
+{
+    bool learnt = false;
+    for (qsizetype i = 0; i < positions.size() && i < uses.size(); ++i) {
+        const auto found = _presetUses.constFind(positions.at(i));
+        if (found != _presetUses.cend() && *found == uses.at(i))
+            continue;
+        _presetUses.insert(positions.at(i), uses.at(i));
+        learnt = true;
+    }
+    if (learnt)
+        Q_EMIT changed();
+}
+
 std::optional<int> DeviceDataProvider::factorySource(int position) const
 {
     const DeviceModel *model = _deviceManager->currentModel();
@@ -539,6 +564,8 @@ std::optional<int> DeviceDataProvider::factorySource(int position) const
 void DeviceDataProvider::singlePresetReset(int position)
 {
     const DeviceModel *model = _deviceManager->currentModel();
+    // The factory content is unknown until it is read.
+    _presetUses.remove(position);
     if (const std::optional<int> source = factorySource(position))
         _presetList[position].name = _presetList[*source].name;
     else

@@ -10,6 +10,7 @@
 #include "usb_tools/ZkMIDIMessage.h"
 #include "usb_tools/device_commands.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -77,6 +78,10 @@ public:
     // True from the device's first factory-reset notice until the reset ends
     // (its next notice, or the device going away).
     bool factoryResetting() const { return _factoryResetting; }
+    // What the preset at position is known to use; none until its payload has
+    // passed through the program on this connection (an export, the details, a
+    // backup, an import, a restore).
+    std::optional<PresetUse> presetUse(int position) const;
     // Commands the library is told not to filter.
     const QList<int> &noFilterArray() const { return _noFilterArray; }
     // Preset payloads received since the last export request, in arrival order.
@@ -117,6 +122,9 @@ public:
     // An IR slot back to an entry it showed before (a failed import).
     void setIrSlot(int slot, const UserIR &entry);
     void setCloneSlotUsed(int slot, const QString &name);
+    // What the presets at the positions use, learnt from their payloads; one
+    // announcement when anything changed.
+    void notePresetUses(const QList<int> &positions, const QList<PresetUse> &uses);
 
     // ---- single-item operations: the local entry changes at once, then the request goes out
     // Mind the argument order: renameIR(fxid, slot, ...) but renameSoundclone(slot, fxid, ...).
@@ -174,6 +182,9 @@ private:
     ZkDeviceManager *_deviceManager;
     GlobalModel _globalModel;
     QList<int> _selectSet;
+    // Kept across list reads: a rename or a re-read leaves what a preset uses as
+    // it was; a reset, a factory reset and a new connection forget it.
+    QHash<int, PresetUse> _presetUses;
     QList<PresetListItem> _presetList;
     QList<SoundClone> _soundCloneList;
     QList<UserIR> _irList;

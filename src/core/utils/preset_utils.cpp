@@ -214,6 +214,23 @@ WriteOutcome writePresetFiles(const ExportJob &job)
     return outcome;
 }
 
+// Tells the device data what the presets whose payloads passed through use,
+// once the model's catalogue is there to tell (without it every preset would
+// seem to use nothing).
+void notePresetUses(DeviceDataProvider &provider, const QList<int> &positions,
+                    const QList<ZkByteList> &payloads)
+{
+    const ModuleProvider *modules = ModuleProvider::current();
+    if (!modules || !modules->moduleModel)
+        return;
+    QList<PresetUse> uses;
+    uses.reserve(payloads.size());
+    for (const ZkByteList &payload : payloads)
+        uses.append({PresetUtils::checkPresetIsContainUserIR(payload),
+                     PresetUtils::checkPresetIsContainSoundClone(payload)});
+    provider.notePresetUses(positions, uses);
+}
+
 // ---- import
 
 // A picked file, whole; an empty list and the reason when it cannot be read.
@@ -330,6 +347,8 @@ QCoro::Task<QList<ZkByteList>> PresetUtils::fetchPresets(QList<int> positions)
                       + QString::number(positions.size()) + u" presets arrived"_s);
         co_return {};
     }
+    if (provider)
+        notePresetUses(*provider, positions, payloads);
     co_return payloads;
 }
 
@@ -558,6 +577,7 @@ QCoro::Task<bool> PresetUtils::sendPresets(QList<ZkByteList> payloads, QList<int
         co_return false;
     for (int i = 0; i < names.size(); ++i)
         provider->setPresetName(locations.at(i), names.at(i));
+    notePresetUses(*provider, locations, payloads);
     co_return true;
 }
 

@@ -22,6 +22,16 @@ QFont rowFont()
     return font;
 }
 
+QFont tagFont()
+{
+    static const QFont font = AppStyle::sourceFont(11);
+    return font;
+}
+
+constexpr int tagHeight = 18;
+constexpr int tagPadding = 6;
+constexpr int tagGap = 6;
+
 // Numbers take the width of the widest label, so that the names line up.
 int numberWidth()
 {
@@ -83,16 +93,26 @@ FileManageListItemWidget::FileManageListItemWidget(int position, CheckAction onC
 }
 
 void FileManageListItemWidget::setData(const QString &number, const QString &name, bool selected,
-                                       bool showCheckBox, bool emptySlot)
+                                       bool showCheckBox, bool emptySlot, PresetUse use)
 {
     const bool changed = number != _number || name != _name || selected != _selected
-        || showCheckBox != _showCheckBox || emptySlot != _emptySlot;
+        || showCheckBox != _showCheckBox || emptySlot != _emptySlot || use != _use;
     if (!changed)
         return;
     _number = number;
     _name = name;
     _selected = selected;
     _emptySlot = emptySlot;
+    if (use != _use) {
+        _use = use;
+        QStringList uses;
+        if (use.userIr)
+            uses << ZkLocalizations::tr(u"Uses a user IR");
+        if (use.soundClone)
+            uses << ZkLocalizations::tr(u"Uses a sound clone");
+        setToolTip(uses.join(u'\n'));
+        setAccessibleDescription(uses.join(u", "_s));
+    }
     setAccessibleName(number + u' ' + shownName());
     if (showCheckBox != _showCheckBox) {
         _showCheckBox = showCheckBox;
@@ -105,6 +125,16 @@ void FileManageListItemWidget::setData(const QString &number, const QString &nam
 QString FileManageListItemWidget::shownName() const
 {
     return _emptySlot ? ZkLocalizations::tr(u"(empty)") : _name;
+}
+
+QStringList FileManageListItemWidget::useTags() const
+{
+    QStringList tags;
+    if (_use.userIr)
+        tags << ZkLocalizations::tr(u"User IR");
+    if (_use.soundClone)
+        tags << ZkLocalizations::tr(u"Clone");
+    return tags;
 }
 
 void FileManageListItemWidget::setCurrent(bool current)
@@ -217,13 +247,36 @@ void FileManageListItemWidget::paintEvent(QPaintEvent *)
     const QRect numberArea(bar.left() + textMargin, bar.top(), numberWidth(), bar.height());
     painter.drawText(numberArea, Qt::AlignLeft | Qt::AlignVCenter, _number);
     const int nameLeft = numberArea.right() + 1 + numberGap;
-    const QRect nameArea(nameLeft, bar.top(), std::max(bar.right() - textMargin - nameLeft, 0),
-                         bar.height());
+    const int nameRight = _use.any() ? _paintTags(painter, bar) - tagGap : bar.right() - textMargin;
+    painter.setFont(rowFont());
+    painter.setPen(AppStyle::textPrimary());
+    const QRect nameArea(nameLeft, bar.top(), std::max(nameRight - nameLeft, 0), bar.height());
     if (_emptySlot)
         painter.setPen(AppStyle::grey());
     const QString shown =
         QFontMetrics(rowFont()).elidedText(shownName(), Qt::ElideRight, nameArea.width());
     painter.drawText(nameArea, Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+int FileManageListItemWidget::_paintTags(QPainter &painter, const QRect &bar) const
+{
+    painter.setFont(tagFont());
+    const QFontMetrics metrics(tagFont());
+    const QStringList tags = useTags();
+    int right = bar.right() - textMargin;
+    // Right to left, so the first tag reads first.
+    for (auto tag = tags.crbegin(); tag != tags.crend(); ++tag) {
+        const int width = metrics.horizontalAdvance(*tag) + 2 * tagPadding;
+        const QRectF box(right - width + 1, bar.center().y() - tagHeight / 2.0 + 0.5, width,
+                         tagHeight);
+        painter.setPen(QPen(AppStyle::textSecondary(), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), tagHeight / 2.0,
+                                tagHeight / 2.0);
+        painter.drawText(box, Qt::AlignCenter, *tag);
+        right -= width + tagGap;
+    }
+    return right + tagGap;
 }
 
 void FileManageListItemWidget::enterEvent(QEnterEvent *event)
@@ -241,6 +294,7 @@ void FileManageListItemWidget::leaveEvent(QEvent *event)
 void FileManageListItemWidget::mousePressEvent(QMouseEvent *event)
 {
     _pressed = event->button() == Qt::LeftButton;
+    _pressPoint = event->position().toPoint();
     event->accept();
     if (event->button() == Qt::RightButton && _onContextMenu)
         _onContextMenu(_position, event->globalPosition().toPoint());
@@ -253,6 +307,18 @@ void FileManageListItemWidget::mouseDoubleClickEvent(QMouseEvent *event)
     event->accept();
     if (event->button() == Qt::LeftButton && _onDoubleClick)
         _onDoubleClick(_position, event->globalPosition().toPoint());
+}
+
+void FileManageListItemWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (!_pressed || !event->buttons().testFlag(Qt::LeftButton) || !_onDrag)
+        return;
+    if ((event->position().toPoint() - _pressPoint).manhattanLength()
+        < QApplication::startDragDistance())
+        return;
+    if (_onDrag(_position))
+        _pressed = false;
 }
 
 void FileManageListItemWidget::mouseReleaseEvent(QMouseEvent *event)

@@ -2,6 +2,7 @@
 
 #include "file_manage_list_item_widget.h"
 #include "file_manage_rules.h"
+#include "preset_drag_data.h"
 #include "provider/device_data_provider.h"
 #include "style/app_style.h"
 #include "usb_tools/ZkDeviceManager.h"
@@ -59,6 +60,12 @@ QStringList localFiles(const QMimeData *mime)
         paths << url.toLocalFile();
     }
     return paths;
+}
+
+// A drag this program started (presets on their way out).
+bool startedHere(const QDropEvent *event)
+{
+    return event->source() || PresetDragData::isOwn(event->mimeData());
 }
 
 bool isShiftKey(int key)
@@ -135,12 +142,16 @@ void FileManageListWidget::rebuild()
 {
     QStringList names;
     QList<bool> empty;
+    QList<PresetUse> uses;
     if (_data) {
         switch (_tab) {
         case FileManageEnum::presetManage:
             names.reserve(_data->presetList().size());
-            for (const auto &item : std::as_const(_data->presetList()))
+            uses.reserve(_data->presetList().size());
+            for (const auto &item : std::as_const(_data->presetList())) {
                 names.append(item.name);
+                uses.append(_data->presetUse(int(uses.size())).value_or(PresetUse()));
+            }
             break;
         case FileManageEnum::soundCloneManage:
             for (const auto &item : std::as_const(_data->soundCloneList())) {
@@ -173,6 +184,7 @@ void FileManageListWidget::rebuild()
             setCurrentPosition(position);
             Q_EMIT rowDoubleClicked(position);
         });
+        row->setDragAction([this](int position) { return _dragOut(position); });
         row->setContextMenuAction([this](int position, QPoint globalPosition) {
             setFocus(Qt::MouseFocusReason);
             setCurrentPosition(position);
@@ -182,7 +194,7 @@ void FileManageListWidget::rebuild()
     }
     for (int i = 0; i < count; ++i)
         _rows.at(i)->setData(FileManageRules::rowNumber(_tab, i), names.at(i), selected.contains(i),
-                             showCheckBox, empty.value(i));
+                             showCheckBox, empty.value(i), uses.value(i));
 
     QList<int> shown;
     shown.reserve(count);
@@ -293,10 +305,28 @@ void FileManageListWidget::_showDrop(int rowPosition, bool whole)
         _dropFrame->raise();
 }
 
+bool FileManageListWidget::_dragOut(int position)
+{
+    if (_tab != FileManageEnum::presetManage || !_data)
+        return false;
+    QList<int> positions;
+    if (_data->selectSet().contains(position)) {
+        positions = _data->selectSet();
+        std::sort(positions.begin(), positions.end());
+    } else {
+        positions = {position};
+    }
+    Q_EMIT dragOutRequested(positions);
+    return true;
+}
+
 void FileManageListWidget::dragEnterEvent(QDragEnterEvent *event)
 {
-    // Every drag of files is taken, so that a wrong one can be told where it goes.
-    if (localFiles(event->mimeData()).isEmpty()) {
+    // Presets dragged out of this program never come back in as files: their
+    // files are only written while the drag goes on. Every other drag of files
+    // is taken, so that a wrong one can be told where it goes.
+    if (startedHere(event)
+        || localFiles(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
     }
@@ -306,6 +336,10 @@ void FileManageListWidget::dragEnterEvent(QDragEnterEvent *event)
 
 void FileManageListWidget::dragMoveEvent(QDragMoveEvent *event)
 {
+    if (startedHere(event)) {
+        event->ignore();
+        return;
+    }
     const QStringList paths = localFiles(event->mimeData());
     if (paths.isEmpty()) {
         event->ignore();
@@ -335,6 +369,10 @@ void FileManageListWidget::dragLeaveEvent(QDragLeaveEvent *event)
 
 void FileManageListWidget::dropEvent(QDropEvent *event)
 {
+    if (startedHere(event)) {
+        event->ignore();
+        return;
+    }
     const QStringList paths = localFiles(event->mimeData());
     FileManageListItemWidget *over = rowAt(event->position().toPoint());
     _showDrop(-1, false);

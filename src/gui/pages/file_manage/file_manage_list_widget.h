@@ -21,7 +21,9 @@ class ZkDeviceManager;
 // keyboard range started, Space ticks the current row, Escape clears the
 // selection, and F2, Delete and the menu key ask the page to act. A filter
 // shows only the rows whose label or name holds its text; the selection keeps
-// the rows it hides.
+// the rows it hides. A preset row pressed and moved asks the page to drag
+// presets out: the selection when the row is part of it, else that row alone.
+// Drags the program started itself are not taken back.
 //
 // Rows are kept and refreshed in place, and surplus rows are hidden rather
 // than destroyed, so a change of the device data costs no widget churn.
@@ -76,6 +78,9 @@ Q_SIGNALS:
     void contextMenuRequested(int position, QPoint globalPosition);
     // Local files dropped on the list, over the row at position (-1: none).
     void filesDropped(const QStringList &paths, int position);
+    // Presets pressed and moved out of their rows, ascending; a slot connected
+    // here runs the drag before it returns.
+    void dragOutRequested(const QList<int> &positions);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -91,6 +96,7 @@ protected:
 private:
     void _enterTab();
     void _onCheck(int position, bool value, Qt::KeyboardModifiers modifiers);
+    bool _dragOut(int position);
     bool _shiftHeld(Qt::KeyboardModifiers modifiers) const;
     void _layoutRows();
     bool _matchesFilter(int position) const;

@@ -9,6 +9,7 @@
 #include "file_manage_list_item_widget.h"
 #include "file_manage_list_widget.h"
 #include "file_manage_transfers.h"
+#include "preset_drag_data.h"
 #include "pages/home/file_guide_item.h"
 #include "pages/import_select_dialog/import_select_dialog.h"
 #include "provider/device_data_provider.h"
@@ -23,6 +24,7 @@
 #include "widget/root_navigator.h"
 #include "widget/st_text.h"
 
+#include <QDrag>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -116,6 +118,8 @@ FileManagePage::FileManagePage(DeviceDataProvider *data, ModuleProvider *modules
     connect(_list, &FileManageListWidget::contextMenuRequested, this,
             &FileManagePage::_openContextMenu);
     connect(_list, &FileManageListWidget::filesDropped, this, &FileManagePage::dropFiles);
+    connect(_list, &FileManageListWidget::dragOutRequested, this,
+            &FileManagePage::dragPresetsOut);
     connect(_controlPad, &FileManageControlPad::rebuilt, this, &FileManagePage::_orderFocus);
     _orderFocus();
 
@@ -383,4 +387,26 @@ void FileManagePage::dropFiles(const QStringList &paths, int position)
     case Drop::refused:
         break;
     }
+}
+
+void FileManagePage::dragPresetsOut(const QList<int> &positions)
+{
+    if (positions.isEmpty())
+        return;
+    const QString folder = PresetDragExport::newStagingFolder();
+    if (folder.isEmpty()) {
+        ExString::showWarningToast(ZkLocalizations::tr(u"Export fail"));
+        return;
+    }
+    auto run = std::make_shared<PresetDragExport>(positions, folder);
+    auto *drag = new QDrag(_list);
+    drag->setMimeData(new PresetDragData(run));
+    const QString title = positions.size() == 1
+        ? FileManageActions::presetTitle(positions.first())
+        : ZkLocalizations::tr(u"%1 presets").arg(positions.size());
+    drag->setPixmap(FileManageActions::dragPicture(title, devicePixelRatioF()));
+    run->start();
+    const Qt::DropAction action =
+        _dragRunner ? _dragRunner(drag) : drag->exec(Qt::CopyAction, Qt::CopyAction);
+    FileManageActions::afterDragOut(run, action != Qt::IgnoreAction);
 }

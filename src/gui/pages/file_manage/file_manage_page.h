@@ -7,6 +7,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
+class QDrag;
+
 class DeviceDataProvider;
 class FileManageControlPad;
 class FileManageGuideWidget;
@@ -19,7 +23,8 @@ class StText;
 // tab list the tab's content: the action bar, a thin line, on the preset tab a
 // search field, and the item list; under it all a status line (model, firmware,
 // how many are selected). A right click on a row opens a menu of what applies
-// to it; a double click renames it.
+// to it; a double click renames it. Presets dragged out of the list land as
+// .prst files where they are dropped.
 // It holds no device data of its own: lists and selection live in
 // DeviceDataProvider, the module ids of the slots in ModuleProvider, and the
 // workflows in their own modules; the page shows, gates and starts them.
@@ -54,6 +59,13 @@ public:
     void importAt(int position);
     // Files dropped on the list, over the row at position (-1: none).
     void dropFiles(const QStringList &paths, int position);
+    // Drags the presets at the positions out as files: their export starts at
+    // once, the drag runs, and a drop is followed by the export's toast.
+    void dragPresetsOut(const QList<int> &positions);
+    // What runs a drag and answers what the drop target did with it; by
+    // default QDrag::exec with a copy. A test stands in for the drop target.
+    using DragRunner = std::function<Qt::DropAction(QDrag *drag)>;
+    void setDragRunner(DragRunner runner) { _dragRunner = std::move(runner); }
 
 private:
     void _refresh();
@@ -74,4 +86,5 @@ private:
     QLineEdit *_search;
     StText *_status;
     QPointer<QMenu> _menu;
+    DragRunner _dragRunner;
 };

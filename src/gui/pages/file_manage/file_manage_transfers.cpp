@@ -1,6 +1,8 @@
 #include "file_manage_transfers.h"
 
 #include "file_manage_actions.h"
+#include "file_manage_list_item_widget.h"
+#include "preset_drag_data.h"
 
 #include "extension/ex_string.h"
 #include "pages/import_select_dialog/import_select_dialog.h"
@@ -8,11 +10,17 @@
 #include "provider/device_data_provider.h"
 #include "resource/localizations.h"
 #include "runtime/debug_log.h"
+#include "style/app_style.h"
 #include "ui_boundary/ui_facade.h"
 #include "utils/import_ir_helper.h"
 #include "utils/preset_utils.h"
 #include "utils/tc_helper.h"
 #include "widget/root_navigator.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+#include <qcoro/qcorosignal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +29,21 @@ namespace FileManageActions {
 namespace {
 // The export behind the overlay it was given, then its toast and its failures.
 QCoro::Task<> runExport(QList<int> positions, QString folder, BusyOverlay overlay);
+
+// Every preset that was to be exported is in its file.
+bool wholeExport(const ExportPresetResult &result)
+{
+    return result.success && result.leftOutForIr.isEmpty() && result.leftOutForClone.isEmpty();
+}
+
+// The presets an export could not write, each with its reason.
+QList<FailedItem> failedItems(const ExportPresetResult &result)
+{
+    QList<FailedItem> failed;
+    for (qsizetype i = 0; i < result.failedPositions.size(); ++i)
+        failed.append({presetTitle(result.failedPositions.at(i)), result.failedReasons.value(i)});
+    return failed;
+}
 } // namespace
 
 QCoro::Task<> importPresets(QPointer<QWidget> page)
@@ -85,9 +108,7 @@ QCoro::Task<> exportPresets(QList<int> positions)
 
 QString exportSummary(const ExportPresetResult &result)
 {
-    const bool whole =
-        result.success && result.leftOutForIr.isEmpty() && result.leftOutForClone.isEmpty();
-    if (whole || result.cancelled || result.failedWithError)
+    if (wholeExport(result) || result.cancelled || result.failedWithError)
         return ZkLocalizations::tr(PresetUtils::exportOutcome(result).textKey);
     QStringList parts {ZkLocalizations::tr(u"Exported %1 presets").arg(result.writtenFiles.size())};
     if (!result.leftOutForIr.isEmpty())
@@ -120,24 +141,66 @@ QCoro::Task<> runExport(QList<int> positions, QString folder, BusyOverlay overla
         PresetUtils::warningPrompt(PresetUtils::exportIrWarning), folder);
     const ExportPresetResult result = co_await exporting;
     overlay.close();
-    const bool whole =
-        result.success && result.leftOutForIr.isEmpty() && result.leftOutForClone.isEmpty();
     const QString summary = exportSummary(result);
-    showOutcome(summary, whole);
+    showOutcome(summary, wholeExport(result));
     if (result.failedPositions.isEmpty())
         co_return;
-    QList<FailedItem> failed;
-    for (qsizetype i = 0; i < result.failedPositions.size(); ++i)
-        failed.append({presetTitle(result.failedPositions.at(i)), result.failedReasons.value(i)});
     std::function<void()> retry = [again = result.failedPositions, folder] {
         exportPresetsInto(again, folder);
     };
-    QCoro::Task<> listing = DialogHelper::showFailures(ZkLocalizations::tr(u"Export Preset"),
-                                                       summary, failed, std::move(retry));
+    QCoro::Task<> listing = DialogHelper::showFailures(
+        ZkLocalizations::tr(u"Export Preset"), summary, failedItems(result), std::move(retry));
     co_await listing;
 }
 
 } // namespace
+
+QCoro::Task<> afterDragOut(std::shared_ptr<PresetDragExport> run, bool dropped)
+{
+    if (!run->isFinished()) {
+        // Nothing else may ask the device for presets meanwhile.
+        BusyOverlay overlay = LoadingUtils::showLoading();
+        auto ending = qCoro(run.get(), &PresetDragExport::finished);
+        co_await ending;
+        overlay.close();
+    }
+    if (!dropped)
+        co_return;
+    const ExportPresetResult result = run->result();
+    const QString summary = exportSummary(result);
+    showOutcome(summary, wholeExport(result));
+    // The drop target had the files at once; what the warnings say comes after.
+    if (!result.irPresets.isEmpty())
+        ExString::showWarningToast(ZkLocalizations::tr(PresetUtils::exportIrWarning));
+    if (!result.clonePresets.isEmpty())
+        ExString::showWarningToast(ZkLocalizations::tr(PresetUtils::exportCloneWarning));
+    if (result.failedPositions.isEmpty())
+        co_return;
+    // The folder it went to is the drop target's: nothing to retry into.
+    QCoro::Task<> listing = DialogHelper::showFailures(ZkLocalizations::tr(u"Export Preset"),
+                                                       summary, failedItems(result), {});
+    co_await listing;
+}
+
+QPixmap dragPicture(const QString &title, qreal pixelRatio)
+{
+    const QFont font = AppStyle::sourceFont(14);
+    const QFontMetrics metrics(font);
+    const QString shown = metrics.elidedText(title, Qt::ElideRight, 280);
+    const QSize size(metrics.horizontalAdvance(shown) + 28, 32);
+    QPixmap picture(size * pixelRatio);
+    picture.setDevicePixelRatio(pixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(AppStyle::accent(), 1.5));
+    painter.setBrush(FileManageListItemWidget::selectedFill());
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1), 6, 6);
+    painter.setFont(font);
+    painter.setPen(AppStyle::textPrimary());
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, shown);
+    return picture;
+}
 
 // The helpers pick the file themselves and may show their own progress dialog
 // above the busy overlay.

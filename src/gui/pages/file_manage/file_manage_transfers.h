@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
+class PresetDragExport;
 struct ExportPresetResult;
 
 // The file manage page's transfers between the device and files. Like the other
@@ -33,6 +37,14 @@ QCoro::Task<> exportPresetsInto(QList<int> positions, QString folder);
 // What an export did, in a line: "Exported 80 presets; 20 left out because
 // they use a user IR". "Export success" when everything went.
 QString exportSummary(const ExportPresetResult &result);
+// After a drag of presets out: the busy overlay while its export still runs,
+// then, when the drag was dropped, the export's toast and the warnings of the
+// presets that went without their user IR or sound clone. A drag let go
+// nowhere ends quietly.
+QCoro::Task<> afterDragOut(std::shared_ptr<PresetDragExport> run, bool dropped);
+// The picture under the pointer while presets are dragged: their title in a
+// rounded tag, drawn for the screen's pixel ratio.
+QPixmap dragPicture(const QString &title, qreal pixelRatio);
 // Busy overlay, the import into the selected slot, one toast with its message.
 QCoro::Task<> importClone(int fxid, int position);
 QCoro::Task<> importIr(int fxid, int position);
