@@ -163,13 +163,11 @@ bool grabAids(MyApp &frame, FileManagePage *page, DeviceDataProvider *data, cons
     data->onCheck(FileManageEnum::presetManage, true, 0, false, -1);
     data->onCheck(FileManageEnum::presetManage, true, 2, false, -1);
     FileManageListItemWidget *pressed = list->row(2);
-    const QPoint pointer =
-        pressed->mapTo(&frame, pressed->barRect().center()) + QPoint(120, 70);
-    ok &= saveWithPicture(
-        &frame,
-        FileManageActions::dragPicture(ZkLocalizations::tr(u"%1 presets").arg(2),
-                                       frame.devicePixelRatioF()),
-        pointer, folder, name(u"file_manage_uses_and_drag_out"_s));
+    const QPoint pointer = pressed->mapTo(&frame, pressed->barRect().center()) + QPoint(120, 70);
+    ok &= saveWithPicture(&frame,
+                          FileManageActions::dragPicture(ZkLocalizations::tr(u"%1 presets").arg(2),
+                                                         frame.devicePixelRatioF()),
+                          pointer, folder, name(u"file_manage_uses_and_drag_out"_s));
     data->clearSelectList();
     list->rebuild();
 

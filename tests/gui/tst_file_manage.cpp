@@ -919,8 +919,7 @@ private Q_SLOTS:
         // Names of our own on both kinds, so that a reset would show.
         data().renamePreset(3, u"Mine"_s);
         data().renamePreset(52, u"Own F03"_s);
-        QVERIFY(
-            waitUntil([&] { return _sim.storedPresetName(cinderDeck, 52) == u"Own F03"_s; }));
+        QVERIFY(waitUntil([&] { return _sim.storedPresetName(cinderDeck, 52) == u"Own F03"_s; }));
         QVERIFY(flushBus());
         const QString factory4 = _sim.storedPresetName(cinderDeck, 53);
         const QString factory11 = _sim.storedPresetName(cinderDeck, 60);
@@ -2113,10 +2112,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("clicks");
         QTest::addColumn<int>("pressed");
         QTest::addColumn<QList<int>>("dragged");
-        QTest::newRow("the selection, from one of its rows") << QList<int> {3, 0} << 3
-                                                             << QList<int> {0, 3};
-        QTest::newRow("a row outside the selection, alone") << QList<int> {0} << 5
-                                                            << QList<int> {5};
+        QTest::newRow("the selection, from one of its rows")
+            << QList<int> {3, 0} << 3 << QList<int> {0, 3};
+        QTest::newRow("a row outside the selection, alone")
+            << QList<int> {0} << 5 << QList<int> {5};
         QTest::newRow("a row with nothing selected") << QList<int>() << 4 << QList<int> {4};
     }
 
@@ -2152,8 +2151,9 @@ private Q_SLOTS:
         QCOMPARE(_sim.requestCount(DeviceCommand::presetTransfer) - requestsBefore,
                  int(dragged.size()));
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
-        QCOMPARE(_host->toasts, (QList<QPair<QString, ToastMessageType>> {
-                                    {u"Export success"_s, ToastMessageType::success}}));
+        QCOMPARE(_host->toasts,
+                 (QList<QPair<QString, ToastMessageType>> {
+                     {u"Export success"_s, ToastMessageType::success}}));
         QCOMPARE(_host->prompts.size(), 0);
         QCOMPARE(_host->busyOverlaysOpen, 0);
         // The press that became a drag is no click: the selection is as it was.
@@ -2175,8 +2175,9 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return _host->toasts.size() >= 3; }));
         QCOMPARE(_host->prompts.size(), 0);
         QCOMPARE(_host->toasts.at(0), qMakePair(u"Export success"_s, ToastMessageType::success));
-        QCOMPARE(_host->toasts.at(1), qMakePair(QString::fromUtf16(PresetUtils::exportIrWarning),
-                                                ToastMessageType::warning));
+        QCOMPARE(
+            _host->toasts.at(1),
+            qMakePair(QString::fromUtf16(PresetUtils::exportIrWarning), ToastMessageType::warning));
         QCOMPARE(_host->toasts.at(2),
                  qMakePair(QString::fromUtf16(PresetUtils::exportCloneWarning),
                            ToastMessageType::warning));
@@ -2192,7 +2193,8 @@ private Q_SLOTS:
         pressAndMoveRow(1);
         QCOMPARE(target.drags, 1);
         // The export that began with the drag still ends, behind the busy overlay.
-        QVERIFY(waitUntil([&] { return _host->busyOverlaysShown > 0 && _host->busyOverlaysOpen == 0; }));
+        QVERIFY(waitUntil(
+            [&] { return _host->busyOverlaysShown > 0 && _host->busyOverlaysOpen == 0; }));
         QVERIFY(flushBus());
         QCOMPARE(_host->toasts.size(), 0);
         QCOMPARE(_host->failureLists.size(), 0);
@@ -2213,9 +2215,9 @@ private Q_SLOTS:
         pressAndMoveRow(0);
         QCOMPARE(target.copied, QStringList());
         QVERIFY(waitUntil([&] { return _host->failureLists.size() == 1; }));
-        QCOMPARE(_host->toasts.first(),
-                 qMakePair(u"Exported 0 presets; 2 could not be exported"_s,
-                           ToastMessageType::warning));
+        QCOMPARE(
+            _host->toasts.first(),
+            qMakePair(u"Exported 0 presets; 2 could not be exported"_s, ToastMessageType::warning));
         // Where the files were to go is the drop target's: no retry is offered.
         QVERIFY(!_host->failureLists.first().canRetry);
         QCOMPARE(_host->failureLists.first().failed.size(), 2);

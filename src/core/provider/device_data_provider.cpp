@@ -603,7 +603,9 @@ void DeviceDataProvider::importPreset(const ZkByteList &payload)
 
 QCoro::Task<QList<ZkByteList>> DeviceDataProvider::waitExportPreset(int count)
 {
-    const auto allArrived = [this, count] { return _exportDataList.size() == count; };
+    const auto allArrived = [this, count] {
+        return _exportDataList.size() == count;
+    };
     const bool complete = co_await pollUntil(this, allArrived, exportPresetTickLimit);
     co_return complete ? _exportDataList : QList<ZkByteList>();
 }

@@ -202,8 +202,8 @@ WriteOutcome writePresetFiles(const ExportJob &job)
         QString error;
         const PresetUtils::ExportedFile file =
             PresetUtils::exportedFile(job.portName, job.bankLabels, position, payload);
-        const QString path = writeNewFile(job.folder, file.label, file.presetName, file.bytes,
-                                          &error);
+        const QString path =
+            writeNewFile(job.folder, file.label, file.presetName, file.bytes, &error);
         if (path.isEmpty()) {
             outcome.errors << error;
             outcome.failedPositions << position;
@@ -314,7 +314,7 @@ QCoro::Task<ExportPathResult> PresetUtils::getExportPresetPath()
 }
 
 PresetUtils::ExportedFile PresetUtils::exportedFile(const QString &portName, bool bankLabels,
-                                                     int position, const ZkByteList &payload)
+                                                    int position, const ZkByteList &payload)
 {
     ExportedFile file;
     file.label = getPresetPrefix(bankLabels, position);

@@ -325,8 +325,7 @@ void FileManageListWidget::dragEnterEvent(QDragEnterEvent *event)
     // Presets dragged out of this program never come back in as files: their
     // files are only written while the drag goes on. Every other drag of files
     // is taken, so that a wrong one can be told where it goes.
-    if (startedHere(event)
-        || localFiles(event->mimeData()).isEmpty()) {
+    if (startedHere(event) || localFiles(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
     }

@@ -9,9 +9,9 @@
 #include "file_manage_list_item_widget.h"
 #include "file_manage_list_widget.h"
 #include "file_manage_transfers.h"
-#include "preset_drag_data.h"
 #include "pages/home/file_guide_item.h"
 #include "pages/import_select_dialog/import_select_dialog.h"
+#include "preset_drag_data.h"
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"
 #include "resource/localizations.h"
@@ -118,8 +118,7 @@ FileManagePage::FileManagePage(DeviceDataProvider *data, ModuleProvider *modules
     connect(_list, &FileManageListWidget::contextMenuRequested, this,
             &FileManagePage::_openContextMenu);
     connect(_list, &FileManageListWidget::filesDropped, this, &FileManagePage::dropFiles);
-    connect(_list, &FileManageListWidget::dragOutRequested, this,
-            &FileManagePage::dragPresetsOut);
+    connect(_list, &FileManageListWidget::dragOutRequested, this, &FileManagePage::dragPresetsOut);
     connect(_controlPad, &FileManageControlPad::rebuilt, this, &FileManagePage::_orderFocus);
     _orderFocus();
 

@@ -49,9 +49,10 @@ QString PresetDragExport::newStagingFolder()
 {
     const QString temp = QDir::tempPath();
     static const bool sweptAndHooked = [&temp] {
-        WorkingFiles::removeStale(temp, {stagingPrefix + u'*'}, Durations::current().staleWorkingFile);
-        if (QCoreApplication *app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, app, removeStagingFolders);
+        WorkingFiles::removeStale(temp, {stagingPrefix + u'*'},
+                                  Durations::current().staleWorkingFile);
+        // Run as the application object goes away, whether or not its loop ran.
+        qAddPostRoutine(removeStagingFolders);
         return true;
     }();
     Q_UNUSED(sweptAndHooked);

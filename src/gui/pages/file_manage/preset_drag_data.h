@@ -15,15 +15,14 @@
 // nothing: presets that use a user IR or a sound clone go without them, as
 // "OK" to the export's warnings does, and the warnings are shown once the drop
 // is done. It ends once; the drag's data and the page both wait on it.
-class PresetDragExport final : public QObject,
-                               public std::enable_shared_from_this<PresetDragExport>
+class PresetDragExport final : public QObject, public std::enable_shared_from_this<PresetDragExport>
 {
     Q_OBJECT
 public:
     PresetDragExport(QList<int> positions, QString folder);
 
     // A new, empty folder for one drag's files, in the system's temporary
-    // folder; removed when the program quits. Folders a stopped program left
+    // folder; removed when the application object goes away. Folders a stopped program left
     // behind are removed first. Empty when none could be made.
     static QString newStagingFolder();
 
