@@ -1969,6 +1969,10 @@ private Q_SLOTS:
         QTest::newRow("two presets on the list")
             << FileManageEnum::presetManage << QStringList {u"a.prst"_s, u"b.prst"_s} << 4 << -1
             << true << QString();
+        // The import takes ".prst" as it is written only: the drop says so at once.
+        QTest::newRow("a preset file ending in upper case")
+            << FileManageEnum::presetManage << QStringList {u"A.PRST"_s} << 4 << -1 << false
+            << presetsHere;
         QTest::newRow("a WAV on the preset list")
             << FileManageEnum::presetManage << QStringList {u"room.wav"_s} << 4 << -1 << false
             << presetsHere;

@@ -149,12 +149,13 @@ void FirmwareUpWidget::takeFile(const QString &path)
 void FirmwareUpWidget::dragEnterEvent(QDragEnterEvent *event)
 {
     // Any single file is taken, so that a wrong one can be told what goes here.
-    if (droppedFile(event->mimeData()).isEmpty()) {
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    _dropShown = droppedFile(event->mimeData()).endsWith(u".bin"_s, Qt::CaseInsensitive);
+    _dropShown = path.endsWith(u".bin"_s, Qt::CaseInsensitive);
     update();
 }
 

@@ -213,8 +213,7 @@ void FileManagePage::_onDoubleClick(int position)
     const FileManageRules::Selection current = selection();
     if (FileManageRules::isEnabled(FileManageRules::Action::rename, _tab, current))
         tapRename();
-    else if (_tab != FileManageEnum::presetManage
-             && FileManageRules::isEnabled(FileManageRules::Action::import, _tab, current))
+    else if (FileManageRules::isEnabled(FileManageRules::Action::import, _tab, current))
         tapImport(); // an empty slot has nothing to rename: fill it
 }
 

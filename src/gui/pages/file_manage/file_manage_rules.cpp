@@ -1,6 +1,7 @@
 #include "file_manage_rules.h"
 
 #include "extension/ex_int.h"
+#include "utils/preset_utils.h"
 
 #include <algorithm>
 
@@ -120,7 +121,8 @@ Drop dropKind(FileManageEnum tab, const QStringList &paths, bool overRow)
     };
     switch (tab) {
     case FileManageEnum::presetManage:
-        if (!allEndIn(u".prst"))
+        // The import's own test, so that a drop it would refuse is refused here.
+        if (!std::all_of(paths.cbegin(), paths.cend(), PresetUtils::isPresetFileName))
             return Drop::refused;
         return overRow && paths.size() == 1 ? Drop::presetAtRow : Drop::presetFiles;
     case FileManageEnum::irManage:
