@@ -20,6 +20,15 @@ void onSignal(int)
 {
     if (std::atomic_bool *flag = target.load())
         flag->store(true);
+    // Used once, for either signal: the next Ctrl+C or SIGTERM ends the program.
+    // (SA_RESETHAND resets only the signal that came; sigaction may be called here.)
+    struct sigaction fallback
+    {
+    };
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(SIGINT, &fallback, nullptr);
+    sigaction(SIGTERM, &fallback, nullptr);
 }
 
 } // namespace

@@ -1461,6 +1461,14 @@
         <translation>克隆</translation>
     </message>
     <message>
+        <source>This firmware does not offer file management: update the firmware first</source>
+        <translation>此固件不支持文件管理：请先升级固件</translation>
+    </message>
+    <message>
+        <source>%1 source files of IRs and clones could not be copied into the backup</source>
+        <translation>%1 个 IR 和克隆的源文件未能复制到备份中</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

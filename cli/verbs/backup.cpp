@@ -42,6 +42,8 @@ public:
         if (!result.success)
             co_return session->fail(CliSession::deviceFailure,
                                     u"backup: nothing was kept: "_s + result.error);
+        for (const QString &skipped : std::as_const(result.skippedSources))
+            session->err() << u"backup: source file left out: "_s << skipped << Qt::endl;
         session->out() << result.folder << Qt::endl;
         co_return CliSession::done;
     }

@@ -50,8 +50,9 @@ private Q_SLOTS:
             std::raise(signal);
             QVERIFY(flag->load());
             QCOMPARE(int(earlierHandlerCalls), 0);
-            // A second signal would end the program.
-            QVERIFY(handlerIs(signal, SIG_DFL));
+            // A second signal of either kind would end the program.
+            QVERIFY(handlerIs(SIGINT, SIG_DFL));
+            QVERIFY(handlerIs(SIGTERM, SIG_DFL));
         }
         QVERIFY(handlerIs(signal, earlierHandler));
         std::raise(signal);

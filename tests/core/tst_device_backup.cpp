@@ -3,6 +3,9 @@
 // cancelled backup leaves (nothing), and the listing of backups.
 #include "backup_fixture.h"
 
+#include "controller/global_event_bus.h"
+#include "usb_tools/device_events.h"
+
 #include "backup/backup_check.h"
 #include "backup/device_backup.h"
 #include "extension/ex_int.h"
@@ -30,6 +33,9 @@ using TestFiles::writeFile;
 using namespace DataFixture;
 
 namespace {
+
+// A notice no part of the program handles.
+constexpr int unknownNotice = 0x7e;
 
 const char *const ports[] = {"Ember Scout", "Cinder Deck", "TONEKILN", "Veloran 4", "Reef Otter"};
 
@@ -139,6 +145,21 @@ private Q_SLOTS:
             QVERIFY2(exportResult.writtenFiles.contains(path), qPrintable(path));
             QCOMPARE(readAll(result.folder + u'/' + m.presets[p].file), readAll(path));
         }
+    }
+
+    void listsAreReadThoughOtherNoticesComeBetween()
+    {
+        QVERIFY(connectModel("Cinder Deck"));
+        // Right behind each list the device sends something else: the wait must
+        // still see the list's answer.
+        QObject context;
+        const GlobalEventBus::Subscription noise =
+            GlobalEventBus::instance().on<ZkMessageNoticeEvent>(
+                &context, [](const ZkMessageNoticeEvent &event) {
+                    if (event.command != unknownNotice)
+                        GlobalEventBus::instance().fire(ZkMessageNoticeEvent {unknownNotice, {}});
+                });
+        QVERIFY(await(DeviceBackup::readLists()));
     }
 
     void aFailedBackupLeavesNothing()

@@ -165,6 +165,7 @@ private Q_SLOTS:
 
         PageProvider &pages = *_rig->pages;
         QCOMPARE(pages.pages.contains(HomeContentEnum::fileManage), offered);
+        QCOMPARE(data().fileManageOffered(), offered);
         QCOMPARE(pages.pageTitles.size(), offered ? 2 : 1);
         QCOMPARE(pages.currentPageKey,
                  offered ? HomeContentEnum::fileManage : HomeContentEnum::fmUpgrade);

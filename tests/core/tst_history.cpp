@@ -495,6 +495,23 @@ private Q_SLOTS:
         QCOMPARE(DeviceBackup::list(_dir->filePath(u"b"_s)).size(), 1);
     }
 
+    void aSourceFileWithALongNameIsKeptShortened()
+    {
+        // The longest name a file system takes, which the backup's "IR 02 - " would overrun.
+        const QString stem(250, u'x');
+        QVERIFY(importIr(1, irFile(stem + u".wav"_s, 9)));
+        QVERIFY(refetch());
+        HistoryRecorder::instance().waitForWrites();
+        const DeviceBackup::BackupResult result = await(DeviceBackup::backUp(_dir->filePath(u"b"_s)));
+        QVERIFY2(result.success, qPrintable(result.error));
+        QCOMPARE(result.skippedSources, QStringList());
+        const QStringList kept = QDir(result.folder + u"/sources"_s).entryList(QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept.first().startsWith(u"IR 02 - xxx"_s) && kept.first().endsWith(u".wav"_s),
+                 qPrintable(kept.first()));
+        QVERIFY(kept.first().toUtf8().size() <= 200);
+    }
+
     void anOperationOfAnotherDeviceIsRefused()
     {
         data().renamePreset(3, u"Here"_s);

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
@@ -118,11 +119,26 @@ QList<BackupManifest::Slot> cloneSlots(const DeviceDataProvider &data)
     return slots;
 }
 
+// A file name of at most maxNameBytes bytes (UTF-8), the stem shortened and the
+// extension kept: the history keeps whatever name the user's file had.
+QString shortenedFileName(const QString &name)
+{
+    constexpr qsizetype maxNameBytes = 200;
+    const QFileInfo info(name);
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    QString stem = name.left(name.size() - suffix.size());
+    while (!stem.isEmpty() && (stem + suffix).toUtf8().size() > maxNameBytes)
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+    return stem + suffix;
+}
+
 // The files the IRs and clones in use came from, as the history holds them
 // (only what this program put there, unchanged since), into "sources/" of the
-// backup: "IR 01 - Room.wav". A slot whose file the history lacks is left out.
-QCoro::Task<QString> writeSourceFiles(QString folder, BackupManifest::Manifest manifest)
+// backup: "IR 01 - Room.wav". A slot whose file the history lacks is left out;
+// one that cannot be written is named in the answer, and the rest go on.
+QCoro::Task<QStringList> writeSourceFiles(QString folder, BackupManifest::Manifest manifest)
 {
+    QStringList skipped;
     const QString sources = QDir(folder).filePath(u"sources"_s);
     const std::array<std::pair<HistoryItem, const QList<BackupManifest::Slot> *>, 2> kinds {
         {{HistoryItem::ir, &manifest.irSlots}, {HistoryItem::clone, &manifest.cloneSlots}}};
@@ -137,18 +153,21 @@ QCoro::Task<QString> writeSourceFiles(QString folder, BackupManifest::Manifest m
             const std::optional<HistoryEntry> known = co_await looking;
             if (!known || known->sourceBytes.isEmpty())
                 continue;
-            if (!QDir().mkpath(sources))
-                co_return sources + u": cannot make the folder"_s;
-            const QString name = HistoryHooks::slotLabel(item, slot.slot - 1) + u" - "_s
-                + ExString::sanitizeFileName(QFileInfo(known->sourceFile).fileName());
+            if (!QDir().mkpath(sources)) {
+                skipped << sources + u": cannot make the folder"_s;
+                co_return skipped;
+            }
+            const QString name = shortenedFileName(
+                HistoryHooks::slotLabel(item, slot.slot - 1) + u" - "_s
+                + ExString::sanitizeFileName(QFileInfo(known->sourceFile).fileName()));
             QFuture<QString> writing =
                 QtConcurrent::run(writeWhole, QDir(sources).filePath(name), known->sourceBytes);
             const QString error = co_await writing;
             if (!error.isEmpty())
-                co_return error;
+                skipped << error;
         }
     }
-    co_return QString();
+    co_return skipped;
 }
 
 } // namespace
@@ -172,19 +191,20 @@ QCoro::Task<bool> DeviceBackup::readLists()
     QPointer<DeviceDataProvider> data = DeviceDataProvider::current();
     if (!device || !data)
         co_return false;
-    auto handled = std::make_shared<int>(-1); // the command of the last answer seen
+    // Answers counted by command: other notices may arrive between two polls.
+    auto answers = std::make_shared<QHash<int, int>>();
     QObject context;
     const GlobalEventBus::Subscription watch = GlobalEventBus::instance().on<ZkMessageNoticeEvent>(
-        &context, [handled](const ZkMessageNoticeEvent &event) { *handled = event.command; });
+        &context, [answers](const ZkMessageNoticeEvent &event) { ++(*answers)[event.command]; });
     for (const int command :
          {DeviceCommand::presetList, DeviceCommand::irList, DeviceCommand::cloneList}) {
-        *handled = -1;
         device = ZkDeviceManager::instance().getCurrentDevice();
         if (!device || !data)
             co_return false;
+        const int before = answers->value(command);
         device->requestMessage(command);
-        const auto answered = [handled, command] {
-            return *handled == command;
+        const auto answered = [answers, command, before] {
+            return answers->value(command) > before;
         };
         QCoro::Task<bool> waiting = pollUntil(data, answered, listTickLimit);
         if (!co_await waiting)
@@ -257,9 +277,15 @@ QCoro::Task<DeviceBackup::BackupResult> DeviceBackup::backUp(QString parent, Can
     QString temporary = makeTemporaryFolder(parent, finalName, &result.error);
     if (temporary.isEmpty())
         co_return result;
-    // Whatever stops the run below takes the temporary folder with it.
-    const auto discard = [&temporary] {
+    // Whatever stops the run below takes the temporary folder with it: a write
+    // that failed (error), or the user's cancel. True when the run stops.
+    const auto stopped = [&temporary, &result, &cancel](const QString &error) {
+        if (error.isEmpty() && !cancelled(cancel))
+            return false;
         QDir(temporary).removeRecursively();
+        result.error = error;
+        result.cancelled = error.isEmpty();
+        return true;
     };
     for (int i = 0; i < count; ++i) {
         const PresetUtils::ExportedFile file =
@@ -272,37 +298,26 @@ QCoro::Task<DeviceBackup::BackupResult> DeviceBackup::backUp(QString parent, Can
         QFuture<QString> writing =
             QtConcurrent::run(writeWhole, QDir(temporary).filePath(file.fileName), file.bytes);
         const QString error = co_await writing;
-        if (!error.isEmpty() || cancelled(cancel)) {
-            discard();
-            result.error = error;
-            result.cancelled = error.isEmpty();
+        if (stopped(error))
             co_return result;
-        }
-        progress.update(cancellable({tr(u"Back Up Device"), tr(u"Writing the backup"),
-                                     double(i + 1) / count, countText(i + 1, count)},
-                                    cancel));
+        progress.update({tr(u"Back Up Device"), tr(u"Writing the backup"), double(i + 1) / count,
+                         countText(i + 1, count)});
     }
-    QCoro::Task<QString> writingSources = writeSourceFiles(temporary, manifest);
-    const QString sourcesError = co_await writingSources;
-    if (!sourcesError.isEmpty() || cancelled(cancel)) {
-        discard();
-        result.error = sourcesError;
-        result.cancelled = sourcesError.isEmpty();
+    QCoro::Task<QStringList> writingSources = writeSourceFiles(temporary, manifest);
+    result.skippedSources = co_await writingSources;
+    for (const QString &skipped : std::as_const(result.skippedSources))
+        debugErrorLog(u"backup: source file left out: "_s + skipped);
+    if (stopped(QString()))
         co_return result;
-    }
     QFuture<QString> writingManifest = QtConcurrent::run(
         writeWhole, QDir(temporary).filePath(QString::fromUtf16(BackupManifest::fileName)),
         BackupManifest::write(manifest));
     const QString manifestError = co_await writingManifest;
-    if (!manifestError.isEmpty() || cancelled(cancel)) {
-        discard();
-        result.error = manifestError;
-        result.cancelled = manifestError.isEmpty();
+    if (stopped(manifestError))
         co_return result;
-    }
     result.folder = nameFolder(temporary, parent, finalName, &result.error);
     if (result.folder.isEmpty()) {
-        discard();
+        QDir(temporary).removeRecursively();
         co_return result;
     }
     progress.close();

@@ -43,6 +43,9 @@ struct BackupResult
     QString folder; // the backup's folder, when it succeeded
     QString error; // why it failed
     int presetCount = 0;
+    // Source files of IRs and clones that could not be copied in, each with why:
+    // they are an extra, so the backup is kept without them.
+    QStringList skippedSources;
 };
 
 // Backs up the connected device under parent (made when missing): the

@@ -13,6 +13,9 @@
 
 #include <QDir>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 using namespace Qt::StringLiterals;
 using ZkLocalizations::tr;
@@ -55,14 +58,24 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
 {
     RestoreResult result;
     result.dryRun = dryRun;
-    const DeviceDataProvider *data = DeviceDataProvider::current();
     const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
-    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
-    if (!data || !device || !model) {
+    if (!DeviceDataProvider::current() || !device) {
         result.problems << u"no device is connected"_s;
         co_return result;
     }
-    const BackupCheck::CheckedBackup checked = BackupCheck::check(path, device->name);
+    // A hundred files read and hashed: on a worker, off the window's thread.
+    QFuture<BackupCheck::CheckedBackup> checking =
+        QtConcurrent::run(BackupCheck::check, path, device->name);
+    const QString checkedFor = device->name;
+    const BackupCheck::CheckedBackup checked = co_await checking;
+    // The device may have gone (or another come) meanwhile.
+    const DeviceDataProvider *data = DeviceDataProvider::current();
+    device = ZkDeviceManager::instance().getCurrentDevice();
+    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
+    if (!data || !device || !model || device->name != checkedFor) {
+        result.problems << u"no device is connected"_s;
+        co_return result;
+    }
     if (!checked.ok()) {
         result.problems = checked.problems;
         co_return result;
@@ -143,10 +156,8 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
             result.failed.append({preset.label, u"not sent: the restore was cancelled"_s});
             continue;
         }
-        progress.update(DeviceBackup::cancellable(
-            {tr(u"Restore from Backup"), tr(u"Sending presets"), double(n) / total,
-             QString::number(n + 1) + u'/' + QString::number(total)},
-            cancel));
+        progress.update({tr(u"Restore from Backup"), tr(u"Sending presets"), double(n) / total,
+                         QString::number(n + 1) + u'/' + QString::number(total)});
         QCoro::Task<bool> sending =
             PresetUtils::sendPresets({checked.payloads.at(index)}, {preset.position});
         if (co_await sending) {

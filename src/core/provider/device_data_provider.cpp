@@ -144,6 +144,7 @@ void DeviceDataProvider::clearData()
     _soundCloneList.clear();
     _irList.clear();
     _allChecked = false;
+    _fileManageOffered = false;
 }
 
 // ---- receive dispatch -----------------------------------------------------
@@ -228,7 +229,9 @@ void DeviceDataProvider::_handleState(const ZkDeviceStateChangeEvent &event)
 void DeviceDataProvider::_applyFileManageRule()
 {
     const QString version = _globalModel.firmWareVersion;
-    auto enableFileManage = [] {
+    _fileManageOffered = false;
+    auto enableFileManage = [this] {
+        _fileManageOffered = true;
         GlobalEventBus::instance().fire(QString::fromUtf16(enableFileManageEvent));
     };
     if (version.isEmpty()) {

@@ -78,6 +78,9 @@ public:
     // True from the device's first factory-reset notice until the reset ends
     // (its next notice, or the device going away).
     bool factoryResetting() const { return _factoryResetting; }
+    // Whether the connected device's firmware offers file management (its
+    // global data said so); false until then and after a disconnection.
+    bool fileManageOffered() const { return _fileManageOffered; }
     // What the preset at position is known to use; none until its payload has
     // passed through the program on this connection (an export, the details, a
     // backup, an import, a restore).
@@ -190,6 +193,7 @@ private:
     QList<UserIR> _irList;
     bool _allChecked = false;
     bool _factoryResetting = false;
+    bool _fileManageOffered = false;
     // Open while the device resets; closing it never touches a dialog above it.
     BusyOverlay _resetOverlay;
     const QList<int> _noFilterArray {DeviceCommand::presetTransfer, DeviceCommand::presetReset};

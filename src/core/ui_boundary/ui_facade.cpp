@@ -211,6 +211,9 @@ void ProgressDialog::update(ProgressInfo info)
 {
     if (!_open)
         return;
+    // A dialog that offers "Cancel" keeps offering it through its updates.
+    if (!info.cancel)
+        info.cancel = std::move(_info.cancel);
     _info = std::move(info);
     if (_host) {
         if (stillInstalled(_host))

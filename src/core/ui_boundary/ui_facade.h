@@ -156,6 +156,7 @@ public:
     ProgressDialog(const ProgressDialog &) = delete;
     ProgressDialog &operator=(const ProgressDialog &) = delete;
 
+    // The dialog's new state; a "Cancel" offered once stays offered.
     void update(ProgressInfo info);
     void close();
     bool isOpen() const { return _open; }

@@ -41,11 +41,19 @@ void BackupActions::storeBackupsFolder(const QString &folder)
 
 bool BackupActions::deviceReady()
 {
-    if (ZkDeviceManager::instance().getCurrentDevice() && DeviceDataProvider::current()
-        && !DeviceDataProvider::current()->globalModel().firmWareVersion.isEmpty())
-        return true;
-    ExString::showWarningToast(tr(u"Not Connected"));
-    return false;
+    const DeviceDataProvider *data = DeviceDataProvider::current();
+    if (!ZkDeviceManager::instance().getCurrentDevice() || !data
+        || data->globalModel().firmWareVersion.isEmpty()) {
+        ExString::showWarningToast(tr(u"Not Connected"));
+        return false;
+    }
+    // The lists a backup reads and a restore writes are those of file management.
+    if (!data->fileManageOffered()) {
+        ExString::showWarningToast(
+            tr(u"This firmware does not offer file management: update the firmware first"));
+        return false;
+    }
+    return true;
 }
 
 QCoro::Task<bool> BackupActions::backUpDevice()
@@ -70,6 +78,10 @@ QCoro::Task<bool> BackupActions::backUpDevice()
     if (result.success) {
         ExString::showSuccessToast(tr(u"Backup saved") + u": "_s
                                    + QFileInfo(result.folder).fileName());
+        if (!result.skippedSources.isEmpty())
+            ExString::showWarningToast(
+                tr(u"%1 source files of IRs and clones could not be copied into the backup")
+                    .arg(result.skippedSources.size()));
     } else if (result.cancelled) {
         ExString::showWarningToast(tr(u"Backup cancelled; nothing was kept"));
     } else {
