@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
     const double uiPerTick = idleCostPerTick(pump);
     const PresetUtils::WarningAction ok = PresetUtils::warningPrompt(PresetUtils::importIrWarning);
 
-    QList<double> backupProgram, restoreProgram, backupWall, restoreWall, backupOther, restoreOther;
+    WorkflowRuns backups, restores;
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir parent;
         DeviceBackup::BackupResult backup;
@@ -77,27 +77,21 @@ int main(int argc, char *argv[])
         }
         runUntil([] { return false; }, 500);
 
-        const double bProgram = b.uiMs - b.pumpTicks * uiPerTick;
-        const double rProgram = r.uiMs - r.pumpTicks * uiPerTick;
+        const double bProgram = backups.add(b, uiPerTick);
+        const double rProgram = restores.add(r, uiPerTick);
         std::printf("round %d: backup %.0f ms wall, UI thread %.1f ms (%d pump ticks), program "
                     "%.1f ms, other threads %.1f ms; restore of %lld presets %.0f ms wall, UI "
                     "thread %.1f ms (%d pump ticks), program %.1f ms, other threads %.1f ms\n",
                     round + 1, b.wallMs, b.uiMs, b.pumpTicks, bProgram, b.processMs - b.uiMs,
                     qlonglong(restored.restored.size()), r.wallMs, r.uiMs, r.pumpTicks, rProgram,
                     r.processMs - r.uiMs);
-        backupProgram << bProgram;
-        restoreProgram << rProgram;
-        backupWall << b.wallMs;
-        restoreWall << r.wallMs;
-        backupOther << b.processMs - b.uiMs;
-        restoreOther << r.processMs - r.uiMs;
     }
     std::printf("median of %d rounds, 100 presets:\n"
                 "  backup: %.0f ms wall, %.1f ms program CPU on the UI thread (waits excluded), "
                 "%.1f ms on other threads (writers and simulated device)\n"
                 "  restore: %.0f ms wall, %.1f ms program CPU on the UI thread (waits excluded), "
                 "%.1f ms on other threads (simulated device)\n",
-                rounds, median(backupWall), median(backupProgram), median(backupOther),
-                median(restoreWall), median(restoreProgram), median(restoreOther));
+                rounds, median(backups.wall), median(backups.program), median(backups.other),
+                median(restores.wall), median(restores.program), median(restores.other));
     return 0;
 }

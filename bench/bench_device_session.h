@@ -11,6 +11,7 @@
 #include "runtime/durations.h"
 #include "runtime/poll_wait.h"
 #include "usb_tools/ZkDeviceManager.h"
+#include "usb_tools/device_commands.h"
 #include "usb_tools/device_manager.h"
 
 #include "bench_support.h"
@@ -69,6 +70,23 @@ inline double median(QList<double> values)
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
+// The rounds of one workflow: the program's CPU time on the UI thread (the pump
+// ticks of its waits taken out), the wall time, and the other threads' time.
+struct WorkflowRuns
+{
+    QList<double> program, wall, other;
+
+    // Adds a round; answers its program share.
+    double add(const Sample &sample, double uiPerTick)
+    {
+        const double share = sample.uiMs - sample.pumpTicks * uiPerTick;
+        program << share;
+        wall << sample.wallMs;
+        other << sample.processMs - sample.uiMs;
+        return share;
+    }
+};
+
 // Before the application: a simulated "Cinder Deck" (unless BREVANE_SIM_DEVICES
 // names others) keeping its memory in `state`, a folder of this run (unless
 // BREVANE_SIM_STATE names one).
@@ -124,7 +142,7 @@ struct Session
                          qPrintable(DeviceManager::libraryPath()));
             return false;
         }
-        manager.getCurrentDevice()->requestMessage(0x40);
+        manager.getCurrentDevice()->requestMessage(DeviceCommand::presetList);
         if (!BenchSupport::runUntil([&] { return data.presetList().size() == 100; }, 5000)) {
             std::fprintf(stderr, "the device did not list 100 presets\n");
             return false;

@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
 
     // Without a screen the warnings answer "OK": every preset goes, without its IR or clone.
     const PresetUtils::WarningAction ok = PresetUtils::warningPrompt(PresetUtils::exportIrWarning);
-    QList<double> exportProgram, importProgram, exportWall, importWall, exportOther, importOther;
+    WorkflowRuns exports, imports;
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir folder;
         ExportPresetResult exported;
@@ -73,26 +73,20 @@ int main(int argc, char *argv[])
 
         // The UI thread's share, without the pump ticks of the waits; other
         // threads: the .prst writer (export) and the simulated device.
-        const double eProgram = e.uiMs - e.pumpTicks * uiPerTick;
-        const double iProgram = i.uiMs - i.pumpTicks * uiPerTick;
+        const double eProgram = exports.add(e, uiPerTick);
+        const double iProgram = imports.add(i, uiPerTick);
         std::printf("round %d: export %.0f ms wall, UI thread %.1f ms (%d pump ticks), program "
                     "%.1f ms, other threads %.1f ms; import %.0f ms wall, UI thread %.1f ms (%d "
                     "pump ticks), program %.1f ms, other threads %.1f ms\n",
                     round + 1, e.wallMs, e.uiMs, e.pumpTicks, eProgram, e.processMs - e.uiMs,
                     i.wallMs, i.uiMs, i.pumpTicks, iProgram, i.processMs - i.uiMs);
-        exportProgram << eProgram;
-        importProgram << iProgram;
-        exportWall << e.wallMs;
-        importWall << i.wallMs;
-        exportOther << e.processMs - e.uiMs;
-        importOther << i.processMs - i.uiMs;
     }
     std::printf("median of %d rounds, 100 presets:\n"
                 "  export: %.0f ms wall, %.1f ms program CPU on the UI thread (waits excluded), "
                 "%.1f ms on other threads (writer and simulated device)\n"
                 "  import: %.0f ms wall, %.1f ms program CPU on the UI thread (waits excluded), "
                 "%.1f ms on other threads (simulated device)\n",
-                rounds, median(exportWall), median(exportProgram), median(exportOther),
-                median(importWall), median(importProgram), median(importOther));
+                rounds, median(exports.wall), median(exports.program), median(exports.other),
+                median(imports.wall), median(imports.program), median(imports.other));
     return 0;
 }
