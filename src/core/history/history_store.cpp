@@ -23,8 +23,8 @@ namespace {
 constexpr int busyTimeoutMs = 10000;
 
 // SQLite's result codes for a file that is not a database or is damaged.
-const QString sqliteCorrupt = u"11"_s;
-const QString sqliteNotADatabase = u"26"_s;
+constexpr int sqliteCorrupt = 11;
+constexpr int sqliteNotADatabase = 26;
 
 // Each step takes the schema one version further; step i leads to version i + 1.
 const QList<QStringList> migrations {
@@ -239,12 +239,21 @@ bool HistoryStore::_migrate()
     return true;
 }
 
+bool HistoryStore::isDamage(const QString &nativeCode)
+{
+    bool ok = false;
+    // The driver turns on SQLite's extended codes: the low byte is the primary one
+    // (damage in an index comes as 779, SQLITE_CORRUPT_INDEX).
+    const int primary = nativeCode.toInt(&ok) & 0xff;
+    return ok && (primary == sqliteCorrupt || primary == sqliteNotADatabase);
+}
+
 bool HistoryStore::_damaged() const
 {
-    // A file that opens as no database, or whose pages are damaged. A locked file
-    // or a full disk is not damage: such a file is left where it is.
-    return _nativeCode == sqliteCorrupt || _nativeCode == sqliteNotADatabase
-        || (!_open && QFileInfo(_path).isFile());
+    // A file that cannot be opened here (no permission, no file handles left in
+    // this process, a locked file, a full disk) may be the live history another
+    // process uses: only the file itself saying it is damaged moves it aside.
+    return isDamage(_nativeCode);
 }
 
 void HistoryStore::_close()
