@@ -8,11 +8,13 @@
 
 #include "backup/device_backup.h"
 #include "backup/device_restore.h"
+#include "controller/global_event_bus.h"
 #include "history/history_hooks.h"
 #include "history/history_recorder.h"
 #include "history/history_undo.h"
 #include "resource/localizations.h"
 #include "test_files.h"
+#include "usb_tools/device_events.h"
 #include "utils/import_ir_helper.h"
 #include "utils/preset_utils.h"
 #include "utils/tc_helper.h"
@@ -341,6 +343,78 @@ private Q_SLOTS:
         QCOMPARE(loaded->entries.at(0).before, before.at(0));
 
         QVERIFY(undo(recorded.first().id).success);
+        QCOMPARE(storedPayload(port, 6), before.at(0));
+        QCOMPARE(storedPayload(port, 7), before.at(1));
+    }
+
+    void aPartlyAcknowledgedImportRecordsWhatTheDeviceHolds_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QList<int>>("recorded");
+        // The device stored both presets; the first acknowledgement was lost.
+        QTest::newRow("acknowledgement lost") << true << QList<int> {6, 7};
+        // The first write never reached the device: only the second changed it.
+        QTest::newRow("write lost") << false << QList<int> {7};
+    }
+
+    void aPartlyAcknowledgedImportRecordsWhatTheDeviceHolds()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QList<int>, recorded);
+        const QString file = presetFile(0);
+        QVERIFY(!file.isEmpty());
+        const QString second = _dir->filePath(u"second.prst"_s);
+        QVERIFY(QFile::copy(file, second));
+        const QByteArray imported = storedPayload(port, 0);
+        const QList<QByteArray> before {storedPayload(port, 6), storedPayload(port, 7)};
+        QVERIFY(!PresetUtils::samePreset(before.at(0), imported));
+        QVERIFY(!PresetUtils::samePreset(before.at(1), imported));
+
+        // Armed once the two reads of what the import replaces are reported, so
+        // that it takes the first write.
+        int reports = 0;
+        QObject context;
+        const GlobalEventBus::Subscription armed =
+            GlobalEventBus::instance().on<ZkMessageSendOverEvent>(
+                &context, [&](const ZkMessageSendOverEvent &e) {
+                    if (e.command != DeviceCommand::presetTransfer || ++reports != 2)
+                        return;
+                    if (stored)
+                        _sim.dropSendReport(DeviceCommand::presetTransfer, 1);
+                    else
+                        _sim.loseRequest(DeviceCommand::presetTransfer, 1);
+                });
+        _ui->promptAnswers << Answer::confirm << Answer::confirm;
+        const int requests = _sim.requestCount(DeviceCommand::presetTransfer);
+        QVERIFY(!await(PresetUtils::importPreset(
+                           {file, second}, {6, 7},
+                           PresetUtils::warningPrompt(PresetUtils::importCloneWarning),
+                           PresetUtils::warningPrompt(PresetUtils::importIrWarning)))
+                     .success);
+        context.disconnect();
+        QVERIFY(reports >= 2);
+        // Two reads before, two writes, and the two reads back the failure asks for.
+        QCOMPARE(_sim.requestCount(DeviceCommand::presetTransfer) - requests, 6);
+        QCOMPARE(PresetUtils::samePreset(storedPayload(port, 6), imported), stored);
+        QVERIFY(PresetUtils::samePreset(storedPayload(port, 7), imported));
+
+        const QList<HistoryOperation> operations = this->operations();
+        QCOMPARE(operations.size(), 1);
+        QCOMPARE(operations.first().kind, u"preset-import"_s);
+        const std::optional<HistoryOperation> loaded =
+            await(HistoryRecorder::instance().load(operations.first().id));
+        QVERIFY(loaded);
+        QList<int> positions;
+        for (const HistoryEntry &entry : loaded->entries) {
+            positions << entry.position;
+            QCOMPARE(entry.before, before.at(entry.position - 6));
+            QVERIFY(entry.beforeKnown && entry.afterKnown);
+            QCOMPARE(entry.sourceFile, entry.position == 6 ? file : second);
+        }
+        QCOMPARE(positions, recorded);
+
+        // What was recorded is undone.
+        QVERIFY(undo(loaded->id).success);
         QCOMPARE(storedPayload(port, 6), before.at(0));
         QCOMPARE(storedPayload(port, 7), before.at(1));
     }

@@ -34,13 +34,6 @@ bool sameName(const QString &shown, const QString &recorded, int keptBytes)
     return recorded.toUtf8().size() > keptBytes && shown.toUtf8() == kept;
 }
 
-// The import writes the target position into the first four bytes: the rest is
-// the preset.
-bool sameContent(const QByteArray &a, const QByteArray &b)
-{
-    return a.size() >= 4 && b.size() >= 4 && a.sliced(4) == b.sliced(4);
-}
-
 QString quoted(const QString &name)
 {
     return name.isEmpty() ? u"(empty)"_s : u'"' + name + u'"';
@@ -160,7 +153,7 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
     for (int p = 0; p < plan.presetEntries.size(); ++p) {
         const HistoryEntry &entry = operation.entries.at(plan.presetEntries.at(p));
         const QByteArray now = ByteOrder::toByteArray(plan.currentPayloads.at(p));
-        if (!sameContent(now, entry.after))
+        if (!PresetUtils::samePreset(now, entry.after))
             result.changed << entry.label + u": the device now holds "_s
                     + quoted(PrstFile::presetName(plan.currentPayloads.at(p)))
                     + u", not what the operation left ("_s + quoted(entry.nameAfter) + u')';
@@ -225,25 +218,28 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
             targets << operation.entries.at(i).position;
         }
         QCoro::Task<bool> sending = PresetUtils::sendPresets(payloads, targets);
-        if (co_await sending) {
-            for (int p = 0; p < plan.presetEntries.size(); ++p) {
-                const HistoryEntry &entry = operation.entries.at(plan.presetEntries.at(p));
-                HistoryEntry back;
-                back.item = HistoryItem::preset;
-                back.position = entry.position;
-                back.label = entry.label;
-                back.before = ByteOrder::toByteArray(plan.currentPayloads.at(p));
-                back.nameBefore = PrstFile::presetName(plan.currentPayloads.at(p));
-                back.beforeKnown = true;
-                back.after = entry.before;
-                back.nameAfter = entry.nameBefore;
-                back.afterKnown = true;
-                undoing.entries << back;
-                result.done << historyEntryText(back);
-            }
-        } else {
-            result.problems << u"the device did not acknowledge the presets"_s;
+        const bool acknowledged = co_await sending;
+        // Presets put back without their acknowledgement are recorded all the same.
+        QCoro::Task<QList<int>> checking =
+            PresetUtils::presetsHeld(payloads, targets, acknowledged);
+        const QList<int> held = co_await checking;
+        for (const int p : held) {
+            const HistoryEntry &entry = operation.entries.at(plan.presetEntries.at(p));
+            HistoryEntry back;
+            back.item = HistoryItem::preset;
+            back.position = entry.position;
+            back.label = entry.label;
+            back.before = ByteOrder::toByteArray(plan.currentPayloads.at(p));
+            back.nameBefore = PrstFile::presetName(plan.currentPayloads.at(p));
+            back.beforeKnown = true;
+            back.after = entry.before;
+            back.nameAfter = entry.nameBefore;
+            back.afterKnown = true;
+            undoing.entries << back;
+            result.done << historyEntryText(back);
         }
+        if (!acknowledged)
+            result.problems << u"the device did not acknowledge the presets"_s;
     }
     for (const int i : std::as_const(plan.otherEntries)) {
         if (!data)
