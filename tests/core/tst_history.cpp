@@ -419,6 +419,58 @@ private Q_SLOTS:
         QCOMPARE(storedPayload(port, 7), before.at(1));
     }
 
+    void aSlotThatDoesNotExistRecordsNothing_data()
+    {
+        QTest::addColumn<Op>("op");
+        QTest::addColumn<QList<int>>("slots");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("IR rename past the end") << Op::irRename << QList<int> {999} << 0;
+        QTest::newRow("IR rename below 0") << Op::irRename << QList<int> {-1} << 0;
+        QTest::newRow("clone rename past the end") << Op::cloneRename << QList<int> {999} << 0;
+        QTest::newRow("IR delete past the end") << Op::irDelete << QList<int> {999} << 0;
+        QTest::newRow("clone delete below 0") << Op::cloneDelete << QList<int> {-1} << 0;
+        QTest::newRow("IR delete, one of two exists") << Op::irDelete << QList<int> {999, 1} << 1;
+        QTest::newRow("clone delete, one of two exists")
+            << Op::cloneDelete << QList<int> {1, 999} << 1;
+    }
+
+    void aSlotThatDoesNotExistRecordsNothing()
+    {
+        QFETCH(Op, op);
+        QFETCH(QList<int>, slots);
+        QFETCH(int, entries);
+        const qsizetype recordedBefore = operations().size();
+        const QList<int> &fxids = op == Op::irRename || op == Op::irDelete
+            ? _rig->modules->userIrFxids
+            : _rig->modules->cloneFxids;
+        QList<int> slotFxids;
+        for (const int slot : slots)
+            slotFxids << fxids.value(slot);
+        switch (op) {
+        case Op::irRename:
+            data().renameIR(slotFxids.first(), slots.first(), u"Ghost"_s);
+            break;
+        case Op::cloneRename:
+            data().renameSoundclone(slots.first(), slotFxids.first(), u"Ghost"_s);
+            break;
+        case Op::irDelete:
+            data().deleteIR(slotFxids, slots);
+            break;
+        default:
+            data().deleteSC(slotFxids, slots);
+            break;
+        }
+        const QList<HistoryOperation> recorded = operations();
+        QCOMPARE(recorded.size(), recordedBefore + (entries > 0 ? 1 : 0));
+        if (entries > 0) {
+            QCOMPARE(recorded.first().entryCount, entries);
+            const std::optional<HistoryOperation> loaded =
+                await(HistoryRecorder::instance().load(recorded.first().id));
+            QVERIFY(loaded);
+            QCOMPARE(loaded->entries.first().position, 1);
+        }
+    }
+
     void refusedWhenTheDeviceChangedSince_data()
     {
         QTest::addColumn<bool>("force");
