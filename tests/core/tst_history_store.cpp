@@ -116,6 +116,36 @@ private Q_SLOTS:
         QCOMPARE(loaded->entries.at(1).label, u"P02"_s);
     }
 
+    void entriesComeWithoutTheirContentsWhenAsked()
+    {
+        HistoryStore store(path());
+        HistoryOperation written = operation(u"Texts"_s, 2);
+        written.entries[1].sourceFile = u"/music/Room.wav"_s;
+        written.entries[1].sourceBytes = QByteArray(64, 's');
+        const qint64 id = store.write(written, {});
+        QVERIFY(id > 0);
+        const std::optional<HistoryOperation> full = store.load(id);
+        const std::optional<HistoryOperation> texts = store.load(id, HistoryStore::Contents::left);
+        QVERIFY(full && texts);
+        QCOMPARE(full->entries.at(1).sourceBytes, QByteArray(64, 's'));
+        QCOMPARE(texts->what, full->what);
+        QCOMPARE(texts->entries.size(), full->entries.size());
+        for (qsizetype i = 0; i < full->entries.size(); ++i) {
+            const HistoryEntry &all = full->entries.at(i);
+            const HistoryEntry &text = texts->entries.at(i);
+            QCOMPARE(text.id, all.id);
+            QCOMPARE(text.position, all.position);
+            QCOMPARE(historyEntryText(text), historyEntryText(all));
+            QCOMPARE(text.contentChanged, all.contentChanged);
+            QCOMPARE(text.beforeKnown, all.beforeKnown);
+            QCOMPARE(text.afterKnown, all.afterKnown);
+            QVERIFY(!all.before.isEmpty() && !all.after.isEmpty());
+            QVERIFY(text.before.isEmpty());
+            QVERIFY(text.after.isEmpty());
+            QVERIFY(text.sourceBytes.isEmpty());
+        }
+    }
+
     void aDamagedFileIsKeptAside_data()
     {
         QTest::addColumn<QByteArray>("bytes");

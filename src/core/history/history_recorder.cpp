@@ -141,14 +141,16 @@ QCoro::Task<QList<HistoryOperation>> HistoryRecorder::list(int limit, QString po
     co_return outcome.value;
 }
 
-QCoro::Task<std::optional<HistoryOperation>> HistoryRecorder::load(qint64 id)
+QCoro::Task<std::optional<HistoryOperation>> HistoryRecorder::load(qint64 id,
+                                                                   HistoryStore::Contents contents)
 {
-    const auto job = [](const QString &path, qint64 id) {
+    const auto job = [](const QString &path, qint64 id, HistoryStore::Contents contents) {
         HistoryStore store(path);
-        return ReadOutcome<std::optional<HistoryOperation>> {store.load(id), store.notices()};
+        return ReadOutcome<std::optional<HistoryOperation>> {store.load(id, contents),
+                                                             store.notices()};
     };
     QFuture<ReadOutcome<std::optional<HistoryOperation>>> reading =
-        QtConcurrent::run(&_worker, job, path(), id);
+        QtConcurrent::run(&_worker, job, path(), id, contents);
     const ReadOutcome<std::optional<HistoryOperation>> outcome = co_await reading;
     _report(outcome.notices);
     co_return outcome.value;

@@ -32,7 +32,8 @@ public:
 
     // Newest first, without entries.
     QCoro::Task<QList<HistoryOperation>> list(int limit = 0, QString port = {});
-    QCoro::Task<std::optional<HistoryOperation>> load(qint64 id);
+    QCoro::Task<std::optional<HistoryOperation>>
+    load(qint64 id, HistoryStore::Contents contents = HistoryStore::Contents::included);
     // The content the history holds for a slot (HistoryStore::slotContent).
     QCoro::Task<std::optional<HistoryEntry>> slotContent(QString port, HistoryItem item,
                                                          int position, QString currentName);

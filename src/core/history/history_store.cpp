@@ -89,6 +89,10 @@ HistoryEntry readEntry(const QSqlQuery &query)
 const QString entryColumns =
     u"id, item, position, fxid, label, name_before, name_after, content_changed, before, after,"
     u" before_known, after_known, source_file, source_bytes"_s;
+// The same columns with the contents read as NULL, so nothing large is copied.
+const QString entryTextColumns =
+    u"id, item, position, fxid, label, name_before, name_after, content_changed, NULL, NULL,"
+    u" before_known, after_known, source_file, NULL"_s;
 
 HistoryOperation readOperation(const QSqlQuery &query)
 {
@@ -455,7 +459,7 @@ QList<HistoryOperation> HistoryStore::list(int limit, const QString &port)
     return operations;
 }
 
-std::optional<HistoryOperation> HistoryStore::load(qint64 id)
+std::optional<HistoryOperation> HistoryStore::load(qint64 id, Contents contents)
 {
     if (!_open)
         return std::nullopt;
@@ -467,7 +471,8 @@ std::optional<HistoryOperation> HistoryStore::load(qint64 id)
         return std::nullopt;
     HistoryOperation operation = readOperation(query);
     query.finish();
-    query.prepare(u"SELECT "_s + entryColumns + u" FROM entries WHERE operation = ? ORDER BY id"_s);
+    query.prepare(u"SELECT "_s + (contents == Contents::included ? entryColumns : entryTextColumns)
+                  + u" FROM entries WHERE operation = ? ORDER BY id"_s);
     query.addBindValue(id);
     if (!query.exec())
         return std::nullopt;

@@ -60,8 +60,11 @@ public:
 
     // Newest first, without entries; at most limit (all for limit <= 0).
     QList<HistoryOperation> list(int limit = 0, const QString &port = {});
+    // Whether entries come with their contents (before, after and the source
+    // file's bytes, up to 16 MiB each) or with their texts and flags alone.
+    enum class Contents { included, left };
     // The operation with its entries, or none.
-    std::optional<HistoryOperation> load(qint64 id);
+    std::optional<HistoryOperation> load(qint64 id, Contents contents = Contents::included);
 
     // The content the history holds for a slot that shows currentName now: the
     // last content this program put there, when nothing it does not know of has
