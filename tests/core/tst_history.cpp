@@ -23,6 +23,7 @@
 #include "scripted_ui_host.h"
 
 #include <QDir>
+#include <QSignalSpy>
 
 #include <qcoro/qcorotask.h>
 
@@ -286,6 +287,7 @@ private Q_SLOTS:
         QVERIFY(prepare(op, &backup));
         const qsizetype recordedBefore = operations().size();
         const QByteArray before = stored(item, position);
+        QSignalSpy announced(&HistoryRecorder::instance(), &HistoryRecorder::recorded);
 
         QVERIFY(run(op, backup));
         QVERIFY(refetch());
@@ -296,6 +298,9 @@ private Q_SLOTS:
         QCOMPARE(recorded.size(), recordedBefore + 1);
         const HistoryOperation operation = recorded.first();
         QCOMPARE(operation.kind, kind);
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(announced.first().at(0).toLongLong(), operation.id);
+        QCOMPARE(announced.first().at(1).toString(), kind);
         QCOMPARE(operation.port, QString::fromLatin1(port));
         QCOMPARE(operation.model, u"KTR7"_s);
         QVERIFY(!operation.firmware.isEmpty());
