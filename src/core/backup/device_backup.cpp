@@ -24,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -155,10 +154,7 @@ QCoro::Task<QString> writeSourceFiles(QString folder, BackupManifest::Manifest m
 
 QString DeviceBackup::defaultParent()
 {
-    // The window's data folder by its names, not the running program's: brevane-cli
-    // runs under a name of its own and must find the window's backups.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'
-        + AppIdentity::organizationName + u'/' + AppIdentity::applicationName + u"/backups"_s;
+    return windowDataPath() + u"/backups"_s;
 }
 
 QString DeviceBackup::folderName(const QString &portName, const QDateTime &time)

@@ -12,7 +12,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
@@ -117,10 +116,7 @@ const QString operationColumns =
 
 QString HistoryStore::defaultPath()
 {
-    // The window's data folder by its names: brevane-cli runs under a name of its own.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'
-        + AppIdentity::organizationName + u'/' + AppIdentity::applicationName
-        + u"/history.sqlite"_s;
+    return windowDataPath() + u"/history.sqlite"_s;
 }
 
 HistoryStore::Limits HistoryStore::limitsFromPreferences()

@@ -70,9 +70,16 @@ QCoro::Task<bool> sendAndWait(int command, std::function<void()> send)
     co_return reports > 0 && !refused;
 }
 
-QString slotShown(HistoryItem item, int slot)
+// Whether the undo may go on past what the lines tell: forced, or confirmed by
+// the one asked (none to ask: no).
+QCoro::Task<bool> mayGoOn(bool force, HistoryUndoOptions::Question ask, QStringList lines)
 {
-    return HistoryHooks::slotName(item, slot);
+    if (lines.isEmpty() || force)
+        co_return true;
+    if (!ask)
+        co_return false;
+    QCoro::Task<bool> asking = ask(lines);
+    co_return co_await asking;
 }
 
 struct Plan
@@ -163,7 +170,7 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
         const HistoryEntry &entry = operation.entries.at(i);
         const QString now = entry.item == HistoryItem::preset
             ? data->presetList().value(entry.position).name
-            : slotShown(entry.item, entry.position);
+            : HistoryHooks::slotName(entry.item, entry.position);
         const int kept = entry.item == HistoryItem::preset ? presetNameBytes : slotNameBytes;
         if (!sameName(now, entry.nameAfter, kept))
             result.changed << entry.label + u": the device now shows "_s + quoted(now)
@@ -184,28 +191,17 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
     }
     if (!result.problems.isEmpty())
         co_return result;
-    if (!result.changed.isEmpty() && !options.force) {
-        bool goOn = false;
-        if (options.confirmChanged) {
-            QCoro::Task<bool> asking = options.confirmChanged(result.changed);
-            goOn = co_await asking;
-        }
-        if (!goOn) {
-            result.problems << u"the device changed since the operation; nothing was changed"_s;
-            co_return result;
-        }
+    QCoro::Task<bool> askingChanged =
+        mayGoOn(options.force, options.confirmChanged, result.changed);
+    if (!co_await askingChanged) {
+        result.problems << u"the device changed since the operation; nothing was changed"_s;
+        co_return result;
     }
-    if (!result.emptied.isEmpty() && !options.force) {
-        bool goOn = false;
-        if (options.confirmEmpty) {
-            QCoro::Task<bool> asking = options.confirmEmpty(result.emptied);
-            goOn = co_await asking;
-        }
-        if (!goOn) {
-            result.problems << u"emptying a slot whose earlier content is unknown needs a "
-                               u"confirmation; nothing was changed"_s;
-            co_return result;
-        }
+    QCoro::Task<bool> askingEmpty = mayGoOn(options.force, options.confirmEmpty, result.emptied);
+    if (!co_await askingEmpty) {
+        result.problems << u"emptying a slot whose earlier content is unknown needs a "
+                           u"confirmation; nothing was changed"_s;
+        co_return result;
     }
 
     HistoryOperation undoing = HistoryHooks::begin(HistoryKind::undo);
@@ -250,7 +246,7 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
         back.lookUpBefore = false;
         back.nameBefore = entry.item == HistoryItem::preset
             ? data->presetList().value(entry.position).name
-            : slotShown(entry.item, entry.position);
+            : HistoryHooks::slotName(entry.item, entry.position);
         back.nameAfter = entry.nameBefore;
         back.before = entry.after;
         back.beforeKnown = entry.afterKnown;
