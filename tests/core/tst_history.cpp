@@ -8,11 +8,13 @@
 
 #include "backup/device_backup.h"
 #include "backup/device_restore.h"
+#include "controller/global_event_bus.h"
 #include "history/history_hooks.h"
 #include "history/history_recorder.h"
 #include "history/history_undo.h"
 #include "resource/localizations.h"
 #include "test_files.h"
+#include "usb_tools/device_events.h"
 #include "utils/import_ir_helper.h"
 #include "utils/preset_utils.h"
 #include "utils/tc_helper.h"
@@ -21,6 +23,7 @@
 #include "scripted_ui_host.h"
 
 #include <QDir>
+#include <QSignalSpy>
 
 #include <qcoro/qcorotask.h>
 
@@ -284,6 +287,7 @@ private Q_SLOTS:
         QVERIFY(prepare(op, &backup));
         const qsizetype recordedBefore = operations().size();
         const QByteArray before = stored(item, position);
+        QSignalSpy announced(&HistoryRecorder::instance(), &HistoryRecorder::recorded);
 
         QVERIFY(run(op, backup));
         QVERIFY(refetch());
@@ -294,6 +298,9 @@ private Q_SLOTS:
         QCOMPARE(recorded.size(), recordedBefore + 1);
         const HistoryOperation operation = recorded.first();
         QCOMPARE(operation.kind, kind);
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(announced.first().at(0).toLongLong(), operation.id);
+        QCOMPARE(announced.first().at(1).toString(), kind);
         QCOMPARE(operation.port, QString::fromLatin1(port));
         QCOMPARE(operation.model, u"KTR7"_s);
         QVERIFY(!operation.firmware.isEmpty());
@@ -343,6 +350,130 @@ private Q_SLOTS:
         QVERIFY(undo(recorded.first().id).success);
         QCOMPARE(storedPayload(port, 6), before.at(0));
         QCOMPARE(storedPayload(port, 7), before.at(1));
+    }
+
+    void aPartlyAcknowledgedImportRecordsWhatTheDeviceHolds_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QList<int>>("recorded");
+        // The device stored both presets; the first acknowledgement was lost.
+        QTest::newRow("acknowledgement lost") << true << QList<int> {6, 7};
+        // The first write never reached the device: only the second changed it.
+        QTest::newRow("write lost") << false << QList<int> {7};
+    }
+
+    void aPartlyAcknowledgedImportRecordsWhatTheDeviceHolds()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QList<int>, recorded);
+        const QString file = presetFile(0);
+        QVERIFY(!file.isEmpty());
+        const QString second = _dir->filePath(u"second.prst"_s);
+        QVERIFY(QFile::copy(file, second));
+        const QByteArray imported = storedPayload(port, 0);
+        const QList<QByteArray> before {storedPayload(port, 6), storedPayload(port, 7)};
+        QVERIFY(!PresetUtils::samePreset(before.at(0), imported));
+        QVERIFY(!PresetUtils::samePreset(before.at(1), imported));
+
+        // Armed once the two reads of what the import replaces are reported, so
+        // that it takes the first write.
+        int reports = 0;
+        QObject context;
+        const GlobalEventBus::Subscription armed =
+            GlobalEventBus::instance().on<ZkMessageSendOverEvent>(
+                &context, [&](const ZkMessageSendOverEvent &e) {
+                    if (e.command != DeviceCommand::presetTransfer || ++reports != 2)
+                        return;
+                    if (stored)
+                        _sim.dropSendReport(DeviceCommand::presetTransfer, 1);
+                    else
+                        _sim.loseRequest(DeviceCommand::presetTransfer, 1);
+                });
+        _ui->promptAnswers << Answer::confirm << Answer::confirm;
+        const int requests = _sim.requestCount(DeviceCommand::presetTransfer);
+        QVERIFY(!await(PresetUtils::importPreset(
+                           {file, second}, {6, 7},
+                           PresetUtils::warningPrompt(PresetUtils::importCloneWarning),
+                           PresetUtils::warningPrompt(PresetUtils::importIrWarning)))
+                     .success);
+        context.disconnect();
+        QVERIFY(reports >= 2);
+        // Two reads before, two writes, and the two reads back the failure asks for.
+        QCOMPARE(_sim.requestCount(DeviceCommand::presetTransfer) - requests, 6);
+        QCOMPARE(PresetUtils::samePreset(storedPayload(port, 6), imported), stored);
+        QVERIFY(PresetUtils::samePreset(storedPayload(port, 7), imported));
+
+        const QList<HistoryOperation> operations = this->operations();
+        QCOMPARE(operations.size(), 1);
+        QCOMPARE(operations.first().kind, u"preset-import"_s);
+        const std::optional<HistoryOperation> loaded =
+            await(HistoryRecorder::instance().load(operations.first().id));
+        QVERIFY(loaded);
+        QList<int> positions;
+        for (const HistoryEntry &entry : loaded->entries) {
+            positions << entry.position;
+            QCOMPARE(entry.before, before.at(entry.position - 6));
+            QVERIFY(entry.beforeKnown && entry.afterKnown);
+            QCOMPARE(entry.sourceFile, entry.position == 6 ? file : second);
+        }
+        QCOMPARE(positions, recorded);
+
+        // What was recorded is undone.
+        QVERIFY(undo(loaded->id).success);
+        QCOMPARE(storedPayload(port, 6), before.at(0));
+        QCOMPARE(storedPayload(port, 7), before.at(1));
+    }
+
+    void aSlotThatDoesNotExistRecordsNothing_data()
+    {
+        QTest::addColumn<Op>("op");
+        QTest::addColumn<QList<int>>("slots");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("IR rename past the end") << Op::irRename << QList<int> {999} << 0;
+        QTest::newRow("IR rename below 0") << Op::irRename << QList<int> {-1} << 0;
+        QTest::newRow("clone rename past the end") << Op::cloneRename << QList<int> {999} << 0;
+        QTest::newRow("IR delete past the end") << Op::irDelete << QList<int> {999} << 0;
+        QTest::newRow("clone delete below 0") << Op::cloneDelete << QList<int> {-1} << 0;
+        QTest::newRow("IR delete, one of two exists") << Op::irDelete << QList<int> {999, 1} << 1;
+        QTest::newRow("clone delete, one of two exists")
+            << Op::cloneDelete << QList<int> {1, 999} << 1;
+    }
+
+    void aSlotThatDoesNotExistRecordsNothing()
+    {
+        QFETCH(Op, op);
+        QFETCH(QList<int>, slots);
+        QFETCH(int, entries);
+        const qsizetype recordedBefore = operations().size();
+        const QList<int> &fxids = op == Op::irRename || op == Op::irDelete
+            ? _rig->modules->userIrFxids
+            : _rig->modules->cloneFxids;
+        QList<int> slotFxids;
+        for (const int slot : slots)
+            slotFxids << fxids.value(slot);
+        switch (op) {
+        case Op::irRename:
+            data().renameIR(slotFxids.first(), slots.first(), u"Ghost"_s);
+            break;
+        case Op::cloneRename:
+            data().renameSoundclone(slots.first(), slotFxids.first(), u"Ghost"_s);
+            break;
+        case Op::irDelete:
+            data().deleteIR(slotFxids, slots);
+            break;
+        default:
+            data().deleteSC(slotFxids, slots);
+            break;
+        }
+        const QList<HistoryOperation> recorded = operations();
+        QCOMPARE(recorded.size(), recordedBefore + (entries > 0 ? 1 : 0));
+        if (entries > 0) {
+            QCOMPARE(recorded.first().entryCount, entries);
+            const std::optional<HistoryOperation> loaded =
+                await(HistoryRecorder::instance().load(recorded.first().id));
+            QVERIFY(loaded);
+            QCOMPARE(loaded->entries.first().position, 1);
+        }
     }
 
     void refusedWhenTheDeviceChangedSince_data()

@@ -1,6 +1,7 @@
-// The history database on its own: a damaged or unopenable file is kept aside
-// and a new history works; a newer schema is left alone; two connections on two
-// threads writing at once lose nothing; the oldest operations go past the limits.
+// The history database on its own: a damaged file is kept aside and a new
+// history works; a file that cannot be opened otherwise and a newer schema are
+// left alone; two connections on two threads writing at once lose nothing; the
+// oldest operations go past the limits.
 #include "history/history_store.h"
 
 #include "resource/localizations.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -17,6 +19,10 @@
 #include <QThread>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +116,36 @@ private Q_SLOTS:
         QCOMPARE(loaded->entries.at(1).label, u"P02"_s);
     }
 
+    void entriesComeWithoutTheirContentsWhenAsked()
+    {
+        HistoryStore store(path());
+        HistoryOperation written = operation(u"Texts"_s, 2);
+        written.entries[1].sourceFile = u"/music/Room.wav"_s;
+        written.entries[1].sourceBytes = QByteArray(64, 's');
+        const qint64 id = store.write(written, {});
+        QVERIFY(id > 0);
+        const std::optional<HistoryOperation> full = store.load(id);
+        const std::optional<HistoryOperation> texts = store.load(id, HistoryStore::Contents::left);
+        QVERIFY(full && texts);
+        QCOMPARE(full->entries.at(1).sourceBytes, QByteArray(64, 's'));
+        QCOMPARE(texts->what, full->what);
+        QCOMPARE(texts->entries.size(), full->entries.size());
+        for (qsizetype i = 0; i < full->entries.size(); ++i) {
+            const HistoryEntry &all = full->entries.at(i);
+            const HistoryEntry &text = texts->entries.at(i);
+            QCOMPARE(text.id, all.id);
+            QCOMPARE(text.position, all.position);
+            QCOMPARE(historyEntryText(text), historyEntryText(all));
+            QCOMPARE(text.contentChanged, all.contentChanged);
+            QCOMPARE(text.beforeKnown, all.beforeKnown);
+            QCOMPARE(text.afterKnown, all.afterKnown);
+            QVERIFY(!all.before.isEmpty() && !all.after.isEmpty());
+            QVERIFY(text.before.isEmpty());
+            QVERIFY(text.after.isEmpty());
+            QVERIFY(text.sourceBytes.isEmpty());
+        }
+    }
+
     void aDamagedFileIsKeptAside_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -155,6 +191,78 @@ private Q_SLOTS:
         const QList<HistoryOperation> listed = again.list();
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed.first().what, u"After"_s);
+    }
+
+    void onlyDamageMovesAFileAside_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("damage");
+        QTest::newRow("corrupt") << u"11"_s << true;
+        QTest::newRow("corrupt index") << u"779"_s << true;
+        QTest::newRow("not a database") << u"26"_s << true;
+        QTest::newRow("cannot open") << u"14"_s << false;
+        QTest::newRow("no permission") << u"3"_s << false;
+        QTest::newRow("busy") << u"5"_s << false;
+        QTest::newRow("read-only") << u"8"_s << false;
+        QTest::newRow("read error") << u"266"_s << false;
+        QTest::newRow("disk full") << u"13"_s << false;
+        QTest::newRow("no code") << QString() << false;
+        QTest::newRow("not a number") << u"x11"_s << false;
+    }
+
+    void onlyDamageMovesAFileAside()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, damage);
+        QCOMPARE(HistoryStore::isDamage(code), damage);
+    }
+
+    // A process that has no file handles left (the CLI next to the window, say)
+    // cannot open the history: the window's live file stays where it is.
+    void aFileThatCannotBeOpenedIsLeftInPlace()
+    {
+        {
+            HistoryStore store(path());
+            QVERIFY(store.write(operation(u"Kept"_s), {}) > 0);
+        }
+        const QByteArray bytes = TestFiles::readAll(path());
+        QVERIFY(!bytes.isEmpty());
+
+        rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        // Every handle below the lowest free one is in use: with that as the
+        // limit, the next open fails (root included).
+        const int lowestFree = ::open("/dev/null", O_RDONLY);
+        QVERIFY(lowestFree >= 0);
+        ::close(lowestFree);
+        rlimit lowered = saved;
+        lowered.rlim_cur = rlim_t(lowestFree);
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        const auto restore = qScopeGuard([&saved] { setrlimit(RLIMIT_NOFILE, &saved); });
+
+        bool open = true;
+        QString error;
+        QStringList notices;
+        qint64 id = -1;
+        {
+            HistoryStore store(path());
+            open = store.isOpen();
+            id = store.write(operation(u"Lost"_s), {});
+            error = store.error();
+            notices = store.notices();
+        }
+        setrlimit(RLIMIT_NOFILE, &saved);
+
+        QVERIFY(!open);
+        QCOMPARE(id, 0);
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.join(u'\n')));
+        QVERIFY(damagedFiles(_dir->path()).isEmpty());
+        QCOMPARE(TestFiles::readAll(path()), bytes);
+        HistoryStore again(path());
+        const QList<HistoryOperation> listed = again.list();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().what, u"Kept"_s);
     }
 
     void aNewerSchemaIsLeftAlone()

@@ -25,7 +25,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -174,10 +173,7 @@ QCoro::Task<QStringList> writeSourceFiles(QString folder, BackupManifest::Manife
 
 QString DeviceBackup::defaultParent()
 {
-    // The window's data folder by its names, not the running program's: brevane-cli
-    // runs under a name of its own and must find the window's backups.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'
-        + AppIdentity::organizationName + u'/' + AppIdentity::applicationName + u"/backups"_s;
+    return windowDataPath() + u"/backups"_s;
 }
 
 QString DeviceBackup::folderName(const QString &portName, const QDateTime &time)

@@ -29,8 +29,8 @@ QCoro::Task<bool> readLists();
 // there is one.
 ProgressInfo cancellable(ProgressInfo info, const CancelFlag &cancel);
 
-// "backups" in the window's per-user data folder (AppDataLocation of the window,
-// also from brevane-cli).
+// "backups" in the window's per-user data folder (windowDataPath(), also from
+// brevane-cli).
 QString defaultParent();
 
 // "<port name> <yyyy-MM-dd HH.mm.ss>" of the local time.

@@ -7,7 +7,6 @@
 #include "readers/prst_file.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
-#include "utils/preset_utils.h"
 
 using namespace Qt::StringLiterals;
 
@@ -88,12 +87,6 @@ QString HistoryHooks::slotName(HistoryItem item, int slot)
     }
     const SoundClone clone = data->soundCloneList().value(slot);
     return clone.isEmpty ? QString() : clone.scName;
-}
-
-QCoro::Task<QList<ZkByteList>> HistoryHooks::presetsBefore(QList<int> positions)
-{
-    QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
-    co_return co_await fetching;
 }
 
 void HistoryHooks::presetsWritten(QStringView kind, const QList<int> &positions,

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <qcoro/qcorotask.h>
-
 // The places where an operation on the device tells the history what it
 // replaces and what it puts there: one call per operation kind, made by the
 // operation itself (preset import, reset and restore in their workflows; IR and
@@ -43,11 +41,9 @@ QString slotName(HistoryItem item, int slot);
 
 // ---- presets
 
-// The payloads at the positions, fetched with the export's requests just before
-// a write; empty when they did not come (the entries then say the content before
-// is not known).
-QCoro::Task<QList<ZkByteList>> presetsBefore(QList<int> positions);
-// One entry per position: the payload before (when fetched) and after.
+// One entry per position: the payload before (when fetched with the export's
+// requests just before the write; empty when it did not come, and the entries
+// then say the content before is not known) and after.
 // sources: the file each came from (may be empty).
 void presetsWritten(QStringView kind, const QList<int> &positions, const QList<ZkByteList> &before,
                     const QList<ZkByteList> &after, const QStringList &sources = {});

@@ -93,20 +93,8 @@ void HistoryRecorder::_report(const QStringList &notices)
 
 void HistoryRecorder::record(HistoryOperation operation)
 {
-    if (operation.entries.isEmpty())
-        return;
-    const HistoryStore::Limits limits = HistoryStore::limitsFromPreferences();
-    QFuture<WriteOutcome> writing =
-        QtConcurrent::run(&_worker, writeJob, path(), std::move(operation), limits);
-    writing.then(this, [this](const WriteOutcome &outcome) {
-        _report(outcome.notices);
-        if (outcome.id == 0) {
-            debugErrorLog(u"history: not recorded: "_s + outcome.error);
-            return;
-        }
-        _lastRecorded = outcome.id;
-        Q_EMIT recorded(outcome.id, QString());
-    });
+    // Nobody waits: the outcome arrives as recorded() or notice().
+    write(std::move(operation));
 }
 
 QCoro::Task<qint64> HistoryRecorder::write(HistoryOperation operation)
@@ -123,51 +111,42 @@ QCoro::Task<qint64> HistoryRecorder::write(HistoryOperation operation)
         debugErrorLog(u"history: not recorded: "_s + outcome.error);
         co_return 0;
     }
-    _lastRecorded = outcome.id;
     Q_EMIT recorded(outcome.id, kind);
     co_return outcome.id;
 }
 
-QCoro::Task<QList<HistoryOperation>> HistoryRecorder::list(int limit, QString port)
+template<class T> QCoro::Task<T> HistoryRecorder::_read(std::function<T(HistoryStore &)> query)
 {
-    const auto job = [](const QString &path, int limit, const QString &port) {
+    const auto job = [](const QString &path, const std::function<T(HistoryStore &)> &query) {
         HistoryStore store(path);
-        return ReadOutcome<QList<HistoryOperation>> {store.list(limit, port), store.notices()};
+        return ReadOutcome<T> {query(store), store.notices()};
     };
-    QFuture<ReadOutcome<QList<HistoryOperation>>> reading =
-        QtConcurrent::run(&_worker, job, path(), limit, port);
-    const ReadOutcome<QList<HistoryOperation>> outcome = co_await reading;
+    QFuture<ReadOutcome<T>> reading = QtConcurrent::run(&_worker, job, path(), std::move(query));
+    const ReadOutcome<T> outcome = co_await reading;
     _report(outcome.notices);
     co_return outcome.value;
 }
 
-QCoro::Task<std::optional<HistoryOperation>> HistoryRecorder::load(qint64 id)
+QCoro::Task<QList<HistoryOperation>> HistoryRecorder::list(int limit, QString port)
 {
-    const auto job = [](const QString &path, qint64 id) {
-        HistoryStore store(path);
-        return ReadOutcome<std::optional<HistoryOperation>> {store.load(id), store.notices()};
-    };
-    QFuture<ReadOutcome<std::optional<HistoryOperation>>> reading =
-        QtConcurrent::run(&_worker, job, path(), id);
-    const ReadOutcome<std::optional<HistoryOperation>> outcome = co_await reading;
-    _report(outcome.notices);
-    co_return outcome.value;
+    return _read<QList<HistoryOperation>>(
+        [limit, port](HistoryStore &store) { return store.list(limit, port); });
+}
+
+QCoro::Task<std::optional<HistoryOperation>> HistoryRecorder::load(qint64 id,
+                                                                   HistoryStore::Contents contents)
+{
+    return _read<std::optional<HistoryOperation>>(
+        [id, contents](HistoryStore &store) { return store.load(id, contents); });
 }
 
 QCoro::Task<std::optional<HistoryEntry>>
 HistoryRecorder::slotContent(QString port, HistoryItem item, int position, QString currentName)
 {
-    const auto job = [](const QString &path, const QString &port, HistoryItem item, int position,
-                        const QString &currentName) {
-        HistoryStore store(path);
-        return ReadOutcome<std::optional<HistoryEntry>> {
-            store.slotContent(port, item, position, currentName), store.notices()};
-    };
-    QFuture<ReadOutcome<std::optional<HistoryEntry>>> reading =
-        QtConcurrent::run(&_worker, job, path(), port, item, position, currentName);
-    const ReadOutcome<std::optional<HistoryEntry>> outcome = co_await reading;
-    _report(outcome.notices);
-    co_return outcome.value;
+    return _read<std::optional<HistoryEntry>>(
+        [port, item, position, currentName](HistoryStore &store) {
+            return store.slotContent(port, item, position, currentName);
+        });
 }
 
 bool HistoryRecorder::waitForWrites(int timeoutMs)

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 // The UI thread's side of the history: every write and read runs on one worker
@@ -32,7 +33,8 @@ public:
 
     // Newest first, without entries.
     QCoro::Task<QList<HistoryOperation>> list(int limit = 0, QString port = {});
-    QCoro::Task<std::optional<HistoryOperation>> load(qint64 id);
+    QCoro::Task<std::optional<HistoryOperation>>
+    load(qint64 id, HistoryStore::Contents contents = HistoryStore::Contents::included);
     // The content the history holds for a slot (HistoryStore::slotContent).
     QCoro::Task<std::optional<HistoryEntry>> slotContent(QString port, HistoryItem item,
                                                          int position, QString currentName);
@@ -41,9 +43,6 @@ public:
     // program about to exit (brevane-cli) and for tests. False on time-out.
     bool waitForWrites(int timeoutMs = 30000);
 
-    // The id of the last operation this program recorded; 0 when none.
-    qint64 lastRecorded() const { return _lastRecorded; }
-
 Q_SIGNALS:
     void recorded(qint64 id, const QString &kind);
     void notice(const QString &message);
@@ -51,8 +50,9 @@ Q_SIGNALS:
 private:
     HistoryRecorder();
     void _report(const QStringList &notices);
+    // Runs the query on a store of its own on the worker, then reports its notices.
+    template<class T> QCoro::Task<T> _read(std::function<T(HistoryStore &)> query);
 
     QThreadPool _worker;
     QString _path;
-    qint64 _lastRecorded = 0;
 };

@@ -12,7 +12,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
@@ -23,8 +22,8 @@ namespace {
 constexpr int busyTimeoutMs = 10000;
 
 // SQLite's result codes for a file that is not a database or is damaged.
-const QString sqliteCorrupt = u"11"_s;
-const QString sqliteNotADatabase = u"26"_s;
+constexpr int sqliteCorrupt = 11;
+constexpr int sqliteNotADatabase = 26;
 
 // Each step takes the schema one version further; step i leads to version i + 1.
 const QList<QStringList> migrations {
@@ -89,6 +88,10 @@ HistoryEntry readEntry(const QSqlQuery &query)
 const QString entryColumns =
     u"id, item, position, fxid, label, name_before, name_after, content_changed, before, after,"
     u" before_known, after_known, source_file, source_bytes"_s;
+// The same columns with the contents read as NULL, so nothing large is copied.
+const QString entryTextColumns =
+    u"id, item, position, fxid, label, name_before, name_after, content_changed, NULL, NULL,"
+    u" before_known, after_known, source_file, NULL"_s;
 
 HistoryOperation readOperation(const QSqlQuery &query)
 {
@@ -113,10 +116,7 @@ const QString operationColumns =
 
 QString HistoryStore::defaultPath()
 {
-    // The window's data folder by its names: brevane-cli runs under a name of its own.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'
-        + AppIdentity::organizationName + u'/' + AppIdentity::applicationName
-        + u"/history.sqlite"_s;
+    return windowDataPath() + u"/history.sqlite"_s;
 }
 
 HistoryStore::Limits HistoryStore::limitsFromPreferences()
@@ -239,12 +239,21 @@ bool HistoryStore::_migrate()
     return true;
 }
 
+bool HistoryStore::isDamage(const QString &nativeCode)
+{
+    bool ok = false;
+    // The driver turns on SQLite's extended codes: the low byte is the primary one
+    // (damage in an index comes as 779, SQLITE_CORRUPT_INDEX).
+    const int primary = nativeCode.toInt(&ok) & 0xff;
+    return ok && (primary == sqliteCorrupt || primary == sqliteNotADatabase);
+}
+
 bool HistoryStore::_damaged() const
 {
-    // A file that opens as no database, or whose pages are damaged. A locked file
-    // or a full disk is not damage: such a file is left where it is.
-    return _nativeCode == sqliteCorrupt || _nativeCode == sqliteNotADatabase
-        || (!_open && QFileInfo(_path).isFile());
+    // A file that cannot be opened here (no permission, no file handles left in
+    // this process, a locked file, a full disk) may be the live history another
+    // process uses: only the file itself saying it is damaged moves it aside.
+    return isDamage(_nativeCode);
 }
 
 void HistoryStore::_close()
@@ -446,7 +455,7 @@ QList<HistoryOperation> HistoryStore::list(int limit, const QString &port)
     return operations;
 }
 
-std::optional<HistoryOperation> HistoryStore::load(qint64 id)
+std::optional<HistoryOperation> HistoryStore::load(qint64 id, Contents contents)
 {
     if (!_open)
         return std::nullopt;
@@ -458,7 +467,8 @@ std::optional<HistoryOperation> HistoryStore::load(qint64 id)
         return std::nullopt;
     HistoryOperation operation = readOperation(query);
     query.finish();
-    query.prepare(u"SELECT "_s + entryColumns + u" FROM entries WHERE operation = ? ORDER BY id"_s);
+    query.prepare(u"SELECT "_s + (contents == Contents::included ? entryColumns : entryTextColumns)
+                  + u" FROM entries WHERE operation = ? ORDER BY id"_s);
     query.addBindValue(id);
     if (!query.exec())
         return std::nullopt;

@@ -14,9 +14,10 @@
 // and is used on the thread that made it (Qt SQL connections belong to their
 // thread); the program makes one per job on its history worker.
 //
-// A file that cannot be opened or is damaged is kept aside under a new name
-// (notices() says so) and a new history is started; a history of a newer schema
-// than this program knows is left alone and nothing is recorded.
+// A file that is no database or is damaged is kept aside under a new name
+// (notices() says so) and a new history is started; a file that cannot be opened
+// for another reason, or a history of a newer schema than this program knows, is
+// left alone and nothing is recorded (error() says why).
 class HistoryStore
 {
 public:
@@ -32,6 +33,10 @@ public:
     // The limits from the preferences ("history_max_operations",
     // "history_max_megabytes"), the defaults where none or nonsense is stored.
     static Limits limitsFromPreferences();
+
+    // Whether SQLite's result code (the driver's native error code) says the file
+    // is no database or is damaged, the only failures that move a file aside.
+    static bool isDamage(const QString &nativeCode);
 
     static constexpr int schemaVersion = 1;
     // A source file larger than this is recorded by its path only.
@@ -55,8 +60,11 @@ public:
 
     // Newest first, without entries; at most limit (all for limit <= 0).
     QList<HistoryOperation> list(int limit = 0, const QString &port = {});
+    // Whether entries come with their contents (before, after and the source
+    // file's bytes, up to 16 MiB each) or with their texts and flags alone.
+    enum class Contents { included, left };
     // The operation with its entries, or none.
-    std::optional<HistoryOperation> load(qint64 id);
+    std::optional<HistoryOperation> load(qint64 id, Contents contents = Contents::included);
 
     // The content the history holds for a slot that shows currentName now: the
     // last content this program put there, when nothing it does not know of has

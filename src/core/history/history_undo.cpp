@@ -34,13 +34,6 @@ bool sameName(const QString &shown, const QString &recorded, int keptBytes)
     return recorded.toUtf8().size() > keptBytes && shown.toUtf8() == kept;
 }
 
-// The import writes the target position into the first four bytes: the rest is
-// the preset.
-bool sameContent(const QByteArray &a, const QByteArray &b)
-{
-    return a.size() >= 4 && b.size() >= 4 && a.sliced(4) == b.sliced(4);
-}
-
 QString quoted(const QString &name)
 {
     return name.isEmpty() ? u"(empty)"_s : u'"' + name + u'"';
@@ -77,9 +70,16 @@ QCoro::Task<bool> sendAndWait(int command, std::function<void()> send)
     co_return reports > 0 && !refused;
 }
 
-QString slotShown(HistoryItem item, int slot)
+// Whether the undo may go on past what the lines tell: forced, or confirmed by
+// the one asked (none to ask: no).
+QCoro::Task<bool> mayGoOn(bool force, HistoryUndoOptions::Question ask, QStringList lines)
 {
-    return HistoryHooks::slotName(item, slot);
+    if (lines.isEmpty() || force)
+        co_return true;
+    if (!ask)
+        co_return false;
+    QCoro::Task<bool> asking = ask(lines);
+    co_return co_await asking;
 }
 
 struct Plan
@@ -160,7 +160,7 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
     for (int p = 0; p < plan.presetEntries.size(); ++p) {
         const HistoryEntry &entry = operation.entries.at(plan.presetEntries.at(p));
         const QByteArray now = ByteOrder::toByteArray(plan.currentPayloads.at(p));
-        if (!sameContent(now, entry.after))
+        if (!PresetUtils::samePreset(now, entry.after))
             result.changed << entry.label + u": the device now holds "_s
                     + quoted(PrstFile::presetName(plan.currentPayloads.at(p)))
                     + u", not what the operation left ("_s + quoted(entry.nameAfter) + u')';
@@ -170,7 +170,7 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
         const HistoryEntry &entry = operation.entries.at(i);
         const QString now = entry.item == HistoryItem::preset
             ? data->presetList().value(entry.position).name
-            : slotShown(entry.item, entry.position);
+            : HistoryHooks::slotName(entry.item, entry.position);
         const int kept = entry.item == HistoryItem::preset ? presetNameBytes : slotNameBytes;
         if (!sameName(now, entry.nameAfter, kept))
             result.changed << entry.label + u": the device now shows "_s + quoted(now)
@@ -191,28 +191,17 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
     }
     if (!result.problems.isEmpty())
         co_return result;
-    if (!result.changed.isEmpty() && !options.force) {
-        bool goOn = false;
-        if (options.confirmChanged) {
-            QCoro::Task<bool> asking = options.confirmChanged(result.changed);
-            goOn = co_await asking;
-        }
-        if (!goOn) {
-            result.problems << u"the device changed since the operation; nothing was changed"_s;
-            co_return result;
-        }
+    QCoro::Task<bool> askingChanged =
+        mayGoOn(options.force, options.confirmChanged, result.changed);
+    if (!co_await askingChanged) {
+        result.problems << u"the device changed since the operation; nothing was changed"_s;
+        co_return result;
     }
-    if (!result.emptied.isEmpty() && !options.force) {
-        bool goOn = false;
-        if (options.confirmEmpty) {
-            QCoro::Task<bool> asking = options.confirmEmpty(result.emptied);
-            goOn = co_await asking;
-        }
-        if (!goOn) {
-            result.problems << u"emptying a slot whose earlier content is unknown needs a "
-                               u"confirmation; nothing was changed"_s;
-            co_return result;
-        }
+    QCoro::Task<bool> askingEmpty = mayGoOn(options.force, options.confirmEmpty, result.emptied);
+    if (!co_await askingEmpty) {
+        result.problems << u"emptying a slot whose earlier content is unknown needs a "
+                           u"confirmation; nothing was changed"_s;
+        co_return result;
     }
 
     HistoryOperation undoing = HistoryHooks::begin(HistoryKind::undo);
@@ -225,25 +214,28 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
             targets << operation.entries.at(i).position;
         }
         QCoro::Task<bool> sending = PresetUtils::sendPresets(payloads, targets);
-        if (co_await sending) {
-            for (int p = 0; p < plan.presetEntries.size(); ++p) {
-                const HistoryEntry &entry = operation.entries.at(plan.presetEntries.at(p));
-                HistoryEntry back;
-                back.item = HistoryItem::preset;
-                back.position = entry.position;
-                back.label = entry.label;
-                back.before = ByteOrder::toByteArray(plan.currentPayloads.at(p));
-                back.nameBefore = PrstFile::presetName(plan.currentPayloads.at(p));
-                back.beforeKnown = true;
-                back.after = entry.before;
-                back.nameAfter = entry.nameBefore;
-                back.afterKnown = true;
-                undoing.entries << back;
-                result.done << historyEntryText(back);
-            }
-        } else {
-            result.problems << u"the device did not acknowledge the presets"_s;
+        const bool acknowledged = co_await sending;
+        // Presets put back without their acknowledgement are recorded all the same.
+        QCoro::Task<QList<int>> checking =
+            PresetUtils::presetsHeld(payloads, targets, acknowledged);
+        const QList<int> held = co_await checking;
+        for (const int p : held) {
+            const HistoryEntry &entry = operation.entries.at(plan.presetEntries.at(p));
+            HistoryEntry back;
+            back.item = HistoryItem::preset;
+            back.position = entry.position;
+            back.label = entry.label;
+            back.before = ByteOrder::toByteArray(plan.currentPayloads.at(p));
+            back.nameBefore = PrstFile::presetName(plan.currentPayloads.at(p));
+            back.beforeKnown = true;
+            back.after = entry.before;
+            back.nameAfter = entry.nameBefore;
+            back.afterKnown = true;
+            undoing.entries << back;
+            result.done << historyEntryText(back);
         }
+        if (!acknowledged)
+            result.problems << u"the device did not acknowledge the presets"_s;
     }
     for (const int i : std::as_const(plan.otherEntries)) {
         if (!data)
@@ -254,7 +246,7 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
         back.lookUpBefore = false;
         back.nameBefore = entry.item == HistoryItem::preset
             ? data->presetList().value(entry.position).name
-            : slotShown(entry.item, entry.position);
+            : HistoryHooks::slotName(entry.item, entry.position);
         back.nameAfter = entry.nameBefore;
         back.before = entry.after;
         back.beforeKnown = entry.afterKnown;

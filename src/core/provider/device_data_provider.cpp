@@ -52,6 +52,30 @@ ZkFieldMap slotImportFields(int fxid, const QString &name, int dataLength, const
             {u"data"_s, ZkMapDataEle::charArray(dataLength, data)}};
 }
 
+// The slots of a delete that the list has, with their fxids; the others are
+// logged and left out (of the list and of the history).
+struct SlotSelection
+{
+    QList<int> slots;
+    QList<int> fxids;
+};
+
+SlotSelection existingSlots(const QList<int> &positions, const QList<int> &fxids,
+                            qsizetype slotCount, const char *caller)
+{
+    SlotSelection existing;
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        const int position = positions.at(i);
+        if (position < 0 || position >= slotCount) {
+            debugErrorLog(QLatin1StringView(caller) + u": no slot "_s + QString::number(position));
+            continue;
+        }
+        existing.slots << position;
+        existing.fxids << fxids.value(i, -1);
+    }
+    return existing;
+}
+
 } // namespace
 
 void ObservableCount::setValue(int value)
@@ -454,11 +478,11 @@ void DeviceDataProvider::allCheck()
 
 void DeviceDataProvider::renameIR(int fxid, int position, const QString &name)
 {
-    HistoryHooks::slotRenamed(HistoryItem::ir, position, fxid,
-                              HistoryHooks::slotName(HistoryItem::ir, position), name);
-    if (position >= 0 && position < _irList.size())
+    if (position >= 0 && position < _irList.size()) {
+        HistoryHooks::slotRenamed(HistoryItem::ir, position, fxid,
+                                  HistoryHooks::slotName(HistoryItem::ir, position), name);
         _irList[position].irName = name;
-    else
+    } else
         debugErrorLog(u"renameIR: no IR slot "_s + QString::number(position));
     _send(Command::irRename,
           {{u"fxid"_s, ZkMapDataEle::intField(4, fxid)},
@@ -469,11 +493,11 @@ void DeviceDataProvider::renameIR(int fxid, int position, const QString &name)
 
 void DeviceDataProvider::renameSoundclone(int position, int fxid, const QString &name)
 {
-    HistoryHooks::slotRenamed(HistoryItem::clone, position, fxid,
-                              HistoryHooks::slotName(HistoryItem::clone, position), name);
-    if (position >= 0 && position < _soundCloneList.size())
+    if (position >= 0 && position < _soundCloneList.size()) {
+        HistoryHooks::slotRenamed(HistoryItem::clone, position, fxid,
+                                  HistoryHooks::slotName(HistoryItem::clone, position), name);
         _soundCloneList[position].scName = name;
-    else
+    } else
         debugErrorLog(u"renameSoundclone: no clone slot "_s + QString::number(position));
     _send(Command::cloneRename,
           {{u"fxid"_s, ZkMapDataEle::intField(4, fxid)},
@@ -500,12 +524,9 @@ void DeviceDataProvider::renamePreset(int position, const QString &name)
 
 void DeviceDataProvider::deleteIR(const QList<int> &fxids, const QList<int> &positions)
 {
-    HistoryHooks::slotsDeleted(HistoryItem::ir, positions, fxids);
-    for (const int position : positions) {
-        if (position < 0 || position >= _irList.size()) {
-            debugErrorLog(u"deleteIR: no IR slot "_s + QString::number(position));
-            continue;
-        }
+    const SlotSelection existing = existingSlots(positions, fxids, _irList.size(), "deleteIR");
+    HistoryHooks::slotsDeleted(HistoryItem::ir, existing.slots, existing.fxids);
+    for (const int position : existing.slots) {
         _irList[position].irName = ItemListReader::defaultIrName(position);
         _irList[position].isEmpty = true;
     }
@@ -517,12 +538,10 @@ void DeviceDataProvider::deleteIR(const QList<int> &fxids, const QList<int> &pos
 
 void DeviceDataProvider::deleteSC(const QList<int> &fxids, const QList<int> &positions)
 {
-    HistoryHooks::slotsDeleted(HistoryItem::clone, positions, fxids);
-    for (const int position : positions) {
-        if (position < 0 || position >= _soundCloneList.size()) {
-            debugErrorLog(u"deleteSC: no clone slot "_s + QString::number(position));
-            continue;
-        }
+    const SlotSelection existing =
+        existingSlots(positions, fxids, _soundCloneList.size(), "deleteSC");
+    HistoryHooks::slotsDeleted(HistoryItem::clone, existing.slots, existing.fxids);
+    for (const int position : existing.slots) {
         _soundCloneList[position].scName = u"Empty"_s;
         _soundCloneList[position].isEmpty = true;
     }

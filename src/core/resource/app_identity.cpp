@@ -22,3 +22,9 @@ QString applicationSupportFolder()
         QDir().mkpath(path);
     return path;
 }
+
+QString windowDataPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'
+        + AppIdentity::organizationName + u'/' + AppIdentity::applicationName;
+}

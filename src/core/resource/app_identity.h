@@ -22,3 +22,6 @@ void setApplicationIdentity();
 QString applicationSupportPath();
 // The same folder, created with its parents when missing.
 QString applicationSupportFolder();
+// The window's data folder (history, backups) by the window's names, not the
+// running program's: brevane-cli runs under a name of its own and shares it.
+QString windowDataPath();

@@ -244,6 +244,18 @@ ZkByteList readPresetFile(const QString &path, QString *error)
     return ByteOrder::toByteList(read.bytes);
 }
 
+// The items at the indexes, in their order; an empty list stays empty (a list
+// that was not read).
+template<class T> QList<T> picked(const QList<T> &items, const QList<int> &indexes)
+{
+    QList<T> kept;
+    if (items.isEmpty())
+        return kept;
+    for (const int i : indexes)
+        kept << items.at(i);
+    return kept;
+}
+
 } // namespace
 
 // ---- labels and checks -------------------------------------------------------
@@ -544,14 +556,40 @@ QCoro::Task<ImportPresetResult> PresetUtils::importPreset(QStringList files, QLi
         sentLocations.append(locations.at(i));
         sentFiles.append(files.at(i));
     }
-    QCoro::Task<QList<ZkByteList>> fetchingBefore = HistoryHooks::presetsBefore(sentLocations);
+    // What the presets replace, for the history.
+    QCoro::Task<QList<ZkByteList>> fetchingBefore = fetchPresets(sentLocations);
     const QList<ZkByteList> before = co_await fetchingBefore;
     QCoro::Task<bool> sending = sendPresets(sent, sentLocations);
     result.success = co_await sending;
-    if (result.success)
-        HistoryHooks::presetsWritten(HistoryKind::presetImport, sentLocations, before, sent,
-                                     sentFiles);
+    // Presets written without their acknowledgement changed the device all the same.
+    QCoro::Task<QList<int>> checking = presetsHeld(sent, sentLocations, result.success);
+    const QList<int> held = co_await checking;
+    HistoryHooks::presetsWritten(HistoryKind::presetImport, picked(sentLocations, held),
+                                 picked(before, held), picked(sent, held), picked(sentFiles, held));
     co_return result;
+}
+
+bool PresetUtils::samePreset(const QByteArray &a, const QByteArray &b)
+{
+    return a.size() >= 4 && b.size() >= 4 && a.sliced(4) == b.sliced(4);
+}
+
+QCoro::Task<QList<int>> PresetUtils::presetsHeld(QList<ZkByteList> payloads, QList<int> locations,
+                                                 bool acknowledged)
+{
+    QList<int> held;
+    if (acknowledged) {
+        for (int i = 0; i < locations.size(); ++i)
+            held << i;
+        co_return held;
+    }
+    QCoro::Task<QList<ZkByteList>> fetching = fetchPresets(locations);
+    const QList<ZkByteList> now = co_await fetching;
+    for (int i = 0; i < now.size() && i < payloads.size(); ++i) {
+        if (samePreset(ByteOrder::toByteArray(now.at(i)), ByteOrder::toByteArray(payloads.at(i))))
+            held << i;
+    }
+    co_return held;
 }
 
 QCoro::Task<bool> PresetUtils::sendPresets(QList<ZkByteList> payloads, QList<int> locations)
@@ -618,18 +656,30 @@ QCoro::Task<bool> PresetUtils::resetPreset(QList<int> positions)
                       + QString::number(leftOut.first()) + u", nothing reset"_s);
         co_return false;
     }
-    QCoro::Task<QList<ZkByteList>> fetchingBefore = HistoryHooks::presetsBefore(positions);
+    // What the reset replaces, for the history.
+    QCoro::Task<QList<ZkByteList>> fetchingBefore = fetchPresets(positions);
     const QList<ZkByteList> before = co_await fetchingBefore;
     // All requests back to back (each zeroes the count before any answer can
     // arrive); every acknowledged 0x1f counts.
     for (const int position : std::as_const(positions))
         provider->singlePresetReset(position);
     const bool acknowledged = co_await provider->waitPresetReset(int(positions.size()));
+    // What the reset put there, asked as the export asks.
+    QCoro::Task<QList<ZkByteList>> fetchingAfter = fetchPresets(positions);
+    const QList<ZkByteList> after = co_await fetchingAfter;
     if (acknowledged) {
-        // What the reset put there, asked as the export asks.
-        QCoro::Task<QList<ZkByteList>> fetchingAfter = fetchPresets(positions);
-        const QList<ZkByteList> after = co_await fetchingAfter;
         HistoryHooks::presetsWritten(HistoryKind::presetReset, positions, before, after);
+    } else if (before.size() == positions.size()) {
+        // Presets reset without their acknowledgement changed the device all the
+        // same: those that no longer hold what they held are recorded.
+        QList<int> changed;
+        for (int i = 0; i < after.size(); ++i) {
+            if (!samePreset(ByteOrder::toByteArray(before.at(i)),
+                            ByteOrder::toByteArray(after.at(i))))
+                changed << i;
+        }
+        HistoryHooks::presetsWritten(HistoryKind::presetReset, picked(positions, changed),
+                                     picked(before, changed), picked(after, changed));
     }
     co_return acknowledged;
 }

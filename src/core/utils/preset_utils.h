@@ -183,6 +183,18 @@ QCoro::Task<ImportPresetResult> importPreset(QStringList files, QList<int> locat
 // acknowledged every one. The names then show in the preset list.
 QCoro::Task<bool> sendPresets(QList<ZkByteList> payloads, QList<int> locations);
 
+// Whether two preset payloads (or whole messages of one) hold the same preset:
+// the import writes the target position into the first four bytes, the rest is
+// the preset.
+bool samePreset(const QByteArray &a, const QByteArray &b);
+
+// Which presets of a batch sent with sendPresets the device holds, as indexes
+// into locations: all of them, with no request, when it acknowledged every one;
+// otherwise the targets are read back with the export's requests and those that
+// now hold what was sent count (none when they could not be read).
+QCoro::Task<QList<int>> presetsHeld(QList<ZkByteList> payloads, QList<int> locations,
+                                    bool acknowledged);
+
 // "Import success", "Import cancel", "Import fail" or
 // "Import failed, please check file content".
 PresetOutcome importOutcome(const ImportPresetResult &result);

@@ -37,7 +37,9 @@ QCoro::Task<> readInto(QPointer<HistoryPage> page,
 QCoro::Task<> entriesInto(QPointer<HistoryPage> page, qint64 id,
                           std::function<void(QList<HistoryEntry>)> fill)
 {
-    QCoro::Task<std::optional<HistoryOperation>> loading = HistoryRecorder::instance().load(id);
+    // The rows show texts: the contents stay on disk.
+    QCoro::Task<std::optional<HistoryOperation>> loading =
+        HistoryRecorder::instance().load(id, HistoryStore::Contents::left);
     const std::optional<HistoryOperation> operation = co_await loading;
     if (page && operation)
         fill(operation->entries);
