@@ -6,6 +6,7 @@
 
 #include "backup/device_backup.h"
 #include "backup/device_restore.h"
+#include "history/history_recorder.h"
 #include "readers/prst_file.h"
 #include "test_files.h"
 #include "utils/preset_utils.h"
@@ -13,6 +14,7 @@
 #include "scripted_ui_host.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
@@ -247,6 +249,13 @@ private Q_SLOTS:
     void aLostWriteFailsThatPresetAlone()
     {
         QFETCH(bool, stored);
+        QTemporaryDir history;
+        QVERIFY(history.isValid());
+        HistoryRecorder::instance().setPath(history.filePath(u"history.sqlite"_s));
+        const auto noHistory = qScopeGuard([] {
+            HistoryRecorder::instance().waitForWrites();
+            HistoryRecorder::instance().setPath({});
+        });
         QVERIFY(backUp("Cinder Deck"));
         changeThree();
         // Armed when the first write is about to go, after the device's presets came.
@@ -267,6 +276,23 @@ private Q_SLOTS:
         QCOMPARE(result.restored,
                  QStringList({_manifest.presets[2].label, _manifest.presets[3].label}));
         QCOMPARE(storedContent(1) == backupContent(1), stored);
+        // The history holds what the device holds, acknowledged or not, so an
+        // undo can take it back.
+        HistoryRecorder::instance().waitForWrites();
+        const QList<HistoryOperation> operations =
+            QCoro::waitFor(HistoryRecorder::instance().list());
+        QVERIFY(!operations.isEmpty());
+        const std::optional<HistoryOperation> restored =
+            QCoro::waitFor(HistoryRecorder::instance().load(operations.first().id));
+        QVERIFY(restored);
+        QCOMPARE(restored->kind, HistoryKind::restore.toString());
+        QStringList recorded;
+        for (const HistoryEntry &entry : restored->entries)
+            recorded << entry.label;
+        QStringList expected {_manifest.presets[2].label, _manifest.presets[3].label};
+        if (stored)
+            expected.prepend(_manifest.presets[1].label);
+        QCOMPARE(recorded, expected);
 
         const int before = _sim.requestCount(DeviceCommand::presetTransfer);
         const DeviceRestore::RestoreResult again = restore({_manifest.presets[1].label});

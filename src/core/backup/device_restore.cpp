@@ -160,14 +160,22 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
                          QString::number(n + 1) + u'/' + QString::number(total)});
         QCoro::Task<bool> sending =
             PresetUtils::sendPresets({checked.payloads.at(index)}, {preset.position});
-        if (co_await sending) {
+        const bool acknowledged = co_await sending;
+        if (acknowledged)
             result.restored << preset.label;
-            restoredPositions << preset.position;
-            restoredBefore << current.at(toSend.at(n));
-            restoredAfter << checked.payloads.at(index);
-            restoredFiles << QDir(checked.folder).filePath(preset.file);
-        } else
+        else
             result.failed.append({preset.label, u"the device did not acknowledge it"_s});
+        // Unacknowledged, it may still have been stored: the history holds what
+        // the device holds, so that an undo can take it back.
+        QCoro::Task<QList<int>> holding =
+            PresetUtils::presetsHeld({checked.payloads.at(index)}, {preset.position}, acknowledged);
+        const QList<int> held = co_await holding;
+        if (held.isEmpty())
+            continue;
+        restoredPositions << preset.position;
+        restoredBefore << current.at(toSend.at(n));
+        restoredAfter << checked.payloads.at(index);
+        restoredFiles << QDir(checked.folder).filePath(preset.file);
     }
     HistoryHooks::presetsWritten(HistoryKind::restore, restoredPositions, restoredBefore,
                                  restoredAfter, restoredFiles);
