@@ -262,6 +262,47 @@ private Q_SLOTS:
         QCOMPARE(_host->busyOverlaysShown, 1);
     }
 
+    // A device preset has ten slots, more than the dialog is wide: the row
+    // scrolls so that the block the keys or a click select is in sight.
+    void allTenBlocksCanBeReached()
+    {
+        Rig rig;
+        QVERIFY(rig.connect(_sim, cinderDeck));
+        QVERIFY(waitUntil([&] { return !rig.modules->userIrFxids.isEmpty(); }));
+        QWidget host;
+        showPresetDetails(&host, 2);
+        QVERIFY(waitUntil([this] { return top<ChainDialog>() != nullptr; }));
+        ChainBlocksView *blocks = top<ChainDialog>()->panel()->blocks();
+        QCOMPARE(blocks->blockCount(), 10);
+        QVERIFY(waitUntil([&] { return blocks->isVisible(); }));
+        const auto inSight = [blocks](int slot) {
+            return blocks->visibleRegion().boundingRect().contains(blocks->blockRect(slot));
+        };
+        QVERIFY(inSight(0));
+        QVERIFY(!inSight(9));
+
+        blocks->setFocus();
+        for (int i = 0; i < 9; ++i)
+            QTest::keyClick(blocks, Qt::Key_Right);
+        QCOMPARE(blocks->selected(), 9);
+        QVERIFY(inSight(9));
+        QVERIFY(!inSight(0));
+
+        // A click on a block only partly in sight brings it in whole.
+        int partly = -1;
+        for (int slot = 0; slot < 10 && partly < 0; ++slot) {
+            const QRect shown = blocks->visibleRegion().boundingRect();
+            if (!inSight(slot) && shown.intersects(blocks->blockRect(slot)))
+                partly = slot;
+        }
+        QVERIFY(partly >= 0);
+        const QRect clickable =
+            blocks->blockRect(partly).intersected(blocks->visibleRegion().boundingRect());
+        QTest::mouseClick(blocks, Qt::LeftButton, {}, clickable.center());
+        QCOMPARE(blocks->selected(), partly);
+        QVERIFY(inSight(partly));
+    }
+
     // ---- the previews before import ---------------------------------------------
 
     void irPreviewBeforeImport_data()
