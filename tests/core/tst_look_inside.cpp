@@ -5,14 +5,20 @@
 
 #include "look_inside/chain_diff.h"
 #include "look_inside/ir_look.h"
+#include "look_inside/look_sources.h"
 #include "look_inside/nam_card.h"
 #include "look_inside/preset_chain.h"
 #include "model/module_model.h"
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
+#include "usb_tools/device_manager.h"
+#include "utils/import_ir_helper.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -452,6 +458,56 @@ private Q_SLOTS:
         QTEST(int(result.facts->frames), "frames");
         QTEST(result.facts->reasons, "reasons");
         QCOMPARE(result.facts->normalise, !result.facts->reasons.isEmpty());
+    }
+
+    // Without a library the preview still draws the file's samples, but what
+    // "Import" would send is the import's own answer: a file that needs the
+    // normaliser is refused.
+    void irPreviewWithoutLibrary_data()
+    {
+        QTest::addColumn<QByteArray>("wav");
+        QTest::addColumn<bool>("imported");
+
+        using namespace WavBuilder;
+        QList<int> impulse(600, 0);
+        impulse[0] = 4194304;
+        QTest::newRow("sent as it is") << file(formatPcm, 1, 44100, 24, pcm24(impulse)) << true;
+        QList<int> stereo(2400, 0);
+        stereo[0] = stereo[1] = 16384;
+        QTest::newRow("needs the normaliser")
+            << file(formatPcm, 2, 48000, 16, pcm16(stereo)) << false;
+    }
+
+    void irPreviewWithoutLibrary()
+    {
+        QFETCH(QByteArray, wav);
+        QFETCH(bool, imported);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // A manager whose library file is not there.
+        DeviceManager::resetForTests();
+        DeviceManager::setLibraryPath(dir.filePath(u"7342USB.so"_s));
+        const auto restore = qScopeGuard([] {
+            DeviceManager::resetForTests();
+            DeviceManager::setLibraryPath({});
+        });
+        QVERIFY(!DeviceManager::instance().isLoaded());
+        const QString path = dir.filePath(u"room.wav"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size());
+        file.close();
+
+        const LookSources::IrPreview preview = LookSources::irPreview(path);
+        QVERIFY2(preview.ok(), qPrintable(preview.error));
+        QVERIFY(!preview.converted);
+        QCOMPARE(preview.samples.size(), IrLook::blockSamples);
+        QVERIFY(preview.peakDb > IrLook::floorDb);
+        const IRPickerResult picked = ImportIRHelper::readIrFiles({path});
+        QCOMPARE(preview.picked.validNames, picked.validNames);
+        QCOMPARE(preview.picked.validPaths, picked.validPaths);
+        QCOMPARE(preview.picked.validData, picked.validData);
+        QCOMPARE(preview.picked.invalidReasons, picked.invalidReasons);
+        QCOMPARE(preview.picked.validPaths, imported ? QStringList({path}) : QStringList());
     }
 
     // ---- the tone model -----------------------------------------------------
