@@ -325,6 +325,8 @@ private Q_SLOTS:
         _host->fileAnswers.enqueue({path});
         std::optional<IRPickerResult> result;
         previewInto(&result);
+        // Read and drawn off the window's thread, as the tone model's card.
+        QVERIFY(!top<ImportPreviewDialog>());
         QVERIFY(waitUntil([this] { return top<ImportPreviewDialog>() != nullptr; }));
         ImportPreviewDialog *dialog = top<ImportPreviewDialog>();
         QVERIFY(dialog->plot());
@@ -371,6 +373,9 @@ private Q_SLOTS:
         QFETCH(bool, import);
         std::optional<bool> answer;
         confirmInto(QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam"), &answer);
+        // The card is read off the window's thread: nothing is shown before the
+        // event loop hears that it is done.
+        QVERIFY(!top<ImportPreviewDialog>());
         QVERIFY(waitUntil([this] { return top<ImportPreviewDialog>() != nullptr; }));
         ImportPreviewDialog *dialog = top<ImportPreviewDialog>();
         QVERIFY(!dialog->plot());
