@@ -460,6 +460,28 @@ private Q_SLOTS:
         QCOMPARE(result.facts->normalise, !result.facts->reasons.isEmpty());
     }
 
+    void formatNames_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("english");
+
+        QTest::newRow("integer") << 1 << u"integer PCM"_s;
+        QTest::newRow("float") << 3 << u"floating point"_s;
+        QTest::newRow("another tag") << 6 << u"format 6"_s;
+    }
+
+    // One wording for the window (through its translation) and the command line.
+    void formatNames()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, english);
+        QCOMPARE(IrLook::formatName(format), english);
+        const auto bracketed = [](const QString &text) -> QString {
+            return u'[' + text + u']';
+        };
+        QCOMPARE(IrLook::formatName(format, bracketed), u'[' + english + u']');
+    }
+
     // Without a library the preview still draws the file's samples, but what
     // "Import" would send is the import's own answer: a file that needs the
     // normaliser is refused.
