@@ -262,6 +262,28 @@ private Q_SLOTS:
         QCOMPARE(_host->busyOverlaysShown, 1);
     }
 
+    // A preset of the device is named with the catalogue the module provider
+    // loaded for the connection, which is not parsed again.
+    void presetOfTheDeviceUsesTheLoadedCatalogue()
+    {
+        Rig rig;
+        QVERIFY(rig.connect(_sim, cinderDeck));
+        QVERIFY(waitUntil([&] { return !rig.modules->userIrFxids.isEmpty(); }));
+        QVERIFY(rig.modules->moduleModel);
+        for (Modules &category : rig.modules->moduleModel->modules) {
+            for (Module &module : category.module)
+                module.name = QString(u"Loaded "_s + module.name.toString());
+        }
+        QWidget host;
+        showPresetDetails(&host, 2);
+        QVERIFY(waitUntil([this] { return top<ChainDialog>() != nullptr; }));
+        const StText *slotTitle =
+            top<ChainDialog>()->panel()->findChild<StText *>(u"chainSlotTitle"_s);
+        QVERIFY(slotTitle);
+        QVERIFY2(slotTitle->text().startsWith(u"Slot 01: Loaded "_s),
+                 qPrintable(slotTitle->text()));
+    }
+
     // A device preset has ten slots, more than the dialog is wide: the row
     // scrolls so that the block the keys or a click select is in sight.
     void allTenBlocksCanBeReached()

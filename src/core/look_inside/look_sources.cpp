@@ -1,5 +1,6 @@
 #include "look_sources.h"
 
+#include "provider/module_provider.h"
 #include "readers/wav_reader.h"
 #include "resource/resFunction.h"
 #include "runtime/user_path.h"
@@ -28,6 +29,15 @@ void drawBlock(LookSources::IrPreview &preview, const QList<int> &block)
 
 } // namespace
 
+PresetChainResult LookSources::chainWithPackagedCatalogue(const ZkByteList &payload,
+                                                          const QString &portName)
+{
+    const CatalogueResult<ModuleModel> catalogue = catalogueOf(portName);
+    // Without a catalogue the chain still shows its module ids.
+    return PresetChainReader::read(payload, catalogue.value ? &*catalogue.value : nullptr,
+                                   portName);
+}
+
 CatalogueResult<ModuleModel> LookSources::catalogueOf(const QString &portName)
 {
     const DeviceModel *model = DeviceModels::byPortName(portName);
@@ -43,10 +53,13 @@ CatalogueResult<ModuleModel> LookSources::catalogueOf(const QString &portName)
 
 PresetChainResult LookSources::chainOfPayload(const ZkByteList &payload, const QString &portName)
 {
-    const CatalogueResult<ModuleModel> catalogue = catalogueOf(portName);
-    // Without a catalogue the chain still shows its module ids.
-    return PresetChainReader::read(payload, catalogue.value ? &*catalogue.value : nullptr,
-                                   portName);
+    // The connected model's catalogue is parsed already, once per connection.
+    const ModuleProvider *provider = ModuleProvider::current();
+    const DeviceModel *model = DeviceModels::byPortName(portName);
+    if (provider && provider->moduleModel && model && !model->catalogueAsset.isEmpty()
+        && provider->moduleModelSource == resPath(model->catalogueAsset))
+        return PresetChainReader::read(payload, &*provider->moduleModel, portName);
+    return chainWithPackagedCatalogue(payload, portName);
 }
 
 PresetChainResult LookSources::chainOfFile(const QString &path)
@@ -62,7 +75,7 @@ PresetChainResult LookSources::chainOfFile(const QString &path)
         result.error = withFile(path, source.error);
         return result;
     }
-    result = chainOfPayload(source.payload, source.model);
+    result = chainWithPackagedCatalogue(source.payload, source.model);
     if (!result.ok())
         result.error = withFile(path, result.error);
     return result;

@@ -22,8 +22,12 @@ CatalogueResult<ModuleModel> catalogueOf(const QString &portName);
 // error: the file's name and why it cannot be shown.
 PresetChainResult chainOfFile(const QString &path);
 
-// A payload of the connected device's model.
+// A payload of the connected device's model: named with the catalogue the
+// module provider holds when it is that model's (on the provider's thread),
+// else as chainWithPackagedCatalogue.
 PresetChainResult chainOfPayload(const ZkByteList &payload, const QString &portName);
+// A payload named with the packaged catalogue of the model, parsed for the call.
+PresetChainResult chainWithPackagedCatalogue(const ZkByteList &payload, const QString &portName);
 
 // An IR file as the import would send it.
 struct IrPreview
