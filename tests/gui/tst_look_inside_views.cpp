@@ -126,6 +126,21 @@ private:
         return top<ChainDialog>();
     }
 
+    // Connected, with the module catalogue loaded.
+    bool connectCinderDeck(Rig &rig)
+    {
+        return rig.connect(_sim, cinderDeck)
+            && waitUntil([&] { return !rig.modules->userIrFxids.isEmpty(); });
+    }
+
+    // "Details" of a preset of the device, as the file manage page asks for it.
+    ChainDialog *showDevicePreset(QWidget *host, int index)
+    {
+        showPresetDetails(host, index);
+        waitUntil([this] { return top<ChainDialog>() != nullptr; });
+        return top<ChainDialog>();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -251,11 +266,9 @@ private Q_SLOTS:
     void presetOfTheDevice()
     {
         Rig rig;
-        QVERIFY(rig.connect(_sim, cinderDeck));
-        QVERIFY(waitUntil([&] { return !rig.modules->userIrFxids.isEmpty(); }));
+        QVERIFY(connectCinderDeck(rig));
         QWidget host;
-        showPresetDetails(&host, 2);
-        QVERIFY(waitUntil([this] { return top<ChainDialog>() != nullptr; }));
+        QVERIFY(showDevicePreset(&host, 2));
         ChainPanel *panel = top<ChainDialog>()->panel();
         QCOMPARE(panel->heading(), u"My Lead"_s);
         QVERIFY(panel->blocks()->blockCount() > 0);
@@ -267,16 +280,14 @@ private Q_SLOTS:
     void presetOfTheDeviceUsesTheLoadedCatalogue()
     {
         Rig rig;
-        QVERIFY(rig.connect(_sim, cinderDeck));
-        QVERIFY(waitUntil([&] { return !rig.modules->userIrFxids.isEmpty(); }));
+        QVERIFY(connectCinderDeck(rig));
         QVERIFY(rig.modules->moduleModel);
         for (Modules &category : rig.modules->moduleModel->modules) {
             for (Module &module : category.module)
                 module.name = QString(u"Loaded "_s + module.name.toString());
         }
         QWidget host;
-        showPresetDetails(&host, 2);
-        QVERIFY(waitUntil([this] { return top<ChainDialog>() != nullptr; }));
+        QVERIFY(showDevicePreset(&host, 2));
         const StText *slotTitle =
             top<ChainDialog>()->panel()->findChild<StText *>(u"chainSlotTitle"_s);
         QVERIFY(slotTitle);
@@ -289,11 +300,9 @@ private Q_SLOTS:
     void allTenBlocksCanBeReached()
     {
         Rig rig;
-        QVERIFY(rig.connect(_sim, cinderDeck));
-        QVERIFY(waitUntil([&] { return !rig.modules->userIrFxids.isEmpty(); }));
+        QVERIFY(connectCinderDeck(rig));
         QWidget host;
-        showPresetDetails(&host, 2);
-        QVERIFY(waitUntil([this] { return top<ChainDialog>() != nullptr; }));
+        QVERIFY(showDevicePreset(&host, 2));
         ChainBlocksView *blocks = top<ChainDialog>()->panel()->blocks();
         QCOMPARE(blocks->blockCount(), 10);
         QVERIFY(waitUntil([&] { return blocks->isVisible(); }));
