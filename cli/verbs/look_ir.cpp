@@ -18,18 +18,6 @@ namespace {
 
 constexpr QSize plotSize(900, 560);
 
-QString formatName(int format)
-{
-    switch (format) {
-    case 1:
-        return u"integer PCM"_s;
-    case 3:
-        return u"floating point"_s;
-    default:
-        return u"format "_s + QString::number(format);
-    }
-}
-
 class IrLookCommand final : public CliCommand
 {
 public:
@@ -63,6 +51,8 @@ public:
             for (const QPointF &point : preview.response)
                 response.append(QJsonArray {point.x(), point.y()});
             const QJsonObject object {
+                {u"format"_s, IrLook::formatName(facts.format)},
+                {u"converted"_s, preview.converted},
                 {u"sampleRate"_s, facts.sampleRate},
                 {u"channels"_s, facts.channels},
                 {u"bits"_s, facts.bits},
@@ -77,7 +67,7 @@ public:
         }
         QTextStream &out = session->out();
         out << u"file: "_s << preview.fileName << Qt::endl
-            << u"format: "_s << formatName(facts.format) << u", "_s << facts.sampleRate
+            << u"format: "_s << IrLook::formatName(facts.format) << u", "_s << facts.sampleRate
             << u" Hz, "_s << facts.channels
             << (facts.channels == 1 ? u" channel, "_s : u" channels, "_s) << facts.bits
             << u"-bit, "_s << facts.frames << u" frames"_s << Qt::endl

@@ -5,14 +5,20 @@
 
 #include "look_inside/chain_diff.h"
 #include "look_inside/ir_look.h"
+#include "look_inside/look_sources.h"
 #include "look_inside/nam_card.h"
 #include "look_inside/preset_chain.h"
 #include "model/module_model.h"
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
+#include "usb_tools/device_manager.h"
+#include "utils/import_ir_helper.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -22,8 +28,9 @@ using namespace PresetBytes;
 
 namespace {
 
-// Two modules in two categories: a drive of three parameters (one in dB) and an
-// amp whose parameter ids are not in list order.
+// Three modules in three categories: a drive of three parameters (one in dB), an
+// amp whose parameter ids are not in list order and a volume whose two
+// parameters share a name.
 const QByteArray catalogueJson = R"({"modules": [
   {"name": "DRV", "moduleId": 2, "module": [
     {"fxid": 2001, "name": "Ember Drive", "paraCn": "增益，音色，电平", "alg": [
@@ -33,7 +40,11 @@ const QByteArray catalogueJson = R"({"modules": [
   {"name": "AMP", "moduleId": 3, "module": [
     {"fxid": 3001, "name": "Tarn Clean", "alg": [
       {"name": "Master", "algId": 1, "min": 0, "max": 10, "step": 0.1},
-      {"name": "Gain", "algId": 0, "min": 0, "max": 10, "step": 0.1}]}]}
+      {"name": "Gain", "algId": 0, "min": 0, "max": 10, "step": 0.1}]}]},
+  {"name": "VOL", "moduleId": 9, "module": [
+    {"fxid": 9001, "name": "Split Level", "alg": [
+      {"name": "Level", "algId": 0, "min": 0, "max": 100, "step": 1, "show": [{"showValue": "%"}]},
+      {"name": "Level", "algId": 1, "min": -12, "max": 12, "step": 1, "show": [{"showValue": "dB"}]}]}]}
 ]})";
 
 const ModuleModel &catalogue()
@@ -260,7 +271,19 @@ private Q_SLOTS:
                           R"({"slot":1,"what":"Master","a":5,"b":6}])");
         QTest::newRow("a value the other lacks")
             << bytes(base) << bytes(preset(0b11, {2001, 3001}, 2, words({1, 2, 4, 5})))
-            << QByteArray(R"([{"slot":0,"what":"Level","a":3,"b":null}])");
+            << QByteArray(R"([{"slot":0,"what":"Level","a":3,"b":null},)"
+                          R"({"slot":1,"what":"word 2","a":0,"b":null}])");
+        QTest::newRow("a module the catalogue lacks")
+            << bytes(preset(0b11, {2001, 4242}, 3, words({1, 2, 3, 4, 5, 6})))
+            << bytes(preset(0b11, {2001, 4242}, 3, words({1, 2, 3, 4, 7, 6})))
+            << QByteArray(R"([{"slot":1,"what":"word 1","a":5,"b":7}])");
+        QTest::newRow("a word past the catalogue's parameters")
+            << bytes(base) << bytes(preset(0b11, {2001, 3001}, 3, words({1, 2, 3, 4, 5, 9})))
+            << QByteArray(R"([{"slot":1,"what":"word 2","a":0,"b":9}])");
+        QTest::newRow("a word one preset lacks")
+            << bytes(preset(0b1, {4242}, 2, words({1, 2})))
+            << bytes(preset(0b1, {4242}, 1, words({1})))
+            << QByteArray(R"([{"slot":0,"what":"word 1","a":2,"b":null}])");
         QTest::newRow("volume, tempo and a slot more")
             << bytes(base)
             << bytes(preset(0b111, {2001, 3001, 2001}, 3, words({1, 2, 3, 4, 5, 0}), 70, 90))
@@ -282,13 +305,39 @@ private Q_SLOTS:
         QCOMPARE(ChainDiff::toText(found, chainOf(ByteOrder::toByteList(a))).size(), found.size());
     }
 
+    void diffText_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<QStringList>("lines");
+
+        const auto bytes = [](const Bytes &b) {
+            return ByteOrder::toByteArray(b);
+        };
+        QTest::newRow("on/off and a value with its unit")
+            << bytes(preset(0b1, {2001}, 3, words({1, 2, 3})))
+            << bytes(preset(0b0, {2001}, 3, words({1, 2, -4.5f})))
+            << QStringList({u"slot 01 Ember Drive on: on -> off"_s,
+                            u"slot 01 Ember Drive Level: 3 dB -> -4.5 dB"_s});
+        QTest::newRow("two parameters of one name, each its own unit")
+            << bytes(preset(0b1, {9001}, 2, words({40, 3})))
+            << bytes(preset(0b1, {9001}, 2, words({60, -3})))
+            << QStringList({u"slot 01 Split Level Level: 40 % -> 60 %"_s,
+                            u"slot 01 Split Level Level: 3 dB -> -3 dB"_s});
+        QTest::newRow("a word the catalogue names nothing for")
+            << bytes(preset(0b1, {4242}, 2, words({1, 2})))
+            << bytes(preset(0b1, {4242}, 2, words({1, 2.5f})))
+            << QStringList({u"slot 01 4242 word 1: 2 -> 2.5"_s});
+    }
+
     void diffText()
     {
-        const PresetChain a = chainOf(preset(0b1, {2001}, 3, words({1, 2, 3})));
-        const PresetChain b = chainOf(preset(0b0, {2001}, 3, words({1, 2, -4.5f})));
-        QCOMPARE(ChainDiff::toText(ChainDiff::compare(a, b), a),
-                 QStringList({u"slot 01 Ember Drive on: on -> off"_s,
-                              u"slot 01 Ember Drive Level: 3 dB -> -4.5 dB"_s}));
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(QStringList, lines);
+        const PresetChain chainA = chainOf(ByteOrder::toByteList(a));
+        const PresetChain chainB = chainOf(ByteOrder::toByteList(b));
+        QCOMPARE(ChainDiff::toText(ChainDiff::compare(chainA, chainB), chainA), lines);
     }
 
     // ---- the IR -------------------------------------------------------------
@@ -409,6 +458,78 @@ private Q_SLOTS:
         QTEST(int(result.facts->frames), "frames");
         QTEST(result.facts->reasons, "reasons");
         QCOMPARE(result.facts->normalise, !result.facts->reasons.isEmpty());
+    }
+
+    void formatNames_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("english");
+
+        QTest::newRow("integer") << 1 << u"integer PCM"_s;
+        QTest::newRow("float") << 3 << u"floating point"_s;
+        QTest::newRow("another tag") << 6 << u"format 6"_s;
+    }
+
+    // One wording for the window (through its translation) and the command line.
+    void formatNames()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, english);
+        QCOMPARE(IrLook::formatName(format), english);
+        const auto bracketed = [](const QString &text) -> QString {
+            return u'[' + text + u']';
+        };
+        QCOMPARE(IrLook::formatName(format, bracketed), u'[' + english + u']');
+    }
+
+    // Without a library the preview still draws the file's samples, but what
+    // "Import" would send is the import's own answer: a file that needs the
+    // normaliser is refused.
+    void irPreviewWithoutLibrary_data()
+    {
+        QTest::addColumn<QByteArray>("wav");
+        QTest::addColumn<bool>("imported");
+
+        using namespace WavBuilder;
+        QList<int> impulse(600, 0);
+        impulse[0] = 4194304;
+        QTest::newRow("sent as it is") << file(formatPcm, 1, 44100, 24, pcm24(impulse)) << true;
+        QList<int> stereo(2400, 0);
+        stereo[0] = stereo[1] = 16384;
+        QTest::newRow("needs the normaliser")
+            << file(formatPcm, 2, 48000, 16, pcm16(stereo)) << false;
+    }
+
+    void irPreviewWithoutLibrary()
+    {
+        QFETCH(QByteArray, wav);
+        QFETCH(bool, imported);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // A manager whose library file is not there.
+        DeviceManager::resetForTests();
+        DeviceManager::setLibraryPath(dir.filePath(u"7342USB.so"_s));
+        const auto restore = qScopeGuard([] {
+            DeviceManager::resetForTests();
+            DeviceManager::setLibraryPath({});
+        });
+        QVERIFY(!DeviceManager::instance().isLoaded());
+        const QString path = dir.filePath(u"room.wav"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size());
+        file.close();
+
+        const LookSources::IrPreview preview = LookSources::irPreview(path);
+        QVERIFY2(preview.ok(), qPrintable(preview.error));
+        QVERIFY(!preview.converted);
+        QCOMPARE(preview.samples.size(), IrLook::blockSamples);
+        QVERIFY(preview.peakDb > IrLook::floorDb);
+        const IRPickerResult picked = ImportIRHelper::readIrFiles({path});
+        QCOMPARE(preview.picked.validNames, picked.validNames);
+        QCOMPARE(preview.picked.validPaths, picked.validPaths);
+        QCOMPARE(preview.picked.validData, picked.validData);
+        QCOMPARE(preview.picked.invalidReasons, picked.invalidReasons);
+        QCOMPARE(preview.picked.validPaths, imported ? QStringList({path}) : QStringList());
     }
 
     // ---- the tone model -----------------------------------------------------

@@ -229,9 +229,13 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         const QJsonObject json = jsonOf(run);
         QCOMPARE(json.keys(),
-                 QStringList({u"bits"_s, u"channels"_s, u"frames"_s, u"normalise"_s, u"peakDb"_s,
-                              u"reason"_s, u"response"_s, u"sampleRate"_s}));
+                 QStringList({u"bits"_s, u"channels"_s, u"converted"_s, u"format"_s, u"frames"_s,
+                              u"normalise"_s, u"peakDb"_s, u"reason"_s, u"response"_s,
+                              u"sampleRate"_s}));
+        QCOMPARE(json.value(u"format"_s).toString(), u"integer PCM"_s);
         QCOMPARE(json.value(u"normalise"_s).toBool(), normalise);
+        // The stand-in library converts what needs the normaliser.
+        QCOMPARE(json.value(u"converted"_s).toBool(), normalise);
         QCOMPARE(json.value(u"reason"_s).toString(), reason);
         QCOMPARE(json.value(u"frames"_s).toInt(), frames);
         const QJsonArray response = json.value(u"response"_s).toArray();

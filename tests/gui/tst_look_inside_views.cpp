@@ -126,6 +126,21 @@ private:
         return top<ChainDialog>();
     }
 
+    // Connected, with the module catalogue loaded.
+    bool connectCinderDeck(Rig &rig)
+    {
+        return rig.connect(_sim, cinderDeck)
+            && waitUntil([&] { return !rig.modules->userIrFxids.isEmpty(); });
+    }
+
+    // "Details" of a preset of the device, as the file manage page asks for it.
+    ChainDialog *showDevicePreset(QWidget *host, int index)
+    {
+        showPresetDetails(host, index);
+        waitUntil([this] { return top<ChainDialog>() != nullptr; });
+        return top<ChainDialog>();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -251,15 +266,72 @@ private Q_SLOTS:
     void presetOfTheDevice()
     {
         Rig rig;
-        QVERIFY(rig.connect(_sim, cinderDeck));
-        QVERIFY(waitUntil([&] { return !rig.modules->userIrFxids.isEmpty(); }));
+        QVERIFY(connectCinderDeck(rig));
         QWidget host;
-        showPresetDetails(&host, 2);
-        QVERIFY(waitUntil([this] { return top<ChainDialog>() != nullptr; }));
+        QVERIFY(showDevicePreset(&host, 2));
         ChainPanel *panel = top<ChainDialog>()->panel();
         QCOMPARE(panel->heading(), u"My Lead"_s);
         QVERIFY(panel->blocks()->blockCount() > 0);
         QCOMPARE(_host->busyOverlaysShown, 1);
+    }
+
+    // A preset of the device is named with the catalogue the module provider
+    // loaded for the connection, which is not parsed again.
+    void presetOfTheDeviceUsesTheLoadedCatalogue()
+    {
+        Rig rig;
+        QVERIFY(connectCinderDeck(rig));
+        QVERIFY(rig.modules->moduleModel);
+        for (Modules &category : rig.modules->moduleModel->modules) {
+            for (Module &module : category.module)
+                module.name = QString(u"Loaded "_s + module.name.toString());
+        }
+        QWidget host;
+        QVERIFY(showDevicePreset(&host, 2));
+        const StText *slotTitle =
+            top<ChainDialog>()->panel()->findChild<StText *>(u"chainSlotTitle"_s);
+        QVERIFY(slotTitle);
+        QVERIFY2(slotTitle->text().startsWith(u"Slot 01: Loaded "_s),
+                 qPrintable(slotTitle->text()));
+    }
+
+    // A device preset has ten slots, more than the dialog is wide: the row
+    // scrolls so that the block the keys or a click select is in sight.
+    void allTenBlocksCanBeReached()
+    {
+        Rig rig;
+        QVERIFY(connectCinderDeck(rig));
+        QWidget host;
+        QVERIFY(showDevicePreset(&host, 2));
+        ChainBlocksView *blocks = top<ChainDialog>()->panel()->blocks();
+        QCOMPARE(blocks->blockCount(), 10);
+        QVERIFY(waitUntil([&] { return blocks->isVisible(); }));
+        const auto inSight = [blocks](int slot) {
+            return blocks->visibleRegion().boundingRect().contains(blocks->blockRect(slot));
+        };
+        QVERIFY(inSight(0));
+        QVERIFY(!inSight(9));
+
+        blocks->setFocus();
+        for (int i = 0; i < 9; ++i)
+            QTest::keyClick(blocks, Qt::Key_Right);
+        QCOMPARE(blocks->selected(), 9);
+        QVERIFY(inSight(9));
+        QVERIFY(!inSight(0));
+
+        // A click on a block only partly in sight brings it in whole.
+        int partly = -1;
+        for (int slot = 0; slot < 10 && partly < 0; ++slot) {
+            const QRect shown = blocks->visibleRegion().boundingRect();
+            if (!inSight(slot) && shown.intersects(blocks->blockRect(slot)))
+                partly = slot;
+        }
+        QVERIFY(partly >= 0);
+        const QRect clickable =
+            blocks->blockRect(partly).intersected(blocks->visibleRegion().boundingRect());
+        QTest::mouseClick(blocks, Qt::LeftButton, {}, clickable.center());
+        QCOMPARE(blocks->selected(), partly);
+        QVERIFY(inSight(partly));
     }
 
     // ---- the previews before import ---------------------------------------------
@@ -284,6 +356,8 @@ private Q_SLOTS:
         _host->fileAnswers.enqueue({path});
         std::optional<IRPickerResult> result;
         previewInto(&result);
+        // Read and drawn off the window's thread, as the tone model's card.
+        QVERIFY(!top<ImportPreviewDialog>());
         QVERIFY(waitUntil([this] { return top<ImportPreviewDialog>() != nullptr; }));
         ImportPreviewDialog *dialog = top<ImportPreviewDialog>();
         QVERIFY(dialog->plot());
@@ -330,6 +404,9 @@ private Q_SLOTS:
         QFETCH(bool, import);
         std::optional<bool> answer;
         confirmInto(QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam"), &answer);
+        // The card is read off the window's thread: nothing is shown before the
+        // event loop hears that it is done.
+        QVERIFY(!top<ImportPreviewDialog>());
         QVERIFY(waitUntil([this] { return top<ImportPreviewDialog>() != nullptr; }));
         ImportPreviewDialog *dialog = top<ImportPreviewDialog>();
         QVERIFY(!dialog->plot());

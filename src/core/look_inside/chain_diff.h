@@ -11,14 +11,16 @@
 #include <optional>
 
 // What differs between two chains: slots whose module or on/off differ, the
-// parameters whose values differ in slots that hold the same module, and the
-// preset's volume and tempo. Pure functions.
+// parameters whose values differ in slots that hold the same module (words the
+// catalogue names no parameter for as "word N", N the word's 0-based place),
+// and the preset's volume and tempo. Pure functions.
 struct ChainChange
 {
     std::optional<int> slot; // 0-based; none for the preset's own volume and tempo
-    QString what; // "module", "on", "volume", "bpm" or the parameter's name
+    QString what; // "module", "on", "volume", "bpm", the parameter's name or "word N"
     QJsonValue a;
     QJsonValue b;
+    QString unit; // the parameter's unit; empty for the rest
 
     friend bool operator==(const ChainChange &, const ChainChange &) = default;
 };

@@ -105,6 +105,21 @@ QStringList IrLook::normaliseReasons(const WavHdr &header,
     return reasons;
 }
 
+QString IrLook::formatName(int format, const std::function<QString(const QString &)> &tr)
+{
+    const auto text = [&tr](const QString &english) {
+        return tr ? tr(english) : english;
+    };
+    switch (format) {
+    case 1:
+        return text(u"integer PCM"_s);
+    case 3:
+        return text(u"floating point"_s);
+    default:
+        return text(u"format %1"_s).arg(format);
+    }
+}
+
 QList<double> IrLook::blockSamplesOf(const QList<int> &block)
 {
     QList<double> samples;

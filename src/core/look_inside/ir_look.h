@@ -51,6 +51,9 @@ IrFactsResult readFacts(const QByteArray &bytes);
 QStringList normaliseReasons(const WavHdr &header,
                              const std::function<QString(const QString &)> &tr = {});
 
+// The name of a WAVE format tag ("integer PCM"), worded through tr as above.
+QString formatName(int format, const std::function<QString(const QString &)> &tr = {});
+
 // The IR block (2048 values 0..255) as samples of full scale 1.0.
 QList<double> blockSamplesOf(const QList<int> &block);
 

@@ -1,5 +1,6 @@
 #include "look_sources.h"
 
+#include "provider/module_provider.h"
 #include "readers/wav_reader.h"
 #include "resource/resFunction.h"
 #include "runtime/user_path.h"
@@ -18,7 +19,24 @@ QString withFile(const QString &path, const QString &reason)
     return QFileInfo(path).fileName() + u": "_s + reason;
 }
 
+// The picture of a device block: its samples, their response and peak.
+void drawBlock(LookSources::IrPreview &preview, const QList<int> &block)
+{
+    preview.samples = IrLook::blockSamplesOf(block);
+    preview.response = IrLook::response(preview.samples);
+    preview.peakDb = IrLook::peakDb(preview.samples);
+}
+
 } // namespace
+
+PresetChainResult LookSources::chainWithPackagedCatalogue(const ZkByteList &payload,
+                                                          const QString &portName)
+{
+    const CatalogueResult<ModuleModel> catalogue = catalogueOf(portName);
+    // Without a catalogue the chain still shows its module ids.
+    return PresetChainReader::read(payload, catalogue.value ? &*catalogue.value : nullptr,
+                                   portName);
+}
 
 CatalogueResult<ModuleModel> LookSources::catalogueOf(const QString &portName)
 {
@@ -35,10 +53,13 @@ CatalogueResult<ModuleModel> LookSources::catalogueOf(const QString &portName)
 
 PresetChainResult LookSources::chainOfPayload(const ZkByteList &payload, const QString &portName)
 {
-    const CatalogueResult<ModuleModel> catalogue = catalogueOf(portName);
-    // Without a catalogue the chain still shows its module ids.
-    return PresetChainReader::read(payload, catalogue.value ? &*catalogue.value : nullptr,
-                                   portName);
+    // The connected model's catalogue is parsed already, once per connection.
+    const ModuleProvider *provider = ModuleProvider::current();
+    const DeviceModel *model = DeviceModels::byPortName(portName);
+    if (provider && provider->moduleModel && model && !model->catalogueAsset.isEmpty()
+        && provider->moduleModelSource == resPath(model->catalogueAsset))
+        return PresetChainReader::read(payload, &*provider->moduleModel, portName);
+    return chainWithPackagedCatalogue(payload, portName);
 }
 
 PresetChainResult LookSources::chainOfFile(const QString &path)
@@ -54,7 +75,7 @@ PresetChainResult LookSources::chainOfFile(const QString &path)
         result.error = withFile(path, source.error);
         return result;
     }
-    result = chainOfPayload(source.payload, source.model);
+    result = chainWithPackagedCatalogue(source.payload, source.model);
     if (!result.ok())
         result.error = withFile(path, result.error);
     return result;
@@ -62,7 +83,13 @@ PresetChainResult LookSources::chainOfFile(const QString &path)
 
 LookSources::IrPreview LookSources::irPreview(const QString &path)
 {
-    IrPreview preview;
+    return irPreviewOf(lookAtIrFile(path));
+}
+
+LookSources::IrFileLook LookSources::lookAtIrFile(const QString &path)
+{
+    IrFileLook look;
+    IrPreview &preview = look.preview;
     preview.path = path;
     preview.fileName = QFileInfo(path).fileName();
     // A file without a preview is refused as the import refuses it.
@@ -72,42 +99,49 @@ LookSources::IrPreview LookSources::irPreview(const QString &path)
         preview.picked.refusal = refusal;
         preview.error = refusal.isEmpty() ? preview.fileName + u": "_s + reason : refusal;
     };
-    const UserPath::UserPathRead read = UserPath::readFile(path, UserPath::Kind::irWav);
+    UserPath::UserPathRead read = UserPath::readFile(path, UserPath::Kind::irWav);
     if (!read.result.ok) {
         refuse(u"the file cannot be read: "_s + read.result.reason, read.result.message);
-        return preview;
+        return look;
     }
     const IrFactsResult facts = IrLook::readFacts(read.bytes);
     if (!facts.facts) {
         refuse(facts.error, {});
-        return preview;
+        return look;
     }
     preview.facts = *facts.facts;
-    // The library's normaliser is the import's; without a library the reader
-    // takes the samples as they come.
+    const WavReader::IrRead block = WavReader::readIrBlock(read.bytes);
+    if (block.isValid())
+        drawBlock(preview, block.block);
+    else
+        look.blockProblem = block.problem;
+    look.bytes = std::move(read.bytes);
+    return look;
+}
+
+LookSources::IrPreview LookSources::irPreviewOf(IrFileLook look)
+{
+    IrPreview preview = std::move(look.preview);
+    if (!preview.ok())
+        return preview;
+    ImportIRHelper::addIrFile(preview.picked, preview.path, look.bytes);
+    // The library's normaliser is the import's; without a library the import
+    // refuses such a file, and the picture shows the samples as they come.
     const bool libraryConverts = preview.facts.normalise && DeviceManager::instance().isLoaded();
-    if (!preview.facts.normalise || libraryConverts) {
-        preview.picked = ImportIRHelper::readIrFiles({path});
-        preview.converted = libraryConverts;
-    } else {
-        const WavReader::IrRead block = WavReader::readIrBlock(read.bytes);
-        if (block.isValid()) {
-            preview.picked.validNames << preview.fileName;
-            preview.picked.validData << block.block;
-        } else {
-            refuse(block.problem, {});
-            return preview;
-        }
+    if (preview.facts.normalise && !libraryConverts) {
+        if (preview.samples.isEmpty())
+            preview.error = withFile(preview.path, look.blockProblem);
+        return preview;
     }
     if (preview.picked.validData.isEmpty()) {
         preview.error = preview.picked.refusal.isEmpty()
-            ? withFile(path, preview.picked.invalidReasons.value(0))
+            ? withFile(preview.path, preview.picked.invalidReasons.value(0))
             : preview.picked.refusal;
         return preview;
     }
-    preview.samples = IrLook::blockSamplesOf(preview.picked.validData.first());
-    preview.response = IrLook::response(preview.samples);
-    preview.peakDb = IrLook::peakDb(preview.samples);
+    preview.converted = libraryConverts;
+    if (libraryConverts || preview.samples.isEmpty())
+        drawBlock(preview, preview.picked.validData.first());
     return preview;
 }
 

@@ -22,8 +22,12 @@ CatalogueResult<ModuleModel> catalogueOf(const QString &portName);
 // error: the file's name and why it cannot be shown.
 PresetChainResult chainOfFile(const QString &path);
 
-// A payload of the connected device's model.
+// A payload of the connected device's model: named with the catalogue the
+// module provider holds when it is that model's (on the provider's thread),
+// else as chainWithPackagedCatalogue.
 PresetChainResult chainOfPayload(const ZkByteList &payload, const QString &portName);
+// A payload named with the packaged catalogue of the model, parsed for the call.
+PresetChainResult chainWithPackagedCatalogue(const ZkByteList &payload, const QString &portName);
 
 // An IR file as the import would send it.
 struct IrPreview
@@ -32,9 +36,11 @@ struct IrPreview
     QString fileName;
     IrFacts facts;
     // The samples are the library's 24-bit mono copy (the file needed the
-    // normaliser and a library was loaded).
+    // normaliser and a library was loaded); otherwise the reader's of the file.
     bool converted = false;
-    IRPickerResult picked; // what the import sends: read once, here
+    // The import's own answer for the bytes read here: what "Import" sends (none
+    // for a file that needs the normaliser when no library is loaded).
+    IRPickerResult picked;
     QList<double> samples; // the block's samples, full scale 1.0
     QList<QPointF> response; // (Hz, dB) from 20 Hz to 20 kHz
     double peakDb = IrLook::floorDb;
@@ -43,6 +49,20 @@ struct IrPreview
     bool ok() const { return error.isEmpty(); }
 };
 IrPreview irPreview(const QString &path);
+
+// irPreview in two steps, so that a window reads and draws off its own thread.
+// The first reads the file once, its facts and the picture of the block as the
+// reader takes it from the file: no library, safe on any thread.
+struct IrFileLook
+{
+    IrPreview preview;
+    QByteArray bytes; // the file as read
+    QString blockProblem; // why the reader takes no block from the file
+};
+IrFileLook lookAtIrFile(const QString &path);
+// The second, on the thread that may call the library: what the import sends
+// for those bytes, and the picture of the library's copy when it converts.
+IrPreview irPreviewOf(IrFileLook look);
 
 // A tone-model file's card; error names the file and why.
 NamCardResult namCardOfFile(const QString &path);

@@ -102,11 +102,12 @@ PresetChainResult PresetChainReader::read(const ZkByteList &payload, const Modul
         slot.index = slots.slotIndexList.value(i);
         slot.on = slots.slotState.value(i) == 1;
         slot.fxid = slots.algIdList.value(i);
+        slot.words = slots.slotParamList.value(i);
         const FoundModule found = findModule(catalogue, slot.fxid);
         if (found.module) {
             slot.module = jsonText(found.module->name);
             slot.category = found.category->name;
-            const QList<double> words = slots.slotParamList.value(i);
+            const QList<double> &words = slot.words;
             const QStringList namesZh = chineseNames(*found.module);
             for (qsizetype p = 0; p < found.module->alg.size(); ++p) {
                 const Alg &alg = found.module->alg.at(p);

@@ -37,6 +37,9 @@ struct ChainSlot
     std::optional<QString> module; // none when the catalogue has no such id
     std::optional<QString> category;
     QList<ChainParam> params;
+    // Every parameter word of the slot, also those the catalogue names no
+    // parameter for (a module it lacks, or words beyond its parameter ids).
+    QList<double> words;
 
     friend bool operator==(const ChainSlot &, const ChainSlot &) = default;
 };

@@ -73,7 +73,7 @@ QCoro::Task<bool> ModuleProvider::init()
     if (!file.open(QIODevice::ReadOnly))
         co_return _fail(u"cannot read "_s + path + u": "_s + file.errorString());
     QByteArray text = file.readAll();
-    const bool loaded = co_await _load(generation, std::move(text), userIrInCab);
+    const bool loaded = co_await _load(generation, std::move(text), userIrInCab, path);
     co_return loaded;
 }
 
@@ -82,11 +82,12 @@ QCoro::Task<bool> ModuleProvider::initFromText(QByteArray text, bool userIrInCab
     const quint64 generation = ++_generation;
     userIrFxids.clear();
     cloneFxids.clear();
-    const bool loaded = co_await _load(generation, std::move(text), userIrInCab);
+    const bool loaded = co_await _load(generation, std::move(text), userIrInCab, {});
     co_return loaded;
 }
 
-QCoro::Task<bool> ModuleProvider::_load(quint64 generation, QByteArray text, bool userIrInCab)
+QCoro::Task<bool> ModuleProvider::_load(quint64 generation, QByteArray text, bool userIrInCab,
+                                        QString source)
 {
     const QPointer<ModuleProvider> self(this);
     const auto parse = [text] {
@@ -103,6 +104,7 @@ QCoro::Task<bool> ModuleProvider::_load(quint64 generation, QByteArray text, boo
     if (!parsed.ok())
         co_return _fail(parsed.error);
     moduleModel = std::move(*parsed.value);
+    moduleModelSource = source;
 
     // Appends the ids of the modules of the given types; false names the culprit.
     auto collect = [this](const Modules &category, const QStringList &types,

@@ -25,6 +25,8 @@ public:
     static ModuleProvider *current();
 
     std::optional<ModuleModel> moduleModel; // unset until the first successful load
+    // The resource path moduleModel was read from; empty for a caller's text.
+    QString moduleModelSource;
     QList<int> userIrFxids;
     QList<int> cloneFxids;
     QString lastError; // why the last load failed; empty after a success
@@ -49,7 +51,7 @@ Q_SIGNALS:
     void loadFinished(bool ok);
 
 private:
-    QCoro::Task<bool> _load(quint64 generation, QByteArray text, bool userIrInCab);
+    QCoro::Task<bool> _load(quint64 generation, QByteArray text, bool userIrInCab, QString source);
     bool _fail(const QString &error);
 
     quint64 _generation = 0; // a newer load makes an older one drop its result

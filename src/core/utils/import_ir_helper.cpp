@@ -47,28 +47,38 @@ IRPickerResult ImportIRHelper::readIrFiles(const QStringList &paths)
 {
     IRPickerResult result;
     for (const QString &path : paths) {
-        const QString name = QFileInfo(path).fileName();
-        QString problem;
-        QList<int> data;
         const UserPath::UserPathRead read = UserPath::readFile(path, UserPath::Kind::irWav);
         if (read.result.ok) {
-            data = _wavFileBytes2ListInt(read.bytes, path, &problem);
-        } else {
-            problem = u"the file cannot be read: "_s + read.result.reason;
-            if (result.invalidNames.isEmpty())
-                result.refusal = read.result.message;
+            addIrFile(result, path, read.bytes);
+            continue;
         }
-        if (data.isEmpty()) {
-            debugErrorLog(u"IR import: "_s + name + u": "_s + problem);
-            result.invalidNames.append(name);
-            result.invalidReasons.append(problem);
-        } else {
-            result.validNames.append(name);
-            result.validPaths.append(path);
-            result.validData.append(data);
-        }
+        if (result.invalidNames.isEmpty())
+            result.refusal = read.result.message;
+        _addInvalid(result, path, u"the file cannot be read: "_s + read.result.reason);
     }
     return result;
+}
+
+void ImportIRHelper::addIrFile(IRPickerResult &result, const QString &path, const QByteArray &bytes)
+{
+    QString problem;
+    QList<int> data = _wavFileBytes2ListInt(bytes, path, &problem);
+    if (data.isEmpty()) {
+        _addInvalid(result, path, problem);
+        return;
+    }
+    result.validNames.append(QFileInfo(path).fileName());
+    result.validPaths.append(path);
+    result.validData.append(std::move(data));
+}
+
+void ImportIRHelper::_addInvalid(IRPickerResult &result, const QString &path,
+                                 const QString &problem)
+{
+    const QString name = QFileInfo(path).fileName();
+    debugErrorLog(u"IR import: "_s + name + u": "_s + problem);
+    result.invalidNames.append(name);
+    result.invalidReasons.append(problem);
 }
 
 QList<int> ImportIRHelper::_wavFileBytes2ListInt(const QByteArray &bytes, const QString &path,

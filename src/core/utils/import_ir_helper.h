@@ -46,6 +46,10 @@ public:
     // more than an IR file's cap (a file that cannot be read is invalid, and
     // refusal says why). The normalisation runs on the calling thread.
     static IRPickerResult readIrFiles(const QStringList &paths);
+    // readIrFiles' step for one file whose bytes were already read from `path`
+    // (through UserPath): adds it to `result` as valid or invalid. A file that
+    // needs normalising goes to the library by its path.
+    static void addIrFile(IRPickerResult &result, const QString &path, const QByteArray &bytes);
     // Sends the first valid file of `picked` to the slot and waits for the
     // device's acknowledgement.
     static QCoro::Task<ImportIrResult> importPicked(IRPickerResult picked, int fxId, int index);
@@ -58,6 +62,7 @@ public:
     static constexpr int irNameMaxLength = 10;
 
 private:
+    static void _addInvalid(IRPickerResult &result, const QString &path, const QString &problem);
     // The IR block of a WAV file; empty when it is not a valid IR file (and
     // *problem says why).
     static QList<int> _wavFileBytes2ListInt(const QByteArray &bytes, const QString &path,

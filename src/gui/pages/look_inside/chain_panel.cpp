@@ -2,12 +2,14 @@
 
 #include "resource/localizations.h"
 #include "style/app_style.h"
+#include "widget/slim_scroll_bar.h"
 #include "widget/st_text.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -205,7 +207,8 @@ ChainPanel::ChainPanel(const PresetChain &chain, QWidget *parent)
                             .arg(chain.volume)
                             .arg(chain.bpm),
                         StTextStyle::base13Light(), {}, 2, this))
-    , _blocks(new ChainBlocksView(this))
+    , _blocks(new ChainBlocksView)
+    , _blocksArea(new QScrollArea(this))
     , _slotTitle(new StText(QString(), StTextStyle::base15(), {{}, 600, {}}, 1, this))
     , _params(new QWidget(this))
     , _paramLayout(new QVBoxLayout(_params))
@@ -216,19 +219,33 @@ ChainPanel::ChainPanel(const PresetChain &chain, QWidget *parent)
     _slotTitle->setObjectName(u"chainSlotTitle"_s);
     _paramLayout->setContentsMargins(0, 0, 0, 0);
     _paramLayout->setSpacing(0);
+    // A device preset has ten slots, wider than the dialog: the row scrolls
+    // sideways.
+    _blocksArea->setObjectName(u"chainBlocksArea"_s);
+    _blocksArea->setFrameShape(QFrame::NoFrame);
+    _blocksArea->setWidgetResizable(false);
+    _blocksArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _blocksArea->setHorizontalScrollBar(new SlimScrollBar(Qt::Horizontal, _blocksArea));
+    _blocksArea->setFocusPolicy(Qt::NoFocus);
+    _blocksArea->viewport()->setAutoFillBackground(false);
+    _blocksArea->setWidget(_blocks);
+    _blocks->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(_title);
     layout->addWidget(_facts);
     layout->addSpacing(8);
-    layout->addWidget(_blocks, 0, Qt::AlignLeft);
+    layout->addWidget(_blocksArea);
     layout->addSpacing(8);
     layout->addWidget(_slotTitle);
     layout->addWidget(_params);
     layout->addStretch(1);
     connect(_blocks, &ChainBlocksView::selectedChanged, this, &ChainPanel::_showParams);
     _blocks->setChain(chain);
+    _blocks->resize(_blocks->sizeHint());
+    _blocksArea->setFixedHeight(_blocks->height());
+    connect(_blocks, &ChainBlocksView::selectedChanged, this, &ChainPanel::_revealBlock);
     if (chain.slots.isEmpty())
         _slotTitle->setText(ZkLocalizations::tr(u"This preset has no effect slots."));
 }
@@ -241,6 +258,25 @@ QList<ChainParamRow *> ChainPanel::paramRows() const
 QString ChainPanel::heading() const
 {
     return _title->text();
+}
+
+void ChainPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Room for the scroll bar only when the row is wider than the panel, so a
+    // short chain looks as it did without one.
+    const int bar =
+        _blocks->width() > width() ? _blocksArea->horizontalScrollBar()->sizeHint().height() : 0;
+    _blocksArea->setFixedHeight(_blocks->height() + bar);
+}
+
+void ChainPanel::_revealBlock(int slot)
+{
+    if (slot < 0)
+        return;
+    // Half a gap beyond the block shows that the chain goes on.
+    const QRect block = _blocks->blockRect(slot);
+    _blocksArea->ensureVisible(block.center().x(), block.center().y(), block.width() / 2 + 24, 0);
 }
 
 void ChainPanel::_showParams(int slot)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QWidget>
 
+class QScrollArea;
 class QVBoxLayout;
 class StText;
 
@@ -69,8 +70,9 @@ private:
     std::optional<double> _fraction;
 };
 
-// The whole chain: the preset's name and facts, the blocks, and the selected
-// block's parameters below them.
+// The whole chain: the preset's name and facts, the blocks (scrolled sideways
+// when the chain is wider than the dialog), and the selected block's parameters
+// below them.
 class ChainPanel : public QWidget
 {
     Q_OBJECT
@@ -78,16 +80,22 @@ public:
     explicit ChainPanel(const PresetChain &chain, QWidget *parent = nullptr);
 
     ChainBlocksView *blocks() const { return _blocks; }
+    QScrollArea *blocksArea() const { return _blocksArea; }
     QList<ChainParamRow *> paramRows() const;
     QString heading() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void _showParams(int slot);
+    void _revealBlock(int slot);
 
     PresetChain _chain;
     StText *_title;
     StText *_facts;
     ChainBlocksView *_blocks;
+    QScrollArea *_blocksArea;
     StText *_slotTitle;
     QWidget *_params;
     QVBoxLayout *_paramLayout;

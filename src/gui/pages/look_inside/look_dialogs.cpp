@@ -28,16 +28,9 @@ namespace {
 constexpr int chainDialogWidth = 720;
 constexpr int previewDialogWidth = 700;
 
-QString formatName(int format)
+QString translated(const QString &english)
 {
-    switch (format) {
-    case 1:
-        return ZkLocalizations::tr(u"integer PCM");
-    case 3:
-        return ZkLocalizations::tr(u"floating point");
-    default:
-        return ZkLocalizations::tr(u"format %1").arg(format);
-    }
+    return ZkLocalizations::tr(english);
 }
 
 } // namespace
@@ -145,14 +138,13 @@ QString irFactsText(const LookSources::IrPreview &preview)
     const IrFacts &facts = preview.facts;
     QStringList lines;
     lines << ZkLocalizations::tr(u"Format: %1, %2 Hz, %3 channel(s), %4-bit, %5 frames")
-                 .arg(formatName(facts.format))
+                 .arg(IrLook::formatName(facts.format, translated))
                  .arg(facts.sampleRate)
                  .arg(facts.channels)
                  .arg(facts.bits)
                  .arg(facts.frames);
     if (facts.normalise) {
-        const QStringList reasons = IrLook::normaliseReasons(
-            facts.header, [](const QString &english) { return ZkLocalizations::tr(english); });
+        const QStringList reasons = IrLook::normaliseReasons(facts.header, translated);
         lines << ZkLocalizations::tr(u"Converted before import: %1")
                      .arg(reasons.join(ZkLocalizations::isChinese() ? u"；"_s : u"; "_s));
     } else {

@@ -8,6 +8,9 @@
 #include "widget/root_navigator.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +32,14 @@ QCoro::Task<IRPickerResult> previewIr(QString path)
 {
     IRPickerResult cancelled;
     cancelled.cancelled = true;
-    const LookSources::IrPreview preview = LookSources::irPreview(path);
+    // Reading and drawing leave the window free; the library, if the file
+    // needs its normaliser, is called from here as the import calls it.
+    const auto look = [path] {
+        return LookSources::lookAtIrFile(path);
+    };
+    const QFuture<LookSources::IrFileLook> looking = QtConcurrent::run(look);
+    LookSources::IrFileLook looked = co_await looking;
+    const LookSources::IrPreview preview = LookSources::irPreviewOf(std::move(looked));
     RootNavigator *navigator = RootNavigator::current();
     if (!preview.ok() || !navigator)
         co_return preview.picked;
@@ -42,7 +52,12 @@ QCoro::Task<IRPickerResult> previewIr(QString path)
 
 QCoro::Task<bool> confirmToneModel(QString path)
 {
-    const NamCardResult card = LookSources::namCardOfFile(path);
+    // A tone model's JSON may be tens of megabytes.
+    const auto read = [path] {
+        return LookSources::namCardOfFile(path);
+    };
+    const QFuture<NamCardResult> reading = QtConcurrent::run(read);
+    const NamCardResult card = co_await reading;
     RootNavigator *navigator = RootNavigator::current();
     if (!card.card || !navigator) {
         debugErrorLog(u"tone model card: "_s + card.error);
