@@ -29,3 +29,14 @@ function(brevane_track_globbed_sources target)
     file(CONFIGURE OUTPUT ${list_file} CONTENT "// Sources of ${target}:\n// ${listed}\n")
     target_sources(${target} PRIVATE ${list_file})
 endfunction()
+
+# Unity builds: the sources of a target are compiled in batches, one compiler run
+# for several files, so the Qt, QCoro and standard headers every file includes are
+# read once a batch instead of once a file (the tests keep one run a file:
+# tests/CMakeLists.txt).
+# ccache still finds the batches of another clone (it hashes the preprocessed
+# batch, whose paths it reads relative to the checkout). A file whose names clash
+# with another's in a batch is kept out with SKIP_UNITY_BUILD_INCLUSION.
+option(BREVANE_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(CMAKE_UNITY_BUILD ${BREVANE_UNITY_BUILD})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)

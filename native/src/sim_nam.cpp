@@ -36,8 +36,8 @@ constexpr int64_t kCountCap = int64_t(1) << 53;
 constexpr double kFloatLimit = 0x1.ffffffp+127;
 constexpr int32_t kProgressTotal = 1000;
 constexpr int32_t kConversionMode = 1;
-constexpr int32_t kStateProgress = 2;
-constexpr int32_t kStateDone = 3;
+constexpr int32_t kConversionProgress = 2;
+constexpr int32_t kConversionDone = 3;
 
 // ---- checking ------------------------------------------------------------------
 
@@ -608,15 +608,15 @@ private:
     void _run(const std::weak_ptr<SimDevice> &device, ConversionTiming timing)
     {
         const int32_t steps = std::max(timing.steps, 1);
-        _report(device, kStateProgress, 0);
+        _report(device, kConversionProgress, 0);
         for (int32_t step = 1; step <= steps; ++step) {
             if (!_pause(timing.stepMs))
                 return;
-            _report(device, kStateProgress, kProgressTotal * step / steps);
+            _report(device, kConversionProgress, kProgressTotal * step / steps);
         }
         if (timing.completeDelayMs < 0 || !_pause(timing.completeDelayMs))
             return;
-        _report(device, kStateDone, kProgressTotal);
+        _report(device, kConversionDone, kProgressTotal);
     }
 
     void _pruneLocked()

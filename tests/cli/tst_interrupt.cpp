@@ -1,5 +1,7 @@
 // Ctrl+C during a backup or restore: the first signal only sets the run's cancel
 // flag, a second would end the program, and the earlier handler is back after.
+#include "test_main.h"
+
 #include "cli_interrupt.h"
 
 #include <QTest>
@@ -70,5 +72,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInterrupt)
+BREVANE_TEST_GUILESS_MAIN(TestInterrupt)
 #include "tst_interrupt.moc"

@@ -1,5 +1,7 @@
 // The parse step of brevane-cli: the words of a command line to a typed command
 // (read back in its one spelling) or to the exact usage error, without a device.
+#include "test_main.h"
+
 #include "cli_command.h"
 
 #include <QDir>
@@ -228,5 +230,5 @@ private:
     QTemporaryDir _folder;
 };
 
-QTEST_GUILESS_MAIN(TestCliParse)
+BREVANE_TEST_GUILESS_MAIN(TestCliParse)
 #include "tst_parse.moc"

@@ -1,4 +1,6 @@
 // The working files of the tone-model conversion and the product pictures.
+#include "test_main.h"
+
 #include "resource/assets.h"
 #include "resource/resFunction.h"
 #include "test_files.h"
@@ -171,5 +173,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAssets)
+BREVANE_TEST_GUILESS_MAIN(TestAssets)
 #include "tst_assets.moc"

@@ -1,6 +1,8 @@
 // brevane-cli backup, backups and restore as a user runs them: the built
 // program against the library stand-in, each run a new process, the simulated
 // device memory in a temporary folder that outlives the runs.
+#include "test_main.h"
+
 #include "cli_run.h"
 #include "test_files.h"
 
@@ -169,5 +171,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackupCli)
+BREVANE_TEST_GUILESS_MAIN(TestBackupCli)
 #include "tst_backup_cli.moc"

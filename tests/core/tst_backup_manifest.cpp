@@ -1,5 +1,7 @@
 // The manifest of a device backup and the check of a backup folder before a
 // restore: pure bytes to manifest, and every problem of a folder named with its file.
+#include "test_main.h"
+
 #include "preset_bytes.h"
 
 #include "backup/backup_check.h"
@@ -285,5 +287,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackupManifest)
+BREVANE_TEST_GUILESS_MAIN(TestBackupManifest)
 #include "tst_backup_manifest.moc"

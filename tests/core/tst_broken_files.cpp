@@ -5,6 +5,8 @@
 // device, nothing written into the folder it came from, and the device's stored
 // items as they were. The good file of each type goes through the same driver,
 // so that the checks of "nothing happened" are shown to see a transfer.
+#include "test_main.h"
+
 #include "data_fixture.h"
 
 #include "controller/connect_controller.h"
@@ -396,5 +398,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBrokenFiles)
+BREVANE_TEST_GUILESS_MAIN(TestBrokenFiles)
 #include "tst_broken_files.moc"

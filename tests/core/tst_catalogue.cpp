@@ -1,6 +1,8 @@
 // The module catalogue: the readers with their required and defaulted fields,
 // the slot ids taken from a catalogue, and loading the catalogue of the
 // connected model.
+#include "test_main.h"
+
 #include "data_fixture.h"
 
 #include "model/module_model.h"
@@ -306,5 +308,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogue)
+BREVANE_TEST_GUILESS_MAIN(TestCatalogue)
 #include "tst_catalogue.moc"

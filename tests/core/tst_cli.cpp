@@ -1,5 +1,7 @@
 // brevane-cli as a user runs it: the built program against the library
 // stand-in, with its own simulated device memory in a temporary folder.
+#include "test_main.h"
+
 #include "cli_run.h"
 #include "odd_files.h"
 #include "runtime/user_path.h"
@@ -683,5 +685,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCli)
+BREVANE_TEST_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"

@@ -1,3 +1,5 @@
+#include "test_main.h"
+
 #include "model/sub_data_model.h"
 #include "readers/byte_order.h"
 #include "usb_tools/ZkMIDIMessage.h"
@@ -578,5 +580,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCodecs)
+BREVANE_TEST_GUILESS_MAIN(TestCodecs)
 #include "tst_codecs.moc"

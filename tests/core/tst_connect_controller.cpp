@@ -1,6 +1,8 @@
 // The connection step in core, which the connect page and brevane-cli both
 // drive: the running-mode request after `connecting`, its answer, and the
 // device's side of a firmware transfer.
+#include "test_main.h"
+
 #include "data_fixture.h"
 
 #include "controller/connection_status_controller.h"
@@ -150,5 +152,5 @@ private:
     DeviceDataProvider &data() { return *_rig->data; }
 };
 
-QTEST_GUILESS_MAIN(TestConnectController)
+BREVANE_TEST_GUILESS_MAIN(TestConnectController)
 #include "tst_connect_controller.moc"

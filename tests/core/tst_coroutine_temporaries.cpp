@@ -10,6 +10,8 @@
 // when the task ends, so it has no row. scripts/check-coroutine-shapes.py keeps
 // both shapes out of the program.
 
+#include "test_main.h"
+
 #include <QTest>
 #include <QTimer>
 
@@ -190,5 +192,5 @@ void TstCoroutineTemporaries::everyTemporaryIsDestroyedOnce()
     QCOMPARE(census.live.size(), size_t(0));
 }
 
-QTEST_GUILESS_MAIN(TstCoroutineTemporaries)
+BREVANE_TEST_GUILESS_MAIN(TstCoroutineTemporaries)
 #include "tst_coroutine_temporaries.moc"

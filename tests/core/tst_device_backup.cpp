@@ -1,6 +1,8 @@
 // Backing up the whole device through the library stand-in: the folder, the
 // files (what the preset export writes), the manifest, what a failed or
 // cancelled backup leaves (nothing), and the listing of backups.
+#include "test_main.h"
+
 #include "backup_fixture.h"
 
 #include "controller/global_event_bus.h"
@@ -268,5 +270,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeviceBackup)
+BREVANE_TEST_GUILESS_MAIN(TestDeviceBackup)
 #include "tst_device_backup.moc"

@@ -2,6 +2,8 @@
 // file-manage rule, the lists as the simulated devices send them, the response
 // and acknowledgement dispatch, the selection, and the single-item operations
 // with the bytes the device receives.
+#include "test_main.h"
+
 #include "data_fixture.h"
 
 #include "extension/ex_int.h"
@@ -872,5 +874,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeviceData)
+BREVANE_TEST_GUILESS_MAIN(TestDeviceData)
 #include "tst_device_data.moc"

@@ -1,5 +1,7 @@
 // The device link through the library stand-in, on a real event loop: discovery,
 // connection and drop, the callback messages and the send queue.
+#include "test_main.h"
+
 #include "controller/global_event_bus.h"
 #include "resource/assets.h"
 #include "runtime/durations.h"
@@ -641,5 +643,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeviceLink)
+BREVANE_TEST_GUILESS_MAIN(TestDeviceLink)
 #include "tst_device_link.moc"

@@ -1,5 +1,7 @@
 // The table of the five models: one row each, found by its exact port name,
 // and the per-model rules that the rest of the program reads from it.
+#include "test_main.h"
+
 #include "resource/assets.h"
 #include "resource/resFunction.h"
 #include "usb_tools/ZkDeviceManager.h"
@@ -93,5 +95,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeviceModels)
+BREVANE_TEST_GUILESS_MAIN(TestDeviceModels)
 #include "tst_device_models.moc"

@@ -1,6 +1,8 @@
 // The adaptive device pump through the library stand-in, on a real event loop:
 // fast while anything is in flight, slow when the device is quiet, and nothing
 // lost when the device speaks during a slow tick.
+#include "test_main.h"
+
 #include "controller/global_event_bus.h"
 #include "runtime/durations.h"
 #include "runtime/poll_wait.h"
@@ -368,5 +370,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevicePump)
+BREVANE_TEST_GUILESS_MAIN(TestDevicePump)
 #include "tst_device_pump.moc"

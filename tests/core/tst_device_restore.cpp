@@ -2,6 +2,8 @@
 // content differs are sent, a damaged backup sends nothing, a dry run changes
 // nothing, --only keeps to its labels, and a preset whose acknowledgement is
 // lost is listed as failed and restored by a second run.
+#include "test_main.h"
+
 #include "backup_fixture.h"
 
 #include "backup/device_backup.h"
@@ -322,5 +324,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeviceRestore)
+BREVANE_TEST_GUILESS_MAIN(TestDeviceRestore)
 #include "tst_device_restore.moc"

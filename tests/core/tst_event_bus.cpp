@@ -1,3 +1,5 @@
+#include "test_main.h"
+
 #include "controller/global_event_bus.h"
 
 #include "bus_wait.h"
@@ -94,5 +96,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEventBus)
+BREVANE_TEST_GUILESS_MAIN(TestEventBus)
 #include "tst_event_bus.moc"

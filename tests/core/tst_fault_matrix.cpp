@@ -4,6 +4,8 @@
 // must end in its documented outcome (docs/fault-matrix.md), leave no overlay or
 // progress dialog open, keep no subscription of the workflow alive, and after a
 // replug (or with the fault gone) the program must work with the device again.
+#include "test_main.h"
+
 #include "data_fixture.h"
 
 #include "resource/localizations.h"
@@ -464,5 +466,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFaultMatrix)
+BREVANE_TEST_GUILESS_MAIN(TestFaultMatrix)
 #include "tst_fault_matrix.moc"

@@ -1,6 +1,8 @@
 // The firmware update through the stand-in on a real event loop: the checks of a
 // file, "Update Now" across the restart into the updater, the gates and the
 // updater's answers, the transfer and the device's return with the new version.
+#include "test_main.h"
+
 #include "controller/connect_controller.h"
 #include "controller/firmware_update_controller.h"
 #include "data_fixture.h"
@@ -371,5 +373,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFirmware)
+BREVANE_TEST_GUILESS_MAIN(TestFirmware)
 #include "tst_firmware.moc"

@@ -1,3 +1,5 @@
+#include "test_main.h"
+
 #include "extension/ex_int.h"
 #include "extension/ex_string.h"
 #include "readers/version_number.h"
@@ -210,5 +212,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHelpers)
+BREVANE_TEST_GUILESS_MAIN(TestHelpers)
 #include "tst_helpers.moc"

@@ -4,6 +4,8 @@
 // of the undo brings the change back. An undo is refused when the device changed
 // since, and a slot whose earlier content is unknown is emptied only when that
 // is confirmed.
+#include "test_main.h"
+
 #include "backup_fixture.h"
 
 #include "backup/device_backup.h"
@@ -655,5 +657,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHistory)
+BREVANE_TEST_GUILESS_MAIN(TestHistory)
 #include "tst_history.moc"

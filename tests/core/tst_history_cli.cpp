@@ -2,6 +2,8 @@
 // one simulated device memory and one history: several programs recording at
 // once lose nothing, an undo is refused when the device changed since unless
 // --force, and undoing the undo brings the change back.
+#include "test_main.h"
+
 #include "cli_run.h"
 
 #include <QDir>
@@ -161,5 +163,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHistoryCli)
+BREVANE_TEST_GUILESS_MAIN(TestHistoryCli)
 #include "tst_history_cli.moc"

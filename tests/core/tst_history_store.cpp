@@ -2,6 +2,8 @@
 // history works; a file that cannot be opened otherwise and a newer schema are
 // left alone; two connections on two threads writing at once lose nothing; the
 // oldest operations go past the limits.
+#include "test_main.h"
+
 #include "history/history_store.h"
 
 #include "resource/localizations.h"
@@ -405,5 +407,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHistoryStore)
+BREVANE_TEST_GUILESS_MAIN(TestHistoryStore)
 #include "tst_history_store.moc"

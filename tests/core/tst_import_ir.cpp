@@ -1,6 +1,8 @@
 // IR import from WAV files: the WAV reader from tables of files built here, the
 // slot name rule, the whole import through the library stand-in (normaliser and
 // simulated device included) on a real event loop, and brevane-cli import-ir.
+#include "test_main.h"
+
 #include "data_fixture.h"
 
 #include "test_files.h"
@@ -594,5 +596,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestImportIr)
+BREVANE_TEST_GUILESS_MAIN(TestImportIr)
 #include "tst_import_ir.moc"

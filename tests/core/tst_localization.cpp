@@ -1,3 +1,5 @@
+#include "test_main.h"
+
 #include "resource/localizations.h"
 
 #include <QSet>
@@ -132,5 +134,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalization)
+BREVANE_TEST_GUILESS_MAIN(TestLocalization)
 #include "tst_localization.moc"

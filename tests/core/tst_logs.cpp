@@ -1,3 +1,5 @@
+#include "test_main.h"
+
 #include "resource/app_identity.h"
 #include "runtime/debug_log.h"
 #include "runtime/import_file_logger.h"
@@ -205,5 +207,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLogs)
+BREVANE_TEST_GUILESS_MAIN(TestLogs)
 #include "tst_logs.moc"

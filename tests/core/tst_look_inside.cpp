@@ -1,5 +1,7 @@
 // The look-inside readers: a preset's chain from hand-made payloads, the diff of
 // two chains, the facts and response of an IR, and the card of a tone model.
+#include "test_main.h"
+
 #include "preset_bytes.h"
 #include "wav_builder.h"
 
@@ -587,5 +589,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLookInside)
+BREVANE_TEST_GUILESS_MAIN(TestLookInside)
 #include "tst_look_inside.moc"

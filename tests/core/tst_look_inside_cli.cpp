@@ -1,5 +1,7 @@
 // brevane-cli show, diff, inspect-ir and inspect-nam as a user runs them: the
 // built program against the library stand-in, each run a new process.
+#include "test_main.h"
+
 #include "cli_run.h"
 #include "wav_builder.h"
 
@@ -327,5 +329,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLookInsideCli)
+BREVANE_TEST_GUILESS_MAIN(TestLookInsideCli)
 #include "tst_look_inside_cli.moc"

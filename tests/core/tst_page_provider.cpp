@@ -1,5 +1,7 @@
 // The page provider: which pages the home screen offers as the device comes and
 // goes and as file management is offered, and what it starts on connection.
+#include "test_main.h"
+
 #include "data_fixture.h"
 
 #include "resource/localizations.h"
@@ -151,5 +153,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPageProvider)
+BREVANE_TEST_GUILESS_MAIN(TestPageProvider)
 #include "tst_page_provider.moc"

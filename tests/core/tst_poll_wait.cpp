@@ -1,5 +1,7 @@
 // pollUntil's deadline form, as the command line waits for the device: the same
 // loop as the tick form, bounded by a deadline and ticking at the caller's rate.
+#include "test_main.h"
+
 #include "runtime/poll_wait.h"
 
 #include <QTest>
@@ -60,5 +62,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPollWait)
+BREVANE_TEST_GUILESS_MAIN(TestPollWait)
 #include "tst_poll_wait.moc"

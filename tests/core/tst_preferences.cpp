@@ -1,3 +1,5 @@
+#include "test_main.h"
+
 #include "resource/app_identity.h"
 #include "utils/sp_utils.h"
 
@@ -156,5 +158,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPreferences)
+BREVANE_TEST_GUILESS_MAIN(TestPreferences)
 #include "tst_preferences.moc"

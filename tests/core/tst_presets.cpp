@@ -1,6 +1,8 @@
 // Preset export and import through the library stand-in on a real event loop:
 // the files written, the warnings and what they leave out, the checks of an
 // import, and what the simulated device stores and answers afterwards.
+#include "test_main.h"
+
 #include "data_fixture.h"
 #include "preset_bytes.h"
 
@@ -716,5 +718,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPresets)
+BREVANE_TEST_GUILESS_MAIN(TestPresets)
 #include "tst_presets.moc"

@@ -1,6 +1,8 @@
 // Preset bytes without a device: the detail reader and its two questions (user
 // IR, sound clone), the .prst file (model rule, checksum, short files), the
 // export file names and the rules a pick of files must meet.
+#include "test_main.h"
+
 #include "model/preset_details_model.h"
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
@@ -403,5 +405,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPresetsFormat)
+BREVANE_TEST_GUILESS_MAIN(TestPresetsFormat)
 #include "tst_presets_format.moc"

@@ -1,6 +1,8 @@
 // Several programs at once on one simulated device memory, as a user runs the
 // window and brevane-cli side by side: every change each of them reports done is
 // kept.
+#include "test_main.h"
+
 #include "cli_run.h"
 
 #include <QFileInfo>
@@ -48,5 +50,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSharedDeviceMemory)
+BREVANE_TEST_GUILESS_MAIN(TestSharedDeviceMemory)
 #include "tst_shared_device_memory.moc"

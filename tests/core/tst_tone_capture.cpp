@@ -1,6 +1,8 @@
 // The tone-capture import: the record's bytes, its CRC and its low-model form as
 // tables, the naming and progress rules, and the whole import through the library
 // stand-in, which converts real .nam files and stores what the device receives.
+#include "test_main.h"
+
 #include "data_fixture.h"
 
 #include "model/catch_file.h"
@@ -838,5 +840,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestToneCapture)
+BREVANE_TEST_GUILESS_MAIN(TestToneCapture)
 #include "tst_tone_capture.moc"

@@ -1,5 +1,7 @@
 // The facades through which core workflows ask and report: the awaitable
 // warning and the progress dialog, with the scripted host and with none.
+#include "test_main.h"
+
 #include "scripted_ui_host.h"
 #include "ui_boundary/ui_facade.h"
 
@@ -81,5 +83,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstUiFacade)
+BREVANE_TEST_GUILESS_MAIN(TstUiFacade)
 #include "tst_ui_facade.moc"

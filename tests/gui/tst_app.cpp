@@ -1,5 +1,7 @@
 // Start-up: preferences, saved size, language, the frame and its options, and one
 // window per user and home folder (the built program started as a user does).
+#include "test_main.h"
+
 #include "app_frame.h"
 #include "app_test_support.h"
 #include "pages/Connect/not_connected_widget.h"
@@ -107,6 +109,14 @@ void removeLeftovers(const QString &home)
 class TestApp : public QObject
 {
     Q_OBJECT
+
+public:
+    // A system locale that is neither English nor Chinese, to see where the language comes from.
+    static void initMain()
+    {
+        qputenv("LC_ALL", "de_DE.UTF-8");
+        qputenv("LANG", "de_DE.UTF-8");
+    }
 
 private:
     QApplication *application()
@@ -409,14 +419,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    // A system locale that is neither English nor Chinese, to see where the language comes from.
-    qputenv("LC_ALL", "de_DE.UTF-8");
-    qputenv("LANG", "de_DE.UTF-8");
-    QApplication app(argc, argv);
-    TestApp test;
-    return QTest::qExec(&test, argc, argv);
-}
+BREVANE_TEST_MAIN(TestApp)
 
 #include "tst_app.moc"

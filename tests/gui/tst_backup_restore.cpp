@@ -3,6 +3,8 @@
 // a partial restore of ticked presets, "Retry failed", and a damaged backup
 // refused before anything is sent. Pickers and progress go through the scripted
 // UI host; the restore dialog is a real widget clicked with the mouse.
+#include "test_main.h"
+
 #include "../core/backup_fixture.h"
 
 #include "backup/device_backup.h"
@@ -336,5 +338,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBackupRestore)
+BREVANE_TEST_MAIN(TestBackupRestore)
 #include "tst_backup_restore.moc"

@@ -1,5 +1,7 @@
 // The connect page against the simulated devices: the running-mode request,
 // the three screens, the pictures, progress reports and the loading panel.
+#include "test_main.h"
+
 #include "app_test_support.h"
 #include "controller/connection_status_controller.h"
 #include "pages/Connect/connect_page.h"
@@ -306,5 +308,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestConnect)
+BREVANE_TEST_MAIN(TestConnect)
 #include "tst_connect.moc"

@@ -1,6 +1,8 @@
 // The file manage page against a simulated "Cinder Deck" on a real event loop,
 // driven with mouse clicks and key presses on its widgets; prompts, input
 // dialogs and pickers are answered by the scripted UI host.
+#include "test_main.h"
+
 #include "../core/data_fixture.h"
 
 #include "odd_files.h"
@@ -2355,5 +2357,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFileManage)
+BREVANE_TEST_MAIN(TestFileManage)
 #include "tst_file_manage.moc"

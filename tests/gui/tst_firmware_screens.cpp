@@ -2,6 +2,8 @@
 // stand-in: the file button, "Update Now" with its loading dialog, the update
 // screen during and after a transfer, "Firmware Update" on a device found in its
 // updater, and a cable pulled during the transfer.
+#include "test_main.h"
+
 #include "app_test_support.h"
 #include "pages/Connect/firmwareUpdateWidget.h"
 #include "pages/Connect/firmware_up_widget.h"
@@ -337,5 +339,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFirmwareScreens)
+BREVANE_TEST_MAIN(TestFirmwareScreens)
 #include "tst_firmware_screens.moc"

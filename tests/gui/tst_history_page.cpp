@@ -2,6 +2,8 @@
 // device: the guide entry opens the page, the operations show newest first and
 // expand to their entries, a row's "Undo" puts the device back, and the success
 // toast after an import offers "Undo" that does the same.
+#include "test_main.h"
+
 #include "../core/data_fixture.h"
 
 #include "extension/ex_string.h"
@@ -177,5 +179,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHistoryPage)
+BREVANE_TEST_MAIN(TestHistoryPage)
 #include "tst_history_page.moc"

@@ -1,5 +1,7 @@
 // The home page with the simulated device family: the guide follows the
 // device, the menu acts, the window size is remembered.
+#include "test_main.h"
+
 #include "app_frame.h"
 #include "app_test_support.h"
 #include "pages/Connect/connect_page.h"
@@ -334,5 +336,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHome)
+BREVANE_TEST_MAIN(TestHome)
 #include "tst_home.moc"

@@ -1,5 +1,7 @@
 // The import select dialog: the choice of storage locations (by hand and with
 // "Auto Select") as a plain state, then the dialog itself driven by clicks.
+#include "test_main.h"
+
 #include "../core/data_fixture.h"
 
 #include "pages/import_select_dialog/import_select_dialog.h"
@@ -273,5 +275,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestImportSelect)
+BREVANE_TEST_MAIN(TestImportSelect)
 #include "tst_import_select.moc"

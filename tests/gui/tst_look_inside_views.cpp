@@ -1,6 +1,8 @@
 // The look-inside views with real widgets: a preset's chain from the simulated
 // device and from a .prst file with no device, the IR preview and the tone-model
 // card before their imports, in English and in Chinese.
+#include "test_main.h"
+
 #include "../core/data_fixture.h"
 #include "../core/preset_bytes.h"
 
@@ -441,5 +443,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLookInsideViews)
+BREVANE_TEST_MAIN(TestLookInsideViews)
 #include "tst_look_inside_views.moc"

@@ -1,6 +1,8 @@
 // Toasts, the prompt and input dialogs, the busy overlay and the pickers, shown
 // over a real window through the root navigator.
 
+#include "test_main.h"
+
 #include "extension/ex_string.h"
 #include "runtime/durations.h"
 #include "ui_boundary/ui_facade.h"
@@ -796,5 +798,5 @@ void TstOverlays::folderPickerCancelled()
     QVERIFY(chosen.isEmpty());
 }
 
-QTEST_MAIN(TstOverlays)
+BREVANE_TEST_MAIN(TstOverlays)
 #include "tst_overlays.moc"

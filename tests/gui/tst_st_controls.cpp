@@ -1,6 +1,8 @@
 // The styled controls: text, check-box rows that may refuse a tick, the
 // dropdown, the progress bar with its value line and the track painter.
 
+#include "test_main.h"
+
 #include "scripted_ui_host.h"
 #include "style/app_style.h"
 #include "widget/accessible_roles.h"
@@ -487,5 +489,5 @@ void TstStControls::trackWithoutHeightPaintsNothing()
     QCOMPARE(image.pixelColor(75, 15), QColor(0, 0, 0));
 }
 
-QTEST_MAIN(TstStControls)
+BREVANE_TEST_MAIN(TstStControls)
 #include "tst_st_controls.moc"

@@ -1,5 +1,7 @@
 // The update helper: opened from the not-connected screen without any device, one
 // product at a time, the KTR3 line in its two fixed languages, and how it closes.
+#include "test_main.h"
+
 #include "app_test_support.h"
 #include "pages/Connect/connect_page.h"
 #include "pages/Connect/not_connected_widget.h"
@@ -202,5 +204,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestUpdateHelper)
+BREVANE_TEST_MAIN(TestUpdateHelper)
 #include "tst_update_helper.moc"

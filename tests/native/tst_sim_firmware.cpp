@@ -1,6 +1,8 @@
 // The simulated updater: the file checks, the answer to an offered version, the
 // restarts after 0x6F and after a transfer, and what a pulled cable leaves.
 
+#include "test_main.h"
+
 #include "sim_library_fixture.h"
 
 #include <QTemporaryDir>
@@ -344,5 +346,5 @@ private:
     QTemporaryDir _dir;
 };
 
-QTEST_GUILESS_MAIN(TestSimFirmware)
+BREVANE_TEST_GUILESS_MAIN(TestSimFirmware)
 #include "tst_sim_firmware.moc"

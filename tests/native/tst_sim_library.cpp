@@ -1,6 +1,8 @@
 // The library stand-in as the program meets it: loaded by path, entries resolved by
 // name, every request of every model answered with the bytes the layouts describe.
 
+#include "test_main.h"
+
 #include "sim_library_fixture.h"
 
 #include <QtTest>
@@ -501,5 +503,5 @@ void TestSimLibrary::requestRecordsForTests()
     QCOMPARE(lib.simDisconnectCount(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestSimLibrary)
+BREVANE_TEST_GUILESS_MAIN(TestSimLibrary)
 #include "tst_sim_library.moc"

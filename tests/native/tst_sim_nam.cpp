@@ -2,6 +2,8 @@
 // entries: which .nam files it converts, the record it writes, how it reports
 // progress, and what a clone slot keeps of an import.
 
+#include "test_main.h"
+
 #include "sim_library_fixture.h"
 
 #include <QDir>
@@ -684,5 +686,5 @@ void TestSimNam::cloneRecordsSurviveAsState()
     QCOMPARE(QByteArray(name), QByteArray("Small"));
 }
 
-QTEST_GUILESS_MAIN(TestSimNam)
+BREVANE_TEST_GUILESS_MAIN(TestSimNam)
 #include "tst_sim_nam.moc"

@@ -2,6 +2,8 @@
 // default device, deferred scans, unplugging and closing with requests in flight,
 // stale handles, malformed requests, and the faults the tests can ask for.
 
+#include "test_main.h"
+
 #include "sim_library_fixture.h"
 
 #include <QSet>
@@ -510,5 +512,5 @@ void TestSimRobustness::messageHandlesAreDistinctAndPositive()
     lib.disConnectDevice(device.handle);
 }
 
-QTEST_GUILESS_MAIN(TestSimRobustness)
+BREVANE_TEST_GUILESS_MAIN(TestSimRobustness)
 #include "tst_sim_robustness.moc"

@@ -2,6 +2,8 @@
 // cycles: one state file per model, written whole after every change, shared by
 // every program that simulates the model.
 
+#include "test_main.h"
+
 #include "cli_run.h"
 #include "sim_library_fixture.h"
 
@@ -430,5 +432,5 @@ void TestSimState::updaterModeOfACutTransferIsKept()
     QVERIFY2(after.lines.join(u'\n').contains(u"V1.3.0"_s), qPrintable(after.lines.join(u'\n')));
 }
 
-QTEST_GUILESS_MAIN(TestSimState)
+BREVANE_TEST_GUILESS_MAIN(TestSimState)
 #include "tst_sim_state.moc"

@@ -1,6 +1,8 @@
 // The stand-in's WAV normaliser (getNormalWav): what it reads, the 24-bit mono
 // 44.1 kHz file it writes, the JUNK chunk it sometimes puts before the format
 // chunk, and the null answer for what it cannot read.
+#include "test_main.h"
+
 #include "sim_control.h"
 #include "wav_builder.h"
 #include "zk_usb_api.h"
@@ -358,5 +360,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSimWav)
+BREVANE_TEST_GUILESS_MAIN(TestSimWav)
 #include "tst_sim_wav.moc"

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QPointer<ConnectController> registered;
+QPointer<ConnectController> registeredConnect;
 
 QString listText(const QList<int> &values)
 {
@@ -40,8 +40,8 @@ ConnectController::ConnectController(ConnectionStatusController *status, QObject
 
 ConnectController::~ConnectController()
 {
-    if (registered == this)
-        registered = nullptr;
+    if (registeredConnect == this)
+        registeredConnect = nullptr;
 }
 
 ConnectionStatusController *ConnectController::statusController() const
@@ -56,12 +56,12 @@ ConnectionStatus ConnectController::status() const
 
 void ConnectController::put(ConnectController *controller)
 {
-    registered = controller;
+    registeredConnect = controller;
 }
 
 ConnectController *ConnectController::find()
 {
-    return registered.data();
+    return registeredConnect.data();
 }
 
 void ConnectController::_setStatus(ConnectionStatus status)

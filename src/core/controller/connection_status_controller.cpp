@@ -3,7 +3,7 @@
 #include <QPointer>
 
 namespace {
-QPointer<ConnectionStatusController> registered;
+QPointer<ConnectionStatusController> registeredStatus;
 } // namespace
 
 ConnectionStatusController::ConnectionStatusController(QObject *parent)
@@ -15,8 +15,8 @@ ConnectionStatusController::ConnectionStatusController(QObject *parent)
 
 ConnectionStatusController::~ConnectionStatusController()
 {
-    if (registered == this)
-        registered = nullptr;
+    if (registeredStatus == this)
+        registeredStatus = nullptr;
 }
 
 void ConnectionStatusController::setStatus(ConnectionStatus status)
@@ -29,10 +29,10 @@ void ConnectionStatusController::setStatus(ConnectionStatus status)
 
 void ConnectionStatusController::put(ConnectionStatusController *controller)
 {
-    registered = controller;
+    registeredStatus = controller;
 }
 
 ConnectionStatusController *ConnectionStatusController::find()
 {
-    return registered.data();
+    return registeredStatus.data();
 }
