@@ -36,8 +36,13 @@ constexpr CliVerb verbTable[] = {
      u"  list presets            one line per preset: label and name (\"P01 Clean\")\n"
      u"  list clones             one line per clone slot: \"01 name\", or \"01 (empty)\"\n"
      u"  list irs                one line per user-IR slot, like clones\n"},
-    {u"rename", parseRename, false,
-     u"  rename LABEL NAME       rename a preset, clone or IR; quote a NAME with spaces\n"},
+    {u"rename", parseRename, true,
+     u"  rename LABEL NAME [--force]\n"
+     u"                          rename a preset, clone or IR; quote a NAME with spaces;\n"
+     u"                          prints the name the device keeps (10 bytes of a preset\n"
+     u"                          name, 16 of a slot's). A factory preset (F01...) is\n"
+     u"                          renamed only with --force: Reset of its user preset\n"
+     u"                          returns to it\n"},
     {u"delete", parseDelete, false,
      u"  delete SLOT             empty a clone or IR slot\n"},
     {u"reset", parseReset, false,
@@ -57,6 +62,7 @@ constexpr CliVerb verbTable[] = {
      u"                          import -- -x.prst --to P05 (after --, the first\n"
      u"                          --to still ends the files; a file named \"--to\" is\n"
      u"                          ./--to)\n"
+     u"                          Importing into a factory preset needs --force\n"
      u"  --skip-ir, --skip-clone with export or import: leave out presets that use a\n"
      u"                          user IR or a sound clone (by default they go without\n"
      u"                          those files, with a warning)\n"},
