@@ -97,13 +97,15 @@ constexpr CliVerb verbTable[] = {
     {u"history", parseHistory, true,
      u"  history [--limit N] [--json]\n"
      u"                          the changes made to devices, newest first: id, time,\n"
-     u"                          model, kind, what (tab-separated; no device needed)\n"},
+     u"                          model, kind, what (tab-separated; no device needed); an\n"
+     u"                          operation stopped part way says so before its what\n"},
     {u"undo", parseUndo, true,
      u"  undo [ID] [--force]     put back what an operation of the history changed\n"
      u"                          (by default the newest on the connected model); it is\n"
      u"                          refused when the device changed since, or when a slot\n"
      u"                          would have to be emptied because its earlier content\n"
-     u"                          is unknown, unless --force. An undo can be undone\n"},
+     u"                          is unknown, or when a later change could not be\n"
+     u"                          recorded, unless --force. An undo can be undone\n"},
     {u"show", parseShow, true,
      u"  show LABEL|FILE.prst [--json]\n"
      u"                          a preset's signal chain, one line per slot: on/off,\n"
