@@ -36,8 +36,13 @@ constexpr CliVerb verbTable[] = {
      u"  list presets            one line per preset: label and name (\"P01 Clean\")\n"
      u"  list clones             one line per clone slot: \"01 name\", or \"01 (empty)\"\n"
      u"  list irs                one line per user-IR slot, like clones\n"},
-    {u"rename", parseRename, false,
-     u"  rename LABEL NAME       rename a preset, clone or IR; quote a NAME with spaces\n"},
+    {u"rename", parseRename, true,
+     u"  rename LABEL NAME [--force]\n"
+     u"                          rename a preset, clone or IR; quote a NAME with spaces;\n"
+     u"                          prints the name the device keeps (10 bytes of a preset\n"
+     u"                          name, 16 of a slot's). A factory preset (F01...) is\n"
+     u"                          renamed only with --force: Reset of its user preset\n"
+     u"                          returns to it\n"},
     {u"delete", parseDelete, false,
      u"  delete SLOT             empty a clone or IR slot\n"},
     {u"reset", parseReset, false,
@@ -57,6 +62,7 @@ constexpr CliVerb verbTable[] = {
      u"                          import -- -x.prst --to P05 (after --, the first\n"
      u"                          --to still ends the files; a file named \"--to\" is\n"
      u"                          ./--to)\n"
+     u"                          Importing into a factory preset needs --force\n"
      u"  --skip-ir, --skip-clone with export or import: leave out presets that use a\n"
      u"                          user IR or a sound clone (by default they go without\n"
      u"                          those files, with a warning)\n"},
@@ -91,13 +97,15 @@ constexpr CliVerb verbTable[] = {
     {u"history", parseHistory, true,
      u"  history [--limit N] [--json]\n"
      u"                          the changes made to devices, newest first: id, time,\n"
-     u"                          model, kind, what (tab-separated; no device needed)\n"},
+     u"                          model, kind, what (tab-separated; no device needed); an\n"
+     u"                          operation stopped part way says so before its what\n"},
     {u"undo", parseUndo, true,
      u"  undo [ID] [--force]     put back what an operation of the history changed\n"
      u"                          (by default the newest on the connected model); it is\n"
      u"                          refused when the device changed since, or when a slot\n"
      u"                          would have to be emptied because its earlier content\n"
-     u"                          is unknown, unless --force. An undo can be undone\n"},
+     u"                          is unknown, or when a later change could not be\n"
+     u"                          recorded, unless --force. An undo can be undone\n"},
     {u"show", parseShow, true,
      u"  show LABEL|FILE.prst [--json]\n"
      u"                          a preset's signal chain, one line per slot: on/off,\n"

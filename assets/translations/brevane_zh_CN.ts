@@ -1469,6 +1469,50 @@
         <translation>%1 个 IR 和克隆的源文件未能复制到备份中</translation>
     </message>
     <message>
+        <source>another program holds it locked</source>
+        <translation>另一个程序锁定了它</translation>
+    </message>
+    <message>
+        <source>it can only be read</source>
+        <translation>它只能读取</translation>
+    </message>
+    <message>
+        <source>a folder stands in its place</source>
+        <translation>它的位置上是一个文件夹</translation>
+    </message>
+    <message>
+        <source>it may not be read (permission denied)</source>
+        <translation>无权读取它（权限被拒绝）</translation>
+    </message>
+    <message>
+        <source>its folder cannot be written</source>
+        <translation>它所在的文件夹无法写入</translation>
+    </message>
+    <message>
+        <source>The history of changes %1 cannot be opened: %2</source>
+        <translation>无法打开更改历史 %1：%2</translation>
+    </message>
+    <message>
+        <source>This change was made but is not in the history of changes (%1: %2), so it cannot be undone: %3</source>
+        <translation>此更改已完成，但未记入更改历史（%1：%2），因此无法撤销：%3</translation>
+    </message>
+    <message>
+        <source>not in the history of changes: %1</source>
+        <translation>未记入更改历史：%1</translation>
+    </message>
+    <message>
+        <source>%1 is a factory preset: Reset of %2 will then return to what is put there, not to the factory sound.</source>
+        <translation>%1 是出厂预设：之后重置 %2 将恢复为写入这里的内容，而不是出厂音色。</translation>
+    </message>
+    <message>
+        <source>(stopped before it finished)</source>
+        <translation>（未完成即中断）</translation>
+    </message>
+    <message>
+        <source>Slot name</source>
+        <translation>槽位名称</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

@@ -828,6 +828,34 @@ private Q_SLOTS:
         QCOMPARE(_host->toasts.size(), 0);
     }
 
+    // The field takes what the device keeps of the name; a factory preset is
+    // renamed only once the user agreed, told what that means.
+    void renameOfAFactoryPresetIsAskedFirst_data()
+    {
+        QTest::addColumn<ScriptedUiHost::PromptAnswer>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cancelled") << ScriptedUiHost::PromptAnswer::cancel << u"Blue Drive"_s;
+        QTest::newRow("agreed") << ScriptedUiHost::PromptAnswer::confirm << u"Mine"_s;
+    }
+
+    void renameOfAFactoryPresetIsAskedFirst()
+    {
+        QFETCH(ScriptedUiHost::PromptAnswer, answer);
+        QFETCH(QString, expected);
+        clickRow(52);
+        QCOMPARE(row(52)->name(), u"Blue Drive"_s);
+        _host->inputAnswers.enqueue(u"Mine"_s);
+        _host->promptAnswers.enqueue(answer);
+        QVERIFY(clickButton(Action::rename));
+        QVERIFY(waitUntil([&] { return _host->prompts.size() == 1; }));
+        QVERIFY2(_host->prompts.first().content.contains(u"Reset of P03"_s),
+                 qPrintable(_host->prompts.first().content));
+        QCOMPARE(_host->inputMaxLengths, QList<int> {10});
+        QVERIFY(flushBus());
+        QVERIFY(waitUntil([&] { return _sim.storedPresetName(cinderDeck, 52) == expected; }));
+        QCOMPARE(row(52)->name(), expected);
+    }
+
     void renameCancelledChangesNothing()
     {
         clickRow(0);
@@ -1148,6 +1176,7 @@ private Q_SLOTS:
         QVERIFY(enabled(Action::import));
         QVERIFY(!enabled(Action::rename));
         _host->fileAnswers.enqueue({wav.fileName()});
+        _host->inputAnswers.enqueue(u"Cab Room"_s); // the name made from the file's, kept
         QVERIFY(clickButton(Action::import));
         QVERIFY(acceptPreview());
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
@@ -1202,6 +1231,7 @@ private Q_SLOTS:
         openOn(FileManageEnum::soundCloneManage);
         clickRow(1); // an empty slot
         _host->fileAnswers.enqueue({model});
+        _host->inputAnswers.enqueue(u"tiny_linea"_s);
         QVERIFY(clickButton(Action::import));
         QVERIFY(acceptPreview());
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
@@ -1679,6 +1709,8 @@ private Q_SLOTS:
         QMenu *menu = openMenuOn(position);
         QVERIFY(menu);
         _host->fileAnswers.enqueue({file});
+        if (tab != FileManageEnum::presetManage)
+            _host->inputAnswers.enqueue(expected);
         QAction *here = menu->findChild<QAction *>(u"importHereAction"_s);
         QVERIFY(here);
         here->trigger();
@@ -2082,12 +2114,22 @@ private Q_SLOTS:
         }
         QVERIFY(!path.isEmpty());
         openOn(tab);
+        // An IR or a clone gets the name the user gives it, made from the file's
+        // name and editable before anything is sent.
+        QString suggested;
+        if (tab != FileManageEnum::presetManage) {
+            suggested = expected;
+            expected = u"Mine "_s + expected.left(5);
+            _host->inputAnswers.enqueue(expected);
+        }
         QVERIFY(dragFiles({path}, rowPoint(position), true));
         // A dropped IR or tone model is shown first, as a picked one is.
         if (tab != FileManageEnum::presetManage)
             QVERIFY(acceptPreview());
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
         QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
+        if (!suggested.isEmpty())
+            QCOMPARE(_host->inputMaxLengths, QList<int> {10});
         QVERIFY(waitUntil([&] { return row(position)->name() == expected; }));
         if (kind >= 0)
             QVERIFY(waitUntil([&] {

@@ -7,6 +7,7 @@
 #include "../core/data_fixture.h"
 
 #include "extension/ex_string.h"
+#include "history/history_hooks.h"
 #include "history/history_recorder.h"
 #include "pages/file_manage/file_manage_actions.h"
 #include "pages/file_manage/file_manage_guide_widget.h"
@@ -20,6 +21,7 @@
 #include "widget/toast.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -166,6 +168,41 @@ private Q_SLOTS:
             return _host->toasts()->currentToast()
                 && _host->toasts()->currentToast()->textElement()->text() == u"Undo success"_s;
         }));
+    }
+
+    // A history that cannot be opened is no empty history: the page names it
+    // and why, and a change made meanwhile says it is not recorded.
+    void aHistoryThatCannotBeOpenedIsSaid()
+    {
+        const QString path = _dir->filePath(u"history.sqlite"_s);
+        QVERIFY(QDir().mkpath(path));
+        _rig->data->renamePreset(5, u"Other"_s);
+        HistoryRecorder::instance().waitForWrites();
+        QVERIFY(waitUntil([this] {
+            ToastWidget *toast = _host->toasts()->currentToast();
+            return toast && toast->textElement()->text().contains(u"not in the history"_s);
+        }));
+        HistoryPage *page = HistoryPage::open();
+        QVERIFY(page);
+        QVERIFY(waitUntil([page] { return page->isLoaded(); }));
+        auto *said = page->findChild<StText *>(u"historyEmpty"_s);
+        QVERIFY(said && said->isVisible());
+        QVERIFY2(said->text().contains(u"cannot be opened"_s) && said->text().contains(path),
+                 qPrintable(said->text()));
+        QCOMPARE(page->list()->topLevelItemCount(), 0);
+    }
+
+    // A batch stopped before it finished shows as such.
+    void aStoppedOperationShowsAsSuch()
+    {
+        HistoryHooks::PresetBatch batch(HistoryKind::restore, {2}, {{1, 2, 3, 4}}, {{1, 2, 3, 5}});
+        QCoro::waitFor(batch.start());
+        HistoryPage *page = HistoryPage::open();
+        QVERIFY(page);
+        QVERIFY(waitUntil([page] { return page->isLoaded(); }));
+        QCOMPARE(page->list()->topLevelItemCount(), 1);
+        QVERIFY2(page->list()->topLevelItem(0)->text(2).contains(u"(stopped before it finished)"_s),
+                 qPrintable(page->list()->topLevelItem(0)->text(2)));
     }
 
     void aWarningToastOffersNothing()

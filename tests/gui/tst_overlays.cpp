@@ -108,6 +108,8 @@ private Q_SLOTS:
 
     void inputFilter_data();
     void inputFilter();
+    void inputTakesWhatTheDeviceKeeps_data();
+    void inputTakesWhatTheDeviceKeeps();
     void inputPaste_data();
     void inputPaste();
     void inputEmptyNameRefusedSpacesAccepted();
@@ -464,6 +466,36 @@ void TstOverlays::inputFilter()
     typeText(field, typed);
     QCOMPARE(field->text(), expected);
     QVERIFY(!dialog->errorText()->isVisible());
+    _host->navigator()->pop();
+}
+
+// A rename field takes no more than the device keeps of the name (10
+// characters of a preset's, 16 of a slot's) and counts them.
+void TstOverlays::inputTakesWhatTheDeviceKeeps_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("preset") << 10 << u"Big Solo Lead Boost"_s << u"Big Solo L"_s;
+    QTest::newRow("slot") << 16 << u"Big Solo Lead Boost"_s << u"Big Solo Lead Bo"_s;
+    QTest::newRow("short") << 10 << u"Mine"_s << u"Mine"_s;
+}
+
+void TstOverlays::inputTakesWhatTheDeviceKeeps()
+{
+    QFETCH(int, limit);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    auto task = DialogHelper::inputDialog(u"Rename"_s, QString(), {}, {}, limit);
+    auto *dialog = topDialog<InputDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->counterText()->text(), u"0/"_s + QString::number(limit));
+    typeText(dialog->field(), typed);
+    QCOMPARE(dialog->field()->text(), expected);
+    QCOMPARE(dialog->counterText()->text(),
+             QString::number(expected.size()) + u'/' + QString::number(limit));
+    QVERIFY(dialog->counterText()->isVisible());
     _host->navigator()->pop();
 }
 

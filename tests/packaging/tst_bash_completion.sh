@@ -54,6 +54,7 @@ expect 'brevane-cli restore --' '-- --dry-run --help --native-lib --only --versi
 expect 'brevane-cli restore x --only p0' 'P01 P02 P03 P04 P05 P06 P07 P08 P09'
 expect 'brevane-cli history --' '-- --help --json --limit --native-lib --version'
 expect 'brevane-cli undo --f' '--force'
+expect 'brevane-cli rename F03 x --f' '--force'
 expect 'brevane-cli undo ' ''
 expect 'brevane-cli inspect-ir --' '-- --help --json --native-lib --plot --version'
 expect 'brevane-cli show --j' '--json'

@@ -143,12 +143,27 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
     if (dryRun)
         co_return result;
 
-    // One at a time: an acknowledgement that does not come fails that preset alone.
+    // In the history before the first preset is sent, with every target's
+    // content now, so that a restore stopped part way (a crash, a kill, a power
+    // cut) can be undone; each preset the device takes is marked as it goes.
     const int total = int(toSend.size());
-    QList<int> restoredPositions;
-    QList<ZkByteList> restoredBefore;
-    QList<ZkByteList> restoredAfter;
-    QStringList restoredFiles;
+    QList<int> targets;
+    QList<ZkByteList> targetsBefore;
+    QList<ZkByteList> targetsAfter;
+    QStringList targetFiles;
+    for (const int c : std::as_const(toSend)) {
+        const BackupManifest::Preset &preset = manifest.presets[chosen.at(c)];
+        targets << preset.position;
+        targetsBefore << current.at(c);
+        targetsAfter << checked.payloads.at(chosen.at(c));
+        targetFiles << QDir(checked.folder).filePath(preset.file);
+    }
+    HistoryHooks::PresetBatch batch(HistoryKind::restore, targets, targetsBefore, targetsAfter,
+                                    targetFiles);
+    QCoro::Task<> recording = batch.start();
+    co_await recording;
+    QList<int> restoredIndexes;
+    // One at a time: an acknowledgement that does not come fails that preset alone.
     for (int n = 0; n < total; ++n) {
         const int index = chosen.at(toSend.at(n));
         const BackupManifest::Preset &preset = manifest.presets[index];
@@ -172,13 +187,11 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
         const QList<int> held = co_await holding;
         if (held.isEmpty())
             continue;
-        restoredPositions << preset.position;
-        restoredBefore << current.at(toSend.at(n));
-        restoredAfter << checked.payloads.at(index);
-        restoredFiles << QDir(checked.folder).filePath(preset.file);
+        batch.held({n});
+        restoredIndexes << n;
     }
-    HistoryHooks::presetsWritten(HistoryKind::restore, restoredPositions, restoredBefore,
-                                 restoredAfter, restoredFiles);
+    QCoro::Task<qint64> finishing = batch.finish(restoredIndexes);
+    co_await finishing;
     debugSuccessLog(QString::number(result.restored.size()) + u" restored"_s);
     co_return result;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 // The places where an operation on the device tells the history what it
 // replaces and what it puts there: one call per operation kind, made by the
 // operation itself (preset import, reset and restore in their workflows; IR and
@@ -47,6 +49,29 @@ QString slotName(HistoryItem item, int slot);
 // sources: the file each came from (may be empty).
 void presetsWritten(QStringView kind, const QList<int> &positions, const QList<ZkByteList> &before,
                     const QList<ZkByteList> &after, const QStringList &sources = {});
+
+// A batch of preset writes recorded before its first request, so that a batch
+// stopped part way (a crash, kill -9, a power cut) is in the history with every
+// target's earlier content: start() writes the operation unfinished (the entries
+// as presetsWritten makes them; an after not given stays unknown until finish),
+// held() marks presets the device took (indexes into positions) as the batch
+// goes, finish() keeps those the device holds (with their content after where
+// it was not known) and drops the rest.
+class PresetBatch
+{
+public:
+    PresetBatch(QStringView kind, const QList<int> &positions, const QList<ZkByteList> &before,
+                const QList<ZkByteList> &after, const QStringList &sources = {});
+    QCoro::Task<> start();
+    void held(const QList<int> &indexes);
+    QCoro::Task<qint64> finish(QList<int> indexes, QList<ZkByteList> afters = {});
+    // The operation as planned (an undo sets undoOf on it before start()).
+    HistoryOperation &operation() { return _operation; }
+
+private:
+    HistoryOperation _operation;
+    qint64 _id = 0;
+};
 void presetRenamed(int position, const QString &before, const QString &after);
 
 // ---- IR and clone slots

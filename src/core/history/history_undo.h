@@ -23,17 +23,21 @@ struct HistoryUndoResult
 {
     bool success = false; // everything the operation changed was put back
     qint64 operation = 0; // the undo's own operation (undoing it is a redo)
-    QString label; // "#12 preset-import" of the operation undone
-    QStringList changed; // one line per item that changed since the operation
+    QString label; // "#12 preset-import: P01, P02" of the operation undone
+    QStringList changed; // one line per item that changed since the operation,
+                         // and per change since that the history could not record
     QStringList emptied; // slots emptied because their earlier content is unknown
     QStringList problems; // why the undo was refused or what failed
     QStringList done; // one line per item put back
+    QStringList notes; // what the undo passed over: items a stopped operation left as they were
 };
 
 // Undo of an operation of the history through the device's ordinary requests:
 // a preset payload imported at its position, a name renamed back, an IR block
 // or clone record sent again, a slot emptied. The caller has read the preset, IR
-// and clone lists. The undo is recorded as an operation of its own.
+// and clone lists. The undo is recorded as an operation of its own, before it
+// sends anything. An operation that was stopped before it finished is undone
+// item by item: an item that still holds what it held before is left alone.
 namespace HistoryUndo {
 
 QCoro::Task<HistoryUndoResult> undo(qint64 id, HistoryUndoOptions options);

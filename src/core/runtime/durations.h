@@ -27,6 +27,7 @@ struct Table
     ms resizeDebounce{500}; // window size stored after the last resize
     ms staleWorkingFile{600000}; // a working file untouched this long belongs to a stopped run
     ms instanceHandover {5000}; // a second start waits this long for the running window
+    ms historyBusy {10000}; // a history write waits this long for another program's write
 };
 
 Table &current();

@@ -133,7 +133,8 @@ QString ImportIRHelper::irSlotName(const QString &fileName)
     return kept.left(irNameMaxLength);
 }
 
-QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, int fxId, int index)
+QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, int fxId, int index,
+                                                         QString chosenName)
 {
     ImportIrResult result;
     if (picked.cancelled || (picked.validNames.isEmpty() && picked.invalidNames.isEmpty())) {
@@ -157,7 +158,7 @@ QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, 
         co_return result;
     }
 
-    const QString name = irSlotName(picked.validNames.first());
+    const QString name = irSlotName(chosenName.isEmpty() ? picked.validNames.first() : chosenName);
     const QList<int> data = picked.validData.first();
 
     // The slot shows the new name while the device works; a failed import puts

@@ -51,8 +51,10 @@ public:
     // needs normalising goes to the library by its path.
     static void addIrFile(IRPickerResult &result, const QString &path, const QByteArray &bytes);
     // Sends the first valid file of `picked` to the slot and waits for the
-    // device's acknowledgement.
-    static QCoro::Task<ImportIrResult> importPicked(IRPickerResult picked, int fxId, int index);
+    // device's acknowledgement. name: the slot's name chosen by the user (empty:
+    // made from the file's name); it passes the same rule.
+    static QCoro::Task<ImportIrResult> importPicked(IRPickerResult picked, int fxId, int index,
+                                                    QString name = {});
 
     // The slot name made from a file name: ".wav" (lower case only) removed,
     // every character outside the item-name set dropped or replaced, at most

@@ -43,6 +43,26 @@ QString presetTitle(int position)
     return label + u' ' + data->presetList().at(position).name;
 }
 
+namespace {
+
+// A factory preset is renamed only once the user agreed to what that means.
+QCoro::Task<> renamePresetAsked(QPointer<DeviceDataProvider> data, int position, QString name)
+{
+    if (!data)
+        co_return;
+    const QString warning = PresetUtils::factoryWriteWarning(*data, {position});
+    if (!warning.isEmpty()) {
+        QCoro::Task<bool> asking =
+            DialogHelper::askCancel(ZkLocalizations::tr(u"Warning"), warning, true);
+        const bool cancelled = co_await asking;
+        if (cancelled || !data)
+            co_return;
+    }
+    data->renamePreset(position, name);
+}
+
+} // namespace
+
 QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int position, int fxid)
 {
     if (!data)
@@ -70,7 +90,7 @@ QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int 
             return;
         switch (tab) {
         case FileManageEnum::presetManage:
-            data->renamePreset(position, entered);
+            renamePresetAsked(data, position, entered);
             break;
         case FileManageEnum::soundCloneManage:
             data->renameSoundclone(position, fxid, entered);
@@ -80,7 +100,11 @@ QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int 
             break;
         }
     };
-    QCoro::Task<> dialog = DialogHelper::inputDialog(title, name, std::move(confirm), {});
+    // The field takes no more than the device keeps of a name.
+    const int maxLength =
+        tab == FileManageEnum::presetManage ? ExString::presetNameBytes : ExString::slotNameBytes;
+    QCoro::Task<> dialog =
+        DialogHelper::inputDialog(title, name, std::move(confirm), {}, maxLength);
     co_await dialog;
 }
 

@@ -202,13 +202,40 @@ QPixmap dragPicture(const QString &title, qreal pixelRatio)
     return picture;
 }
 
+namespace {
+
+// The slot's name, made from the file and editable before anything is sent;
+// empty when the user cancelled.
+QCoro::Task<QString> chooseSlotName(QString suggested)
+{
+    QCoro::Task<std::optional<QString>> asking = DialogHelper::askText(
+        ZkLocalizations::tr(u"Slot name"), suggested, ImportIRHelper::irNameMaxLength);
+    const std::optional<QString> chosen = co_await asking;
+    co_return chosen.value_or(QString());
+}
+
+// The IR's name asked for a usable pick; none when cancelled.
+QCoro::Task<std::optional<QString>> chooseIrName(IRPickerResult picked)
+{
+    if (picked.cancelled || picked.validNames.isEmpty() || !picked.invalidNames.isEmpty())
+        co_return QString(); // the import says why
+    QCoro::Task<QString> naming =
+        chooseSlotName(ImportIRHelper::irSlotName(picked.validNames.first()));
+    const QString name = co_await naming;
+    if (name.isEmpty())
+        co_return std::nullopt;
+    co_return name;
+}
+
+} // namespace
+
 // The helpers pick the file themselves and may show their own progress dialog
 // above the busy overlay.
 QCoro::Task<> importClone(int fxid, int position)
 {
     BusyOverlay overlay = LoadingUtils::showLoading();
     QCoro::Task<ImportTcResult> importing =
-        TcHelper::importSingleTc(fxid, position, LookImports::confirmToneModel);
+        TcHelper::importSingleTc(fxid, position, LookImports::confirmToneModel, chooseSlotName);
     const ImportTcResult result = co_await importing;
     overlay.close();
     if (!result.message.isEmpty())
@@ -220,7 +247,12 @@ QCoro::Task<> importIr(int fxid, int position)
     BusyOverlay overlay = LoadingUtils::showLoading();
     QCoro::Task<IRPickerResult> picking = LookImports::pickAndPreviewIr();
     const IRPickerResult picked = co_await picking;
-    QCoro::Task<ImportIrResult> importing = ImportIRHelper::importPicked(picked, fxid, position);
+    QCoro::Task<std::optional<QString>> naming = chooseIrName(picked);
+    const std::optional<QString> name = co_await naming;
+    if (!name)
+        co_return;
+    QCoro::Task<ImportIrResult> importing =
+        ImportIRHelper::importPicked(picked, fxid, position, *name);
     const ImportIrResult result = co_await importing;
     overlay.close();
     if (!result.message.isEmpty())
@@ -248,8 +280,12 @@ QCoro::Task<> importIrFile(int fxid, int position, QString path)
     // A dropped file is previewed as a picked one is.
     QCoro::Task<IRPickerResult> previewing = LookImports::previewIr(path);
     const IRPickerResult picked = co_await previewing;
-    std::function<QCoro::Task<ImportIrResult>()> start = [fxid, position, picked] {
-        return ImportIRHelper::importPicked(picked, fxid, position);
+    QCoro::Task<std::optional<QString>> naming = chooseIrName(picked);
+    const std::optional<QString> name = co_await naming;
+    if (!name)
+        co_return;
+    std::function<QCoro::Task<ImportIrResult>()> start = [fxid, position, picked, name] {
+        return ImportIRHelper::importPicked(picked, fxid, position, *name);
     };
     QCoro::Task<> importing = importChosenFile(std::move(start));
     co_await importing;
@@ -261,7 +297,7 @@ QCoro::Task<> importCloneFile(int fxid, int position, QString path)
     if (!co_await confirming)
         co_return;
     std::function<QCoro::Task<ImportTcResult>()> start = [fxid, position, path] {
-        return TcHelper::importFile(fxid, position, path);
+        return TcHelper::importFile(fxid, position, path, chooseSlotName);
     };
     QCoro::Task<> importing = importChosenFile(std::move(start));
     co_await importing;

@@ -26,8 +26,17 @@ constexpr int idRole = Qt::UserRole;
 constexpr int loadedRole = Qt::UserRole + 1;
 
 QCoro::Task<> readInto(QPointer<HistoryPage> page,
-                       std::function<void(QList<HistoryOperation>)> fill)
+                       std::function<void(QList<HistoryOperation>)> fill,
+                       std::function<void(QString)> cannotOpen)
 {
+    // A history that cannot be opened is no empty history.
+    QCoro::Task<QString> checking = HistoryRecorder::instance().openProblem();
+    const QString problem = co_await checking;
+    if (!problem.isEmpty()) {
+        if (page)
+            cannotOpen(problem);
+        co_return;
+    }
     QCoro::Task<QList<HistoryOperation>> listing = HistoryRecorder::instance().list();
     QList<HistoryOperation> operations = co_await listing;
     if (page)
@@ -130,7 +139,16 @@ void HistoryPage::reload()
             if (self)
                 self->_fill(std::move(operations), generation);
         };
-    readInto(self, fill);
+    std::function<void(QString)> cannotOpen = [self, generation](QString problem) {
+        if (!self || generation != self->_generation)
+            return;
+        self->_list->clear();
+        self->_empty->setText(problem);
+        self->_empty->show();
+        self->_loaded = true;
+        Q_EMIT self->loaded();
+    };
+    readInto(self, fill, cannotOpen);
 }
 
 void HistoryPage::_fill(QList<HistoryOperation> operations, int generation)
@@ -139,6 +157,7 @@ void HistoryPage::_fill(QList<HistoryOperation> operations, int generation)
         return; // a newer read is on its way
     _list->clear();
     _pending = std::move(operations);
+    _empty->setText(ZkLocalizations::tr(u"No changes recorded yet"));
     _empty->setVisible(_pending.isEmpty());
     _addBatch(generation);
 }
@@ -155,8 +174,14 @@ void HistoryPage::_addBatch(int generation)
         item->setText(timeColumn, operation.time.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s));
         item->setText(deviceColumn, operation.port);
         item->setToolTip(deviceColumn, operation.model + u' ' + operation.firmware);
+        // A batch stopped part way (a crash, a power cut) says so: its undo puts
+        // back what it sent.
         item->setText(whatColumn,
-                      HistoryActions::kindTitle(operation.kind) + u"  "_s + operation.what);
+                      HistoryActions::kindTitle(operation.kind) + u"  "_s
+                          + (operation.finished
+                                 ? QString()
+                                 : ZkLocalizations::tr(u"(stopped before it finished)") + u' ')
+                          + operation.what);
         item->setText(countColumn, QString::number(operation.entryCount));
         item->setText(undoColumn, ZkLocalizations::tr(u"Undo"));
         item->setForeground(undoColumn, AppStyle::accent());
