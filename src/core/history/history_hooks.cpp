@@ -91,7 +91,7 @@ QString HistoryHooks::slotName(HistoryItem item, int slot)
 
 void HistoryHooks::presetsWritten(QStringView kind, const QList<int> &positions,
                                   const QList<ZkByteList> &before, const QList<ZkByteList> &after,
-                                  const QStringList &sources)
+                                  const QStringList &sources, const QList<HistoryEntry> &slots)
 {
     HistoryOperation operation = begin(kind);
     for (qsizetype i = 0; i < positions.size(); ++i) {
@@ -112,6 +112,7 @@ void HistoryHooks::presetsWritten(QStringView kind, const QList<int> &positions,
         entry.sourceFile = sources.value(i);
         operation.entries.append(entry);
     }
+    operation.entries.append(slots);
     record(std::move(operation));
 }
 
@@ -167,6 +168,14 @@ void HistoryHooks::slotImported(HistoryItem item, int slot, int fxid, const QStr
 {
     HistoryOperation operation =
         begin(item == HistoryItem::ir ? HistoryKind::irImport : HistoryKind::cloneImport);
+    operation.entries.append(slotImportEntry(item, slot, fxid, before, after, content, sourceFile));
+    record(std::move(operation));
+}
+
+HistoryEntry HistoryHooks::slotImportEntry(HistoryItem item, int slot, int fxid,
+                                           const QString &before, const QString &after,
+                                           const QByteArray &content, const QString &sourceFile)
+{
     HistoryEntry entry = slotEntry(item, slot, fxid);
     entry.nameBefore = before;
     entry.nameAfter = after;
@@ -175,6 +184,5 @@ void HistoryHooks::slotImported(HistoryItem item, int slot, int fxid, const QStr
     entry.after = content;
     entry.afterKnown = true;
     entry.sourceFile = sourceFile;
-    operation.entries.append(entry);
-    record(std::move(operation));
+    return entry;
 }

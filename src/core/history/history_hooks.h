@@ -44,9 +44,11 @@ QString slotName(HistoryItem item, int slot);
 // One entry per position: the payload before (when fetched with the export's
 // requests just before the write; empty when it did not come, and the entries
 // then say the content before is not known) and after.
-// sources: the file each came from (may be empty).
+// sources: the file each came from (may be empty). slots: entries of IR and
+// clone slots written by the same operation (a restore), recorded with it.
 void presetsWritten(QStringView kind, const QList<int> &positions, const QList<ZkByteList> &before,
-                    const QList<ZkByteList> &after, const QStringList &sources = {});
+                    const QList<ZkByteList> &after, const QStringList &sources = {},
+                    const QList<HistoryEntry> &slots = {});
 void presetRenamed(int position, const QString &before, const QString &after);
 
 // ---- IR and clone slots
@@ -57,5 +59,9 @@ void slotsDeleted(HistoryItem item, const QList<int> &slots, const QList<int> &f
 // block or the clone record) and the file it came from.
 void slotImported(HistoryItem item, int slot, int fxid, const QString &before, const QString &after,
                   const QByteArray &content, const QString &sourceFile);
+// The entry slotImported records, for an operation that writes more (a restore).
+HistoryEntry slotImportEntry(HistoryItem item, int slot, int fxid, const QString &before,
+                             const QString &after, const QByteArray &content,
+                             const QString &sourceFile);
 
 } // namespace HistoryHooks

@@ -14,6 +14,7 @@
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
 #include "utils/reg.h"
+#include "utils/slot_replace.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -133,7 +134,8 @@ QString ImportIRHelper::irSlotName(const QString &fileName)
     return kept.left(irNameMaxLength);
 }
 
-QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, int fxId, int index)
+QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, int fxId, int index,
+                                                         bool replaceWithoutHost)
 {
     ImportIrResult result;
     if (picked.cancelled || (picked.validNames.isEmpty() && picked.invalidNames.isEmpty())) {
@@ -147,6 +149,12 @@ QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, 
         result.message = picked.refusal.isEmpty()
             ? picked.invalidNames.first() + u' ' + tr(u"is not a valid IR file")
             : picked.refusal;
+        co_return result;
+    }
+    QCoro::Task<bool> confirming = SlotReplace::confirm(HistoryItem::ir, index, replaceWithoutHost);
+    if (!co_await confirming) {
+        result.success = false;
+        result.message = tr(u"Import cancel");
         co_return result;
     }
     const QPointer<DeviceDataProvider> provider = DeviceDataProvider::current();

@@ -51,8 +51,10 @@ public:
     // needs normalising goes to the library by its path.
     static void addIrFile(IRPickerResult &result, const QString &path, const QByteArray &bytes);
     // Sends the first valid file of `picked` to the slot and waits for the
-    // device's acknowledgement.
-    static QCoro::Task<ImportIrResult> importPicked(IRPickerResult picked, int fxId, int index);
+    // device's acknowledgement. A used slot is replaced only when the user agrees
+    // (SlotReplace::confirm; without a screen, when replaceWithoutHost).
+    static QCoro::Task<ImportIrResult> importPicked(IRPickerResult picked, int fxId, int index,
+                                                    bool replaceWithoutHost = false);
 
     // The slot name made from a file name: ".wav" (lower case only) removed,
     // every character outside the item-name set dropped or replaced, at most

@@ -14,6 +14,7 @@
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
+#include "utils/slot_replace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -338,18 +339,19 @@ QCoro::Task<ImportTcResult> TcHelper::importSingleTc(int fxid, int index, Confir
             co_return failure(u"Import cancel"_s);
         }
     }
-    QCoro::Task<ImportTcResult> importing = _import(fxid, index, picked.first());
+    QCoro::Task<ImportTcResult> importing = _import(fxid, index, picked.first(), false);
     co_return co_await importing;
 }
 
-QCoro::Task<ImportTcResult> TcHelper::importFile(int fxid, int index, QString namPath)
+QCoro::Task<ImportTcResult> TcHelper::importFile(int fxid, int index, QString namPath,
+                                                 bool replaceWithoutHost)
 {
     const ImportScope scope;
     if (!scope.owner())
         co_return _refuseSecondImport();
     QCoro::Task<bool> beginning = _begin(fxid, index);
     co_await beginning;
-    QCoro::Task<ImportTcResult> importing = _import(fxid, index, namPath);
+    QCoro::Task<ImportTcResult> importing = _import(fxid, index, namPath, replaceWithoutHost);
     co_return co_await importing;
 }
 
@@ -360,7 +362,8 @@ ImportTcResult TcHelper::_refuseSecondImport()
     return failure(u"Import fail"_s);
 }
 
-QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPath)
+QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPath,
+                                              bool replaceWithoutHost)
 {
     TcHelper &self = instance();
     const QFileInfo namInfo(namPath);
@@ -376,6 +379,12 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
         !check.ok) {
         ImportFileLogger::warning(importTag, u"NAM file refused: "_s + check.reason);
         co_return ImportTcResult {{namInfo.fileName()}, false, check.message};
+    }
+    QCoro::Task<bool> confirming =
+        SlotReplace::confirm(HistoryItem::clone, index, replaceWithoutHost);
+    if (!co_await confirming) {
+        ImportFileLogger::warning(importTag, u"replacing the used slot was cancelled"_s);
+        co_return failure(u"Import cancel"_s);
     }
 
     self._namConvertCloCompleter = std::make_shared<QPromise<bool>>();

@@ -51,7 +51,10 @@ public:
     static QCoro::Task<ImportTcResult> importSingleTc(int fxid, int index,
                                                       ConfirmFile confirm = {});
     // Imports the given .nam file into the clone slot `index` (module id fxid).
-    static QCoro::Task<ImportTcResult> importFile(int fxid, int index, QString namPath);
+    // Both replace a used slot only when the user agrees (SlotReplace::confirm,
+    // before the conversion; without a screen, when replaceWithoutHost).
+    static QCoro::Task<ImportTcResult> importFile(int fxid, int index, QString namPath,
+                                                  bool replaceWithoutHost = false);
 
     // The part of an import after the conversion: checks the record read back from
     // the clone file, shrinks it when needed and sends it to the slot. name is the
@@ -90,7 +93,8 @@ private:
     class ImportScope;
     static QCoro::Task<bool> _begin(int fxid, int index);
     static ImportTcResult _refuseSecondImport();
-    static QCoro::Task<ImportTcResult> _import(int fxid, int index, QString namPath);
+    static QCoro::Task<ImportTcResult> _import(int fxid, int index, QString namPath,
+                                               bool replaceWithoutHost);
     void _onProcess(const ZkMessageProcessEvent &event);
     void _setProgress(double fraction);
     void _setConverting(bool converting);
