@@ -30,6 +30,9 @@ using BusWait::waitUntil;
 
 namespace {
 
+const QString leaveUpdater = u"The device stays in its updater: switch it off and on again to "
+                             u"start the firmware it has, or update it with a newer file."_s;
+
 constexpr const char *cinderDeck = "Cinder Deck";
 
 QString example(const QString &name)
@@ -218,6 +221,21 @@ private Q_SLOTS:
         QCOMPARE(installed(), u"V1.3.0"_s);
     }
 
+    // "Update Now" with a version the device would refuse: told at once, and the
+    // device is not restarted into its updater.
+    void updateNowRefusesAnOlderFileBeforeTheRestart()
+    {
+        QVERIFY(openConnected());
+        screen<FirmwareUpWidget>()->pathField()->setText(example(u"ktr7-V1.1.9-older.bin"_s));
+        QTest::mouseClick(screen<FirmwareUpWidget>()->updateNowButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !_ui->toasts.isEmpty(); }));
+        QCOMPARE(_ui->lastToast(), u"V1.1.9 is older than the V1.2.0 the device runs"_s);
+        QVERIFY(flushBus());
+        QCOMPARE(_sim.requestCount(DeviceCommand::enterUpdater), 0);
+        QCOMPARE(page()->status(), ConnectionStatus::connected);
+        QCOMPARE(RootNavigator::current()->routeCount(), 0);
+    }
+
     void anOlderVersionIsRefusedOnTheUpdateScreen()
     {
         _sim.setUpdaterMode(cinderDeck, 1);
@@ -225,9 +243,10 @@ private Q_SLOTS:
         _ui->fileAnswers.enqueue({example(u"ktr7-V1.1.9-older.bin"_s)});
         QTest::mouseClick(screen<FirmwareUpdateWidget>()->firmwareUpdateButton(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return !_ui->toasts.isEmpty(); }));
-        QCOMPARE(
-            _ui->lastToast(),
-            u"This firmware version is lower than the current version and cannot be updated."_s);
+        QCOMPARE(_ui->lastToast(),
+                 u"This firmware version is lower than the current version and cannot be "
+                 u"updated. "_s
+                     + leaveUpdater);
         QVERIFY(waitUntil([&] { return RootNavigator::current()->routeCount() == 0; }));
         QVERIFY(screen<FirmwareUpdateWidget>()->firmwareUpdateButton()->isVisible());
         QCOMPARE(_sim.firmwareTransferCount(cinderDeck), 0);
@@ -263,7 +282,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !_ui->toasts.isEmpty(); }));
         QCOMPARE(_ui->toasts,
                  (QList<QPair<QString, ToastMessageType>> {
-                     {u"The device objected to this firmware version; nothing was transferred."_s,
+                     {u"The device objected to this firmware version; nothing was transferred. "_s
+                          + leaveUpdater,
                       ToastMessageType::warning}}));
         QCOMPARE(RootNavigator::current()->routeCount(), 0);
         QVERIFY(!page()->isLoadingShown());
