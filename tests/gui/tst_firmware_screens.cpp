@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using BusWait::flushBus;
 using BusWait::waitUntil;
 
 namespace {
