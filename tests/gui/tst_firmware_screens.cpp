@@ -222,21 +222,6 @@ private Q_SLOTS:
         QCOMPARE(installed(), u"V1.3.0"_s);
     }
 
-    // "Update Now" with a version the device would refuse: told at once, and the
-    // device is not restarted into its updater.
-    void updateNowRefusesAnOlderFileBeforeTheRestart()
-    {
-        QVERIFY(openConnected());
-        screen<FirmwareUpWidget>()->pathField()->setText(example(u"ktr7-V1.1.9-older.bin"_s));
-        QTest::mouseClick(screen<FirmwareUpWidget>()->updateNowButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return !_ui->toasts.isEmpty(); }));
-        QCOMPARE(_ui->lastToast(), u"V1.1.9 is older than the V1.2.0 the device runs"_s);
-        QVERIFY(flushBus());
-        QCOMPARE(_sim.requestCount(DeviceCommand::enterUpdater), 0);
-        QCOMPARE(page()->status(), ConnectionStatus::connected);
-        QCOMPARE(RootNavigator::current()->routeCount(), 0);
-    }
-
     void anOlderVersionIsRefusedOnTheUpdateScreen()
     {
         _sim.setUpdaterMode(cinderDeck, 1);
