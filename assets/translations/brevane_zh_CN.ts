@@ -1513,6 +1513,54 @@
         <translation>槽位名称</translation>
     </message>
     <message>
+        <source>no file name given</source>
+        <translation>未给出文件名</translation>
+    </message>
+    <message>
+        <source>already exists; a new file never replaces anything there</source>
+        <translation>已存在；新文件从不替换已有的内容</translation>
+    </message>
+    <message>
+        <source>its folder does not exist</source>
+        <translation>其所在文件夹不存在</translation>
+    </message>
+    <message>
+        <source>The firmware file is damaged. </source>
+        <translation>固件文件已损坏。</translation>
+    </message>
+    <message>
+        <source>%1 is older than the %2 the device runs</source>
+        <translation>%1 比设备正在运行的 %2 更旧</translation>
+    </message>
+    <message>
+        <source>the device already runs %1</source>
+        <translation>设备已在运行 %1</translation>
+    </message>
+    <message>
+        <source>The device stays in its updater: switch it off and on again to start the firmware it has, or update it with a newer file.</source>
+        <translation>设备仍处于升级模式：请关闭设备再重新打开以启动其现有固件，或用更新的固件文件升级。</translation>
+    </message>
+    <message>
+        <source>%1 holds &quot;%2&quot;.</source>
+        <translation>%1 中存有“%2”。</translation>
+    </message>
+    <message>
+        <source>This program put it there, so Undo can bring it back.</source>
+        <translation>它是由本程序导入的，因此可以撤销以恢复它。</translation>
+    </message>
+    <message>
+        <source>Its content cannot be read back from the device: once it is replaced, Undo can only empty the slot.</source>
+        <translation>其内容无法从设备读回：一旦被替换，撤销只能清空该位置。</translation>
+    </message>
+    <message>
+        <source>Replace %1?</source>
+        <translation>替换 %1？</translation>
+    </message>
+    <message>
+        <source>Sending IRs</source>
+        <translation>正在发送 IR</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

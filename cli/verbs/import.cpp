@@ -121,11 +121,13 @@ CliParseResult parseImport(const CliVerbWords &words)
         return CliParseResult::usage(u"import: say where the presets go: FILE... --to LABEL..."_s);
     if (transfer.files.isEmpty())
         return CliParseResult::usage(u"import: which files? Give .prst files before --to"_s);
-    if (labels.size() != transfer.files.size())
-        return CliParseResult::usage(u"import: "_s + QString::number(transfer.files.size())
-                                     + u" files need "_s + QString::number(transfer.files.size())
-                                     + u" labels after --to, not "_s
-                                     + QString::number(labels.size()));
+    if (labels.size() != transfer.files.size()) {
+        const qsizetype files = transfer.files.size();
+        return CliParseResult::usage(
+            u"import: "_s
+            + (files == 1 ? u"1 file needs 1 label"_s : u"%1 files need %1 labels"_s.arg(files))
+            + u" after --to, not "_s + QString::number(labels.size()));
+    }
     if (const QString problem = transfer.takeLabels(words.verb, labels); !problem.isEmpty())
         return CliParseResult::usage(problem);
     if (const QString problem = fileProblem(transfer.files); !problem.isEmpty())

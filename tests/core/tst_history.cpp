@@ -125,8 +125,11 @@ private:
             : QString();
     }
 
+    // An import; replacing a used slot is confirmed.
     bool importIr(int slot, const QString &file)
     {
+        if (!HistoryHooks::slotName(HistoryItem::ir, slot).isEmpty())
+            _ui->promptAnswers << Answer::confirm;
         const IRPickerResult picked = ImportIRHelper::readIrFiles({file});
         return await(ImportIRHelper::importPicked(picked, _rig->modules->userIrFxids.value(slot),
                                                   slot))
@@ -135,6 +138,8 @@ private:
 
     bool importClone(int slot, const QString &nam)
     {
+        if (!HistoryHooks::slotName(HistoryItem::clone, slot).isEmpty())
+            _ui->promptAnswers << Answer::confirm;
         return await(
                    TcHelper::importFile(_rig->modules->cloneFxids.value(slot), slot,
                                         QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/") + nam))
@@ -667,16 +672,19 @@ private Q_SLOTS:
             const HistoryHooks::Silence quiet;
             data().renameIR(_rig->modules->userIrFxids.value(3), 3, u"Foreign"_s);
         }
-        QVERIFY(waitUntil([this] { return _sim.storedSlot(port, kindIr, 3).second == u"Foreign"_s; }));
+        QVERIFY(
+            waitUntil([this] { return _sim.storedSlot(port, kindIr, 3).second == u"Foreign"_s; }));
         QVERIFY(refetch());
         HistoryRecorder::instance().waitForWrites();
 
-        const DeviceBackup::BackupResult result = await(DeviceBackup::backUp(_dir->filePath(u"b"_s)));
+        const DeviceBackup::BackupResult result =
+            await(DeviceBackup::backUp(_dir->filePath(u"b"_s)));
         QVERIFY2(result.success, qPrintable(result.error));
         const QDir sources(result.folder + u"/sources"_s);
         QCOMPARE(sources.entryList(QDir::Files),
                  QStringList({u"Clone 03 - tiny_linear.nam"_s, u"IR 02 - Room.wav"_s}));
-        QCOMPARE(TestFiles::readAll(sources.filePath(u"IR 02 - Room.wav"_s)), TestFiles::readAll(wav));
+        QCOMPARE(TestFiles::readAll(sources.filePath(u"IR 02 - Room.wav"_s)),
+                 TestFiles::readAll(wav));
         QCOMPARE(TestFiles::readAll(sources.filePath(u"Clone 03 - tiny_linear.nam"_s)),
                  TestFiles::readAll(nam));
         // The backup still passes its check and lists.
@@ -690,7 +698,8 @@ private Q_SLOTS:
         QVERIFY(importIr(1, irFile(stem + u".wav"_s, 9)));
         QVERIFY(refetch());
         HistoryRecorder::instance().waitForWrites();
-        const DeviceBackup::BackupResult result = await(DeviceBackup::backUp(_dir->filePath(u"b"_s)));
+        const DeviceBackup::BackupResult result =
+            await(DeviceBackup::backUp(_dir->filePath(u"b"_s)));
         QVERIFY2(result.success, qPrintable(result.error));
         QCOMPARE(result.skippedSources, QStringList());
         const QStringList kept = QDir(result.folder + u"/sources"_s).entryList(QDir::Files);

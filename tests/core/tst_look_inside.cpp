@@ -432,6 +432,14 @@ private Q_SLOTS:
         QTest::newRow("a data chunk longer than the file")
             << riff({fmtChunk(formatPcm, 1, 44100, 24), chunk("data", pcm24({1, 2}), 3000)})
             << QString() << 1 << 44100 << 1 << 24 << 2 << QStringList();
+        QTest::newRow("odd LIST chunk with its pad byte")
+            << riff({fmtChunk(formatPcm, 1, 44100, 24), paddedChunk("LIST", "INFOI"),
+                     chunk("data", pcm24({1, 2, 3}))})
+            << QString() << 1 << 44100 << 1 << 24 << 3 << QStringList();
+        QTest::newRow("odd iXML chunk without a pad byte")
+            << riff({fmtChunk(formatPcm, 1, 44100, 24), chunk("iXML", "<BWFXML/>"),
+                     chunk("data", pcm24({1, 2, 3}))})
+            << QString() << 1 << 44100 << 1 << 24 << 3 << QStringList();
         QTest::newRow("not RIFF") << QByteArray("RIFX....WAVEfmt ") << u"not a RIFF WAVE"_s << 0
                                   << 0 << 0 << 0 << 0 << QStringList();
         QTest::newRow("data before format")

@@ -16,6 +16,18 @@ QString BackupCheck::manifestPath(const QString &path)
     return path;
 }
 
+QString BackupCheck::ownFileProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    // Asked of the name itself, not of what a link leads to.
+    if (info.isSymLink() || info.isJunction())
+        return u"a symbolic link; a backup holds its own files, not links to others"_s;
+    if (info.exists() && !info.isFile())
+        return info.isDir() ? u"a folder, not a file"_s
+                            : u"not a regular file (a pipe, a device or a socket)"_s;
+    return {};
+}
+
 BackupCheck::CheckedBackup BackupCheck::check(const QString &path, const QString &deviceName)
 {
     CheckedBackup result;
@@ -25,6 +37,10 @@ BackupCheck::CheckedBackup BackupCheck::check(const QString &path, const QString
     if (manifestInfo.fileName() != QString::fromUtf16(BackupManifest::fileName)) {
         result.problems << path + u": not a backup folder or its "_s
                 + QString::fromUtf16(BackupManifest::fileName);
+        return result;
+    }
+    if (const QString problem = ownFileProblem(manifestFile); !problem.isEmpty()) {
+        result.problems << manifestFile + u": "_s + problem;
         return result;
     }
     const UserPath::UserPathRead read =
@@ -48,6 +64,11 @@ BackupCheck::CheckedBackup BackupCheck::check(const QString &path, const QString
     const QDir folder(result.folder);
     for (const BackupManifest::Preset &preset : std::as_const(result.manifest->presets)) {
         const QString file = folder.filePath(preset.file);
+        if (const QString problem = ownFileProblem(file); !problem.isEmpty()) {
+            result.problems << file + u": "_s + problem;
+            result.payloads.append(ZkByteList());
+            continue;
+        }
         const UserPath::UserPathRead bytes = UserPath::readFile(file, UserPath::Kind::presetFile);
         if (!bytes.result.ok) {
             result.problems << file + u": "_s + bytes.result.reason;

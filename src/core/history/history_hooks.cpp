@@ -129,10 +129,12 @@ void HistoryHooks::presetsWritten(QStringView kind, const QList<int> &positions,
 
 HistoryHooks::PresetBatch::PresetBatch(QStringView kind, const QList<int> &positions,
                                        const QList<ZkByteList> &before,
-                                       const QList<ZkByteList> &after, const QStringList &sources)
+                                       const QList<ZkByteList> &after, const QStringList &sources,
+                                       const QList<HistoryEntry> &slots)
     : _operation(HistoryHooks::begin(kind))
 {
     _operation.entries = presetEntries(positions, before, after, sources);
+    _operation.entries.append(slots);
 }
 
 QCoro::Task<> HistoryHooks::PresetBatch::start()
@@ -216,6 +218,14 @@ void HistoryHooks::slotImported(HistoryItem item, int slot, int fxid, const QStr
 {
     HistoryOperation operation =
         begin(item == HistoryItem::ir ? HistoryKind::irImport : HistoryKind::cloneImport);
+    operation.entries.append(slotImportEntry(item, slot, fxid, before, after, content, sourceFile));
+    record(std::move(operation));
+}
+
+HistoryEntry HistoryHooks::slotImportEntry(HistoryItem item, int slot, int fxid,
+                                           const QString &before, const QString &after,
+                                           const QByteArray &content, const QString &sourceFile)
+{
     HistoryEntry entry = slotEntry(item, slot, fxid);
     entry.nameBefore = before;
     entry.nameAfter = after;
@@ -224,6 +234,5 @@ void HistoryHooks::slotImported(HistoryItem item, int slot, int fxid, const QStr
     entry.after = content;
     entry.afterKnown = true;
     entry.sourceFile = sourceFile;
-    operation.entries.append(entry);
-    record(std::move(operation));
+    return entry;
 }

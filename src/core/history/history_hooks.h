@@ -52,16 +52,19 @@ void presetsWritten(QStringView kind, const QList<int> &positions, const QList<Z
 
 // A batch of preset writes recorded before its first request, so that a batch
 // stopped part way (a crash, kill -9, a power cut) is in the history with every
-// target's earlier content: start() writes the operation unfinished (the entries
-// as presetsWritten makes them; an after not given stays unknown until finish),
-// held() marks presets the device took (indexes into positions) as the batch
-// goes, finish() keeps those the device holds (with their content after where
-// it was not known) and drops the rest.
+// target's earlier content (slots: entries of IR and clone slots the same
+// operation writes, a restore's): start() writes the operation unfinished (the entries
+// as presetsWritten makes them, slots' after the presets'; an after not given
+// stays unknown until finish), held() marks entries the device took (indexes
+// into positions, then into slots) as the batch goes, finish() keeps those the
+// device holds (with their content after where it was not known) and drops the
+// rest.
 class PresetBatch
 {
 public:
     PresetBatch(QStringView kind, const QList<int> &positions, const QList<ZkByteList> &before,
-                const QList<ZkByteList> &after, const QStringList &sources = {});
+                const QList<ZkByteList> &after, const QStringList &sources = {},
+                const QList<HistoryEntry> &slots = {});
     QCoro::Task<> start();
     void held(const QList<int> &indexes);
     QCoro::Task<qint64> finish(QList<int> indexes, QList<ZkByteList> afters = {});
@@ -82,5 +85,9 @@ void slotsDeleted(HistoryItem item, const QList<int> &slots, const QList<int> &f
 // block or the clone record) and the file it came from.
 void slotImported(HistoryItem item, int slot, int fxid, const QString &before, const QString &after,
                   const QByteArray &content, const QString &sourceFile);
+// The entry slotImported records, for an operation that writes more (a restore).
+HistoryEntry slotImportEntry(HistoryItem item, int slot, int fxid, const QString &before,
+                             const QString &after, const QByteArray &content,
+                             const QString &sourceFile);
 
 } // namespace HistoryHooks

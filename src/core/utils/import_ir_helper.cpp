@@ -14,6 +14,7 @@
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
 #include "utils/reg.h"
+#include "utils/slot_replace.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -134,7 +135,8 @@ QString ImportIRHelper::irSlotName(const QString &fileName)
 }
 
 QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, int fxId, int index,
-                                                         QString chosenName)
+                                                         ChooseName chooseName,
+                                                         bool replaceWithoutHost)
 {
     ImportIrResult result;
     if (picked.cancelled || (picked.validNames.isEmpty() && picked.invalidNames.isEmpty())) {
@@ -150,6 +152,24 @@ QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, 
             : picked.refusal;
         co_return result;
     }
+    QCoro::Task<bool> confirming = SlotReplace::confirm(HistoryItem::ir, index, replaceWithoutHost);
+    if (!co_await confirming) {
+        result.success = false;
+        result.message = tr(u"Import cancel");
+        co_return result;
+    }
+    // The slot's name, asked once the slot may be replaced.
+    QString name = irSlotName(picked.validNames.first());
+    if (chooseName) {
+        QCoro::Task<QString> naming = chooseName(name);
+        const QString chosen = irSlotName(co_await naming);
+        if (chosen.isEmpty()) {
+            result.success = false;
+            result.message = tr(u"Import cancel");
+            co_return result;
+        }
+        name = chosen;
+    }
     const QPointer<DeviceDataProvider> provider = DeviceDataProvider::current();
     if (!provider) {
         debugErrorLog(u"IR import: no device data"_s);
@@ -158,7 +178,6 @@ QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, 
         co_return result;
     }
 
-    const QString name = irSlotName(chosenName.isEmpty() ? picked.validNames.first() : chosenName);
     const QList<int> data = picked.validData.first();
 
     // The slot shows the new name while the device works; a failed import puts

@@ -122,40 +122,9 @@ struct WriteOutcome
     QList<int> failedPositions; // one per error
 };
 
-// The hidden temporary file a preset is written into before it gets its name:
-// ".<first final name>.<6 letters or digits>.part", beside the final file.
-const QString partSuffix = u".part"_s;
+// The hidden temporary files a preset is written into before it gets its name
+// (WorkingFiles::writeTemporary): ".<first final name>.<6 letters or digits>.part".
 const QString partNameFilter = u".*.prst.??????.part"_s;
-
-QString temporaryName(const QString &finalName)
-{
-    return u'.' + finalName + u'.' + WorkingFiles::randomPart() + partSuffix;
-}
-
-// Writes the bytes whole into a new temporary file of the folder and returns its
-// path; "" (and nothing left behind) when that fails.
-QString writeTemporary(const QString &folder, const QString &finalName, const QByteArray &bytes,
-                       QString *error)
-{
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        QFile file(folder + u'/' + temporaryName(finalName));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo(file.fileName()).exists())
-                continue; // another export drew the same name
-            *error = folder + u'/' + finalName + u": "_s + file.errorString();
-            return {};
-        }
-        const bool whole = file.write(bytes) == bytes.size() && WorkingFiles::syncToDisk(file);
-        file.close();
-        if (whole && file.error() == QFileDevice::NoError)
-            return file.fileName();
-        *error = folder + u'/' + finalName + u": "_s + file.errorString();
-        file.remove();
-        return {};
-    }
-    *error = folder + u": no free temporary name for "_s + finalName;
-    return {};
-}
 
 // Writes the bytes whole under a temporary name, then gives the file the first
 // free name of label-name.prst, label-name(1).prst, ... with a rename that never
@@ -166,7 +135,7 @@ QString writeNewFile(const QString &folder, const QString &label, const QString 
                      const QByteArray &bytes, QString *error)
 {
     const QString temporary =
-        writeTemporary(folder, PrstFile::fileName(label, name, 0), bytes, error);
+        WorkingFiles::writeTemporary(folder, PrstFile::fileName(label, name, 0), bytes, error);
     if (temporary.isEmpty())
         return {};
     const auto nameAt = [&folder, &label, &name](int copy) -> QString {

@@ -14,6 +14,7 @@
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
+#include "utils/slot_replace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -350,14 +351,15 @@ QCoro::Task<ImportTcResult> TcHelper::importSingleTc(int fxid, int index, Confir
 }
 
 QCoro::Task<ImportTcResult> TcHelper::importFile(int fxid, int index, QString namPath,
-                                                 ChooseName chooseName)
+                                                 ChooseName chooseName, bool replaceWithoutHost)
 {
     const ImportScope scope;
     if (!scope.owner())
         co_return _refuseSecondImport();
     QCoro::Task<bool> beginning = _begin(fxid, index);
     co_await beginning;
-    QCoro::Task<ImportTcResult> importing = _import(fxid, index, namPath, chooseName);
+    QCoro::Task<ImportTcResult> importing =
+        _import(fxid, index, namPath, chooseName, replaceWithoutHost);
     co_return co_await importing;
 }
 
@@ -369,7 +371,7 @@ ImportTcResult TcHelper::_refuseSecondImport()
 }
 
 QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPath,
-                                              ChooseName chooseName)
+                                              ChooseName chooseName, bool replaceWithoutHost)
 {
     TcHelper &self = instance();
     const QFileInfo namInfo(namPath);
@@ -385,6 +387,13 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
         !check.ok) {
         ImportFileLogger::warning(importTag, u"NAM file refused: "_s + check.reason);
         co_return ImportTcResult {{namInfo.fileName()}, false, check.message};
+    }
+    // A used slot is replaced only when the user agrees, asked before its name.
+    QCoro::Task<bool> confirming =
+        SlotReplace::confirm(HistoryItem::clone, index, replaceWithoutHost);
+    if (!co_await confirming) {
+        ImportFileLogger::warning(importTag, u"replacing the used slot was cancelled"_s);
+        co_return failure(u"Import cancel"_s);
     }
     // The slot's name, once the file is known to be one (by default made from
     // the file's name when the record is sent).

@@ -55,8 +55,12 @@ public:
     static QCoro::Task<ImportTcResult> importSingleTc(int fxid, int index, ConfirmFile confirm = {},
                                                       ChooseName chooseName = {});
     // Imports the given .nam file into the clone slot `index` (module id fxid).
+    // Both replace a used slot only when the user agrees (SlotReplace::confirm,
+    // before the conversion and before the name is asked; without a screen, when
+    // replaceWithoutHost).
     static QCoro::Task<ImportTcResult> importFile(int fxid, int index, QString namPath,
-                                                  ChooseName chooseName = {});
+                                                  ChooseName chooseName = {},
+                                                  bool replaceWithoutHost = false);
 
     // The part of an import after the conversion: checks the record read back from
     // the clone file, shrinks it when needed and sends it to the slot. name is the
@@ -95,9 +99,11 @@ private:
     class ImportScope;
     static QCoro::Task<bool> _begin(int fxid, int index);
     static ImportTcResult _refuseSecondImport();
-    // chooseName: asked for the slot's name once the file passed its check.
+    // chooseName: asked for the slot's name once the file passed its check and a
+    // used slot's replacement was agreed.
     static QCoro::Task<ImportTcResult> _import(int fxid, int index, QString namPath,
-                                               ChooseName chooseName = {});
+                                               ChooseName chooseName = {},
+                                               bool replaceWithoutHost = false);
     // The name chosen for the slot, offered the one made from the file's; empty
     // when cancelled.
     static QCoro::Task<QString> _chooseName(ChooseName chooseName, QString namPath);

@@ -214,19 +214,6 @@ QCoro::Task<QString> chooseSlotName(QString suggested)
     co_return chosen.value_or(QString());
 }
 
-// The IR's name asked for a usable pick; none when cancelled.
-QCoro::Task<std::optional<QString>> chooseIrName(IRPickerResult picked)
-{
-    if (picked.cancelled || picked.validNames.isEmpty() || !picked.invalidNames.isEmpty())
-        co_return QString(); // the import says why
-    QCoro::Task<QString> naming =
-        chooseSlotName(ImportIRHelper::irSlotName(picked.validNames.first()));
-    const QString name = co_await naming;
-    if (name.isEmpty())
-        co_return std::nullopt;
-    co_return name;
-}
-
 } // namespace
 
 // The helpers pick the file themselves and may show their own progress dialog
@@ -247,12 +234,8 @@ QCoro::Task<> importIr(int fxid, int position)
     BusyOverlay overlay = LoadingUtils::showLoading();
     QCoro::Task<IRPickerResult> picking = LookImports::pickAndPreviewIr();
     const IRPickerResult picked = co_await picking;
-    QCoro::Task<std::optional<QString>> naming = chooseIrName(picked);
-    const std::optional<QString> name = co_await naming;
-    if (!name)
-        co_return;
     QCoro::Task<ImportIrResult> importing =
-        ImportIRHelper::importPicked(picked, fxid, position, *name);
+        ImportIRHelper::importPicked(picked, fxid, position, chooseSlotName);
     const ImportIrResult result = co_await importing;
     overlay.close();
     if (!result.message.isEmpty())
@@ -280,12 +263,8 @@ QCoro::Task<> importIrFile(int fxid, int position, QString path)
     // A dropped file is previewed as a picked one is.
     QCoro::Task<IRPickerResult> previewing = LookImports::previewIr(path);
     const IRPickerResult picked = co_await previewing;
-    QCoro::Task<std::optional<QString>> naming = chooseIrName(picked);
-    const std::optional<QString> name = co_await naming;
-    if (!name)
-        co_return;
-    std::function<QCoro::Task<ImportIrResult>()> start = [fxid, position, picked, name] {
-        return ImportIRHelper::importPicked(picked, fxid, position, *name);
+    std::function<QCoro::Task<ImportIrResult>()> start = [fxid, position, picked] {
+        return ImportIRHelper::importPicked(picked, fxid, position, chooseSlotName);
     };
     QCoro::Task<> importing = importChosenFile(std::move(start));
     co_await importing;
