@@ -60,7 +60,7 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
     result.dryRun = dryRun;
     const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
     if (!DeviceDataProvider::current() || !device) {
-        result.problems << u"no device is connected"_s;
+        result.problems << tr(u"no device is connected");
         co_return result;
     }
     // A hundred files read and hashed: on a worker, off the window's thread.
@@ -73,7 +73,7 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
     device = ZkDeviceManager::instance().getCurrentDevice();
     const DeviceModel *model = ZkDeviceManager::instance().currentModel();
     if (!data || !device || !model || device->name != checkedFor) {
-        result.problems << u"no device is connected"_s;
+        result.problems << tr(u"no device is connected");
         co_return result;
     }
     if (!checked.ok()) {
@@ -90,7 +90,7 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
         labels.insert(manifest.presets[i].label);
     for (const QString &label : std::as_const(only)) {
         if (!labels.contains(label))
-            result.problems << label + u": no such preset in this backup"_s;
+            result.problems << tr(u"%1: no such preset in this backup").arg(label);
     }
     for (int i = 0; i < manifest.presets.size(); ++i) {
         const BackupManifest::Preset &preset = manifest.presets[i];
@@ -98,8 +98,8 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
             continue;
         if (preset.position >= data->presetList().size()
             || PresetUtils::getPresetPrefix(bankLabels, preset.position) != preset.label) {
-            result.problems << preset.file + u": "_s + preset.label + u" is not a preset of \""_s
-                    + device->name + u"\""_s;
+            result.problems << tr(u"%1: %2 is not a preset of \"%3\"")
+                                   .arg(preset.file, preset.label, device->name);
         }
         chosen.append(i);
     }
@@ -125,7 +125,7 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
     QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
     const QList<ZkByteList> current = co_await fetching;
     if (current.size() != positions.size()) {
-        result.problems << u"the device did not send its presets; nothing was sent"_s;
+        result.problems << tr(u"the device did not send its presets; nothing was sent");
         co_return result;
     }
 
