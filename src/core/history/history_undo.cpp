@@ -6,6 +6,7 @@
 #include "provider/device_data_provider.h"
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
+#include "resource/localizations.h"
 #include "runtime/poll_wait.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
@@ -17,6 +18,16 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using ZkLocalizations::tr;
+
+// A slot's content before the operation, not known to this program: put there
+// by something else, so undo can only empty the slot.
+bool contentUnknown(const HistoryEntry &entry)
+{
+    return entry.item != HistoryItem::preset && entry.contentChanged && !entry.nameBefore.isEmpty()
+        && !(entry.beforeKnown && !entry.before.isEmpty());
+}
 
 // Ticks a rename or delete waits for its send report.
 constexpr int sendReportTickLimit = 10;
@@ -36,7 +47,7 @@ bool sameName(const QString &shown, const QString &recorded, int keptBytes)
 
 QString quoted(const QString &name)
 {
-    return name.isEmpty() ? u"(empty)"_s : u'"' + name + u'"';
+    return name.isEmpty() ? tr(u"(empty)") : u'"' + name + u'"';
 }
 
 // Sends one request through the provider and waits for its send report; false
@@ -91,6 +102,39 @@ struct Plan
 
 } // namespace
 
+QString HistoryUndo::entryBlock(const HistoryEntry &entry, const QString &nameNow)
+{
+    if (!entry.contentChanged)
+        return {};
+    if (entry.item == HistoryItem::preset) {
+        if (entry.beforeKnown && entry.afterKnown)
+            return {};
+        return tr(u"%1: its content before the operation was not read; it cannot be put back")
+            .arg(entry.label);
+    }
+    // A slot whose earlier content is unknown can be emptied, but an empty slot
+    // (a deleted clone) has nothing to go back to.
+    if (!contentUnknown(entry) || !nameNow.isEmpty())
+        return {};
+    return tr(u"%1: what it held before (%2) was not put there by this program; it cannot be "
+              u"put back")
+        .arg(entry.label, quoted(entry.nameBefore));
+}
+
+QStringList HistoryUndo::blocks(const HistoryOperation &operation)
+{
+    QStringList reasons;
+    for (HistoryEntry entry : operation.entries) {
+        // Loaded without contents, a known content of a named slot is there.
+        if (entry.beforeKnown && entry.before.isEmpty() && !entry.nameBefore.isEmpty())
+            entry.before = QByteArray(1, '\0');
+        const QString block = entryBlock(entry, entry.nameAfter);
+        if (!block.isEmpty())
+            reasons << block;
+    }
+    return reasons;
+}
+
 QCoro::Task<qint64> HistoryUndo::latest()
 {
     const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
@@ -108,21 +152,21 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
     QPointer<DeviceDataProvider> data = DeviceDataProvider::current();
     const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
     if (!data || !device) {
-        result.problems << u"no device is connected"_s;
+        result.problems << tr(u"no device is connected");
         co_return result;
     }
     const QString port = device->name;
     QCoro::Task<std::optional<HistoryOperation>> loading = HistoryRecorder::instance().load(id);
     const std::optional<HistoryOperation> found = co_await loading;
     if (!found) {
-        result.problems << u"the history has no operation #"_s + QString::number(id);
+        result.problems << tr(u"the history has no operation #%1").arg(id);
         co_return result;
     }
     const HistoryOperation &operation = *found;
     result.label = u'#' + QString::number(id) + u' ' + operation.kind;
     if (operation.port != port) {
-        result.problems << u"operation #"_s + QString::number(id) + u" was made on \""_s
-                + operation.port + u"\", not on the connected \""_s + port + u'"';
+        result.problems << tr(u"operation #%1 was made on \"%2\", not on the connected \"%3\"")
+                               .arg(QString::number(id), operation.port, port);
         co_return result;
     }
 
@@ -132,9 +176,8 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
     for (int i = 0; i < operation.entries.size(); ++i) {
         const HistoryEntry &entry = operation.entries.at(i);
         if (entry.item == HistoryItem::preset && entry.contentChanged) {
-            if (!entry.beforeKnown || !entry.afterKnown) {
-                result.problems << entry.label
-                        + u": its content before the operation was not read; it cannot be put back"_s;
+            if (const QString block = HistoryUndo::entryBlock(entry, {}); !block.isEmpty()) {
+                result.problems << block;
                 continue;
             }
             plan.presetEntries << i;
@@ -149,21 +192,22 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
         QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
         plan.currentPayloads = co_await fetching;
         if (plan.currentPayloads.size() != positions.size()) {
-            result.problems << u"the device did not send its presets; nothing was changed"_s;
+            result.problems << tr(u"the device did not send its presets; nothing was changed");
             co_return result;
         }
     }
     if (!data) {
-        result.problems << u"no device is connected"_s;
+        result.problems << tr(u"no device is connected");
         co_return result;
     }
     for (int p = 0; p < plan.presetEntries.size(); ++p) {
         const HistoryEntry &entry = operation.entries.at(plan.presetEntries.at(p));
         const QByteArray now = ByteOrder::toByteArray(plan.currentPayloads.at(p));
         if (!PresetUtils::samePreset(now, entry.after))
-            result.changed << entry.label + u": the device now holds "_s
-                    + quoted(PrstFile::presetName(plan.currentPayloads.at(p)))
-                    + u", not what the operation left ("_s + quoted(entry.nameAfter) + u')';
+            result.changed << tr(u"%1: the device now holds %2, not what the operation left (%3)")
+                                  .arg(entry.label,
+                                       quoted(PrstFile::presetName(plan.currentPayloads.at(p))),
+                                       quoted(entry.nameAfter));
     }
     QList<int> toEmpty; // entries whose slot can only be emptied
     for (const int i : std::as_const(plan.otherEntries)) {
@@ -173,20 +217,15 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
             : HistoryHooks::slotName(entry.item, entry.position);
         const int kept = entry.item == HistoryItem::preset ? presetNameBytes : slotNameBytes;
         if (!sameName(now, entry.nameAfter, kept))
-            result.changed << entry.label + u": the device now shows "_s + quoted(now)
-                    + u", not what the operation left ("_s + quoted(entry.nameAfter) + u')';
-        if (entry.item != HistoryItem::preset && entry.contentChanged && !entry.nameBefore.isEmpty()
-            && !(entry.beforeKnown && !entry.before.isEmpty())) {
-            if (now.isEmpty()) {
-                result.problems << entry.label + u": what it held before ("_s
-                        + quoted(entry.nameBefore)
-                        + u") was not put there by this program; it cannot be put back"_s;
-            } else {
-                toEmpty << i;
-                result.emptied << entry.label + u": what it held before ("_s
-                        + quoted(entry.nameBefore)
-                        + u") was not put there by this program; undo can only empty the slot"_s;
-            }
+            result.changed << tr(u"%1: the device now shows %2, not what the operation left (%3)")
+                                  .arg(entry.label, quoted(now), quoted(entry.nameAfter));
+        if (const QString block = HistoryUndo::entryBlock(entry, now); !block.isEmpty()) {
+            result.problems << block;
+        } else if (contentUnknown(entry)) {
+            toEmpty << i;
+            result.emptied << tr(u"%1: what it held before (%2) was not put there by this "
+                                 u"program; undo can only empty the slot")
+                                  .arg(entry.label, quoted(entry.nameBefore));
         }
     }
     if (!result.problems.isEmpty())
@@ -194,13 +233,13 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
     QCoro::Task<bool> askingChanged =
         mayGoOn(options.force, options.confirmChanged, result.changed);
     if (!co_await askingChanged) {
-        result.problems << u"the device changed since the operation; nothing was changed"_s;
+        result.problems << tr(u"the device changed since the operation; nothing was changed");
         co_return result;
     }
     QCoro::Task<bool> askingEmpty = mayGoOn(options.force, options.confirmEmpty, result.emptied);
     if (!co_await askingEmpty) {
-        result.problems << u"emptying a slot whose earlier content is unknown needs a "
-                           u"confirmation; nothing was changed"_s;
+        result.problems << tr(u"emptying a slot whose earlier content is unknown needs a "
+                              u"confirmation; nothing was changed");
         co_return result;
     }
 
@@ -235,7 +274,7 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
             result.done << historyEntryText(back);
         }
         if (!acknowledged)
-            result.problems << u"the device did not acknowledge the presets"_s;
+            result.problems << tr(u"the device did not acknowledge the presets");
     }
     for (const int i : std::as_const(plan.otherEntries)) {
         if (!data)
@@ -317,7 +356,8 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
             }
         }
         if (!ok) {
-            result.problems << entry.label + u": the device did not acknowledge the request"_s;
+            result.problems
+                << tr(u"%1: the device did not acknowledge the request").arg(entry.label);
             continue;
         }
         undoing.entries << back;

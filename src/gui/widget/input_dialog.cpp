@@ -7,6 +7,7 @@
 #include "style/app_style.h"
 #include "utils/reg.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -111,6 +112,7 @@ InputDialog::InputDialog(const QString &title, const QString &initialText,
     setObjectName(u"inputDialog"_s);
     _title->setObjectName(u"inputTitle"_s);
     _error->setObjectName(u"inputError"_s);
+    _field->setAccessibleName(title);
     _error->hide();
     body()->addWidget(_title);
     body()->addSpacing(16);
@@ -132,7 +134,15 @@ NavigatorRoute *InputDialog::show(RootNavigator *navigator, const QString &title
     NavigatorRoute *route = navigator->push(dialog, routeOptions(true));
     route->setFocusTarget(dialog->field());
     route->focusFirst();
+    // Typing replaces the name; an arrow key keeps it for editing.
+    dialog->field()->selectAll();
     return route;
+}
+
+void InputDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (!pressDefaultButton(event, _cancel, _ok))
+        DialogFrame::keyPressEvent(event);
 }
 
 void InputDialog::_onOk()
