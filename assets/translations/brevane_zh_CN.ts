@@ -1561,6 +1561,150 @@
         <translation>正在发送 IR</translation>
     </message>
     <message>
+        <source>Rename %1</source>
+        <translation>重命名 %1</translation>
+    </message>
+    <message>
+        <source>Rename Clone %1</source>
+        <translation>重命名克隆 %1</translation>
+    </message>
+    <message>
+        <source>Rename IR %1</source>
+        <translation>重命名 IR %1</translation>
+    </message>
+    <message>
+        <source>%1 of them are hidden by the search.</source>
+        <translation>其中 %1 个被搜索隐藏。</translation>
+    </message>
+    <message>
+        <source>Empty slot</source>
+        <translation>空槽位</translation>
+    </message>
+    <message>
+        <source>Compare</source>
+        <translation>比较</translation>
+    </message>
+    <message>
+        <source>Compare with File…</source>
+        <translation>与文件比较…</translation>
+    </message>
+    <message>
+        <source>Compare %1 with %2</source>
+        <translation>比较 %1 与 %2</translation>
+    </message>
+    <message>
+        <source>The two presets are the same</source>
+        <translation>两个预设相同</translation>
+    </message>
+    <message>
+        <source>This operation has been undone</source>
+        <translation>此操作已撤销</translation>
+    </message>
+    <message>
+        <source>Undone</source>
+        <translation>已撤销</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>no device is connected</source>
+        <translation>未连接设备</translation>
+    </message>
+    <message>
+        <source>the history has no operation #%1</source>
+        <translation>历史记录中没有操作 #%1</translation>
+    </message>
+    <message>
+        <source>operation #%1 was made on &quot;%2&quot;, not on the connected &quot;%3&quot;</source>
+        <translation>操作 #%1 是在“%2”上进行的，不是在当前连接的“%3”上</translation>
+    </message>
+    <message>
+        <source>%1: its content before the operation was not read; it cannot be put back</source>
+        <translation>%1：操作前的内容未被读取，无法恢复</translation>
+    </message>
+    <message>
+        <source>the device did not send its presets; nothing was changed</source>
+        <translation>设备未发送其预设；未做任何更改</translation>
+    </message>
+    <message>
+        <source>%1: the device now holds %2, not what the operation left (%3)</source>
+        <translation>%1：设备现在保存的是 %2，而不是该操作留下的内容（%3）</translation>
+    </message>
+    <message>
+        <source>%1: the device now shows %2, not what the operation left (%3)</source>
+        <translation>%1：设备现在显示 %2，而不是该操作留下的内容（%3）</translation>
+    </message>
+    <message>
+        <source>%1: what it held before (%2) was not put there by this program; undo can only empty the slot</source>
+        <translation>%1：之前的内容（%2）不是由本程序写入的；撤销只能清空该槽位</translation>
+    </message>
+    <message>
+        <source>%1: what it held before (%2) was not put there by this program; it cannot be put back</source>
+        <translation>%1：之前的内容（%2）不是由本程序写入的；无法恢复</translation>
+    </message>
+    <message>
+        <source>the device changed since the operation; nothing was changed</source>
+        <translation>自该操作以来设备已有更改；未做任何更改</translation>
+    </message>
+    <message>
+        <source>emptying a slot whose earlier content is unknown needs a confirmation; nothing was changed</source>
+        <translation>清空之前内容未知的槽位需要确认；未做任何更改</translation>
+    </message>
+    <message>
+        <source>the device did not acknowledge the presets</source>
+        <translation>设备未确认这些预设</translation>
+    </message>
+    <message>
+        <source>%1: the device did not acknowledge the request</source>
+        <translation>%1：设备未确认该请求</translation>
+    </message>
+    <message>
+        <source>%1: cannot make a folder for the backup</source>
+        <translation>%1：无法为备份创建文件夹</translation>
+    </message>
+    <message>
+        <source>%1: no free name for %2</source>
+        <translation>%1：没有可用于 %2 的名称</translation>
+    </message>
+    <message>
+        <source>%1: cannot make the folder</source>
+        <translation>%1：无法创建文件夹</translation>
+    </message>
+    <message>
+        <source>the device lists no presets</source>
+        <translation>设备没有列出任何预设</translation>
+    </message>
+    <message>
+        <source>the device did not send every preset</source>
+        <translation>设备未发送全部预设</translation>
+    </message>
+    <message>
+        <source>%1: no such preset in this backup</source>
+        <translation>%1：此备份中没有该预设</translation>
+    </message>
+    <message>
+        <source>%1: %2 is not a preset of &quot;%3&quot;</source>
+        <translation>%1：%2 不是“%3”的预设</translation>
+    </message>
+    <message>
+        <source>the device did not send its presets; nothing was sent</source>
+        <translation>设备未发送其预设；未发送任何内容</translation>
+    </message>
+    <message>
+        <source>%1: not a backup folder or its %2</source>
+        <translation>%1：不是备份文件夹，也不是其 %2</translation>
+    </message>
+    <message>
+        <source>%1: a backup of &quot;%2&quot; cannot go into &quot;%3&quot;</source>
+        <translation>%1：“%2”的备份不能恢复到“%3”</translation>
+    </message>
+    <message>
+        <source>%1: its sha256 is not the one in the manifest (the file changed after the backup)</source>
+        <translation>%1：其 sha256 与清单中的不一致（文件在备份后被更改）</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

@@ -103,6 +103,10 @@ private Q_SLOTS:
         QCOMPARE(text.lines.size(), slots.size() + 2);
         QVERIFY2(text.lines.first().startsWith(u"My Lead (Cinder Deck"_s),
                  qPrintable(text.lines.first()));
+        // The device's name and its version's "V" once each.
+        QVERIFY2(!text.lines.first().contains(u"Cinder Deck, Cinder Deck"_s)
+                     && !text.lines.first().contains(u"VV"_s),
+                 qPrintable(text.lines.first()));
     }
 
     void showRefusals_data()
@@ -169,11 +173,28 @@ private Q_SLOTS:
         QCOMPARE(json.value(u"same"_s).toBool(true), false);
         const QJsonArray changes = json.value(u"changes"_s).toArray();
         QVERIFY(!changes.isEmpty());
-        for (const QJsonValue &change : changes)
-            QCOMPARE(change.toObject().keys(), QStringList({u"a"_s, u"b"_s, u"slot"_s, u"what"_s}));
         const CliRun differText = cli({u"diff"_s, u"P01"_s, u"P03"_s});
         QCOMPARE(differText.exitCode, 1);
         QCOMPARE(differText.lines.size(), changes.size());
+        // Every field one type; slots counted from 1 as the text counts them.
+        for (qsizetype i = 0; i < changes.size(); ++i) {
+            const QJsonObject change = changes.at(i).toObject();
+            const bool module = change.value(u"what"_s).toString() == u"module"_s;
+            QCOMPARE(change.keys(),
+                     module ? QStringList(
+                         {u"a"_s, u"aModule"_s, u"b"_s, u"bModule"_s, u"slot"_s, u"what"_s})
+                            : QStringList({u"a"_s, u"b"_s, u"slot"_s, u"what"_s}));
+            for (const QString &side : {u"a"_s, u"b"_s})
+                QVERIFY(change.value(side).isDouble() || change.value(side).isNull());
+            for (const QString &name : {u"aModule"_s, u"bModule"_s})
+                QVERIFY(!module || change.value(name).isString() || change.value(name).isNull());
+            const QJsonValue slot = change.value(u"slot"_s);
+            QVERIFY(slot.isNull() || slot.isDouble());
+            if (slot.isDouble())
+                QVERIFY2(differText.lines.at(i).startsWith(
+                             u"slot "_s + QString::number(slot.toInt()).rightJustified(2, u'0')),
+                         qPrintable(differText.lines.at(i)));
+        }
     }
 
     void diffTrouble_data()

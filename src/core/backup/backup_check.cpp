@@ -2,12 +2,14 @@
 
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
+#include "resource/localizations.h"
 #include "runtime/user_path.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
+using ZkLocalizations::tr;
 
 QString BackupCheck::manifestPath(const QString &path)
 {
@@ -35,8 +37,8 @@ BackupCheck::CheckedBackup BackupCheck::check(const QString &path, const QString
     const QFileInfo manifestInfo(manifestFile);
     result.folder = manifestInfo.absolutePath();
     if (manifestInfo.fileName() != QString::fromUtf16(BackupManifest::fileName)) {
-        result.problems << path + u": not a backup folder or its "_s
-                + QString::fromUtf16(BackupManifest::fileName);
+        result.problems << tr(u"%1: not a backup folder or its %2")
+                               .arg(path, QString::fromUtf16(BackupManifest::fileName));
         return result;
     }
     if (const QString problem = ownFileProblem(manifestFile); !problem.isEmpty()) {
@@ -56,8 +58,8 @@ BackupCheck::CheckedBackup BackupCheck::check(const QString &path, const QString
     }
     result.manifest = std::move(manifest.manifest);
     if (!PrstFile::isPresetCompatible(result.manifest->portName, deviceName)) {
-        result.problems << manifestFile + u": a backup of \""_s + result.manifest->portName
-                + u"\" cannot go into \""_s + deviceName + u"\""_s;
+        result.problems << tr(u"%1: a backup of \"%2\" cannot go into \"%3\"")
+                               .arg(manifestFile, result.manifest->portName, deviceName);
         return result;
     }
 
@@ -76,9 +78,9 @@ BackupCheck::CheckedBackup BackupCheck::check(const QString &path, const QString
             continue;
         }
         if (BackupManifest::sha256Hex(bytes.bytes) != preset.sha256) {
-            result.problems << file
-                    + u": its sha256 is not the one in the manifest (the file "
-                      u"changed after the backup)"_s;
+            result.problems << tr(u"%1: its sha256 is not the one in the manifest (the file "
+                                  u"changed after the backup)")
+                                   .arg(file);
             result.payloads.append(ZkByteList());
             continue;
         }

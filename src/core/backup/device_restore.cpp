@@ -139,7 +139,7 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
     result.dryRun = dryRun;
     const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
     if (!DeviceDataProvider::current() || !device) {
-        result.problems << u"no device is connected"_s;
+        result.problems << tr(u"no device is connected");
         co_return result;
     }
     // A hundred files read and hashed: on a worker, off the window's thread.
@@ -152,7 +152,7 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
     device = ZkDeviceManager::instance().getCurrentDevice();
     const DeviceModel *model = ZkDeviceManager::instance().currentModel();
     if (!data || !device || !model || device->name != checkedFor) {
-        result.problems << u"no device is connected"_s;
+        result.problems << tr(u"no device is connected");
         co_return result;
     }
     if (!checked.ok()) {
@@ -172,7 +172,7 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
         if (label.startsWith(u"ir:"_s) || label.startsWith(u"clone:"_s))
             slotOnly << label;
         else if (!labels.contains(label))
-            result.problems << label + u": no such preset in this backup"_s;
+            result.problems << tr(u"%1: no such preset in this backup").arg(label);
     }
     for (int i = 0; i < manifest.presets.size(); ++i) {
         const BackupManifest::Preset &preset = manifest.presets[i];
@@ -180,8 +180,8 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
             continue;
         if (preset.position >= data->presetList().size()
             || PresetUtils::getPresetPrefix(bankLabels, preset.position) != preset.label) {
-            result.problems << preset.file + u": "_s + preset.label + u" is not a preset of \""_s
-                    + device->name + u"\""_s;
+            result.problems << tr(u"%1: %2 is not a preset of \"%3\"")
+                                   .arg(preset.file, preset.label, device->name);
         }
         chosen.append(i);
     }
@@ -210,7 +210,7 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
         current = co_await fetching;
     }
     if (current.size() != positions.size()) {
-        result.problems << u"the device did not send its presets; nothing was sent"_s;
+        result.problems << tr(u"the device did not send its presets; nothing was sent");
         co_return result;
     }
 

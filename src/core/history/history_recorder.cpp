@@ -283,6 +283,19 @@ QCoro::Task<std::optional<HistoryOperation>> HistoryRecorder::load(qint64 id,
         [id, contents](HistoryStore &store) { return store.load(id, contents); });
 }
 
+QCoro::Task<QList<HistoryOperation>> HistoryRecorder::loadAll(QList<qint64> ids,
+                                                              HistoryStore::Contents contents)
+{
+    return _read<QList<HistoryOperation>>([ids, contents](HistoryStore &store) {
+        QList<HistoryOperation> operations;
+        for (const qint64 id : ids) {
+            if (std::optional<HistoryOperation> operation = store.load(id, contents))
+                operations.append(std::move(*operation));
+        }
+        return operations;
+    });
+}
+
 QCoro::Task<std::optional<HistoryEntry>>
 HistoryRecorder::slotContent(QString port, HistoryItem item, int position, QString currentName)
 {

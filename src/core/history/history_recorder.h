@@ -57,6 +57,9 @@ public:
     QCoro::Task<QList<HistoryOperation>> list(int limit = 0, QString port = {});
     QCoro::Task<std::optional<HistoryOperation>>
     load(qint64 id, HistoryStore::Contents contents = HistoryStore::Contents::included);
+    // Several operations in one job, those still in the history, in the order asked.
+    QCoro::Task<QList<HistoryOperation>>
+    loadAll(QList<qint64> ids, HistoryStore::Contents contents = HistoryStore::Contents::left);
     // The content the history holds for a slot (HistoryStore::slotContent).
     QCoro::Task<std::optional<HistoryEntry>> slotContent(QString port, HistoryItem item,
                                                          int position, QString currentName);

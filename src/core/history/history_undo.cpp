@@ -20,6 +20,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using ZkLocalizations::tr;
+
+// A slot's content before the operation, not known to this program: put there
+// by something else, so undo can only empty the slot.
+bool contentUnknown(const HistoryEntry &entry)
+{
+    return entry.item != HistoryItem::preset && entry.contentChanged && !entry.nameBefore.isEmpty()
+        && !(entry.beforeKnown && !entry.before.isEmpty());
+}
+
 // Ticks a rename or delete waits for its send report.
 constexpr int sendReportTickLimit = 10;
 using ExString::presetNameBytes;
@@ -37,7 +47,7 @@ bool sameName(const QString &shown, const QString &recorded, int keptBytes)
 
 QString quoted(const QString &name)
 {
-    return name.isEmpty() ? u"(empty)"_s : u'"' + name + u'"';
+    return name.isEmpty() ? tr(u"(empty)") : u'"' + name + u'"';
 }
 
 // Sends one request through the provider and waits for its send report; false
@@ -105,6 +115,40 @@ struct Planned
 
 } // namespace
 
+QString HistoryUndo::entryBlock(const HistoryEntry &entry, const QString &nameNow)
+{
+    if (!entry.contentChanged)
+        return {};
+    if (entry.item == HistoryItem::preset) {
+        // A stopped operation's entry that was not done may have no content after.
+        if (entry.beforeKnown && (entry.afterKnown || !entry.done))
+            return {};
+        return tr(u"%1: its content before the operation was not read; it cannot be put back")
+            .arg(entry.label);
+    }
+    // A slot whose earlier content is unknown can be emptied, but an empty slot
+    // (a deleted clone) has nothing to go back to.
+    if (!contentUnknown(entry) || !nameNow.isEmpty())
+        return {};
+    return tr(u"%1: what it held before (%2) was not put there by this program; it cannot be "
+              u"put back")
+        .arg(entry.label, quoted(entry.nameBefore));
+}
+
+QStringList HistoryUndo::blocks(const HistoryOperation &operation)
+{
+    QStringList reasons;
+    for (HistoryEntry entry : operation.entries) {
+        // Loaded without contents, a known content of a named slot is there.
+        if (entry.beforeKnown && entry.before.isEmpty() && !entry.nameBefore.isEmpty())
+            entry.before = QByteArray(1, '\0');
+        const QString block = entryBlock(entry, entry.nameAfter);
+        if (!block.isEmpty())
+            reasons << block;
+    }
+    return reasons;
+}
+
 QCoro::Task<qint64> HistoryUndo::latest()
 {
     const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
@@ -122,7 +166,7 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
     QPointer<DeviceDataProvider> data = DeviceDataProvider::current();
     const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
     if (!data || !device) {
-        result.problems << u"no device is connected"_s;
+        result.problems << tr(u"no device is connected");
         co_return result;
     }
     const QString port = device->name;
@@ -132,16 +176,15 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
     if (!found) {
         QCoro::Task<QString> checking = history.openProblem();
         const QString problem = co_await checking;
-        result.problems << (problem.isEmpty()
-                                ? u"the history has no operation #"_s + QString::number(id)
-                                : problem);
+        result.problems << (problem.isEmpty() ? tr(u"the history has no operation #%1").arg(id)
+                                              : problem);
         co_return result;
     }
     const HistoryOperation &operation = *found;
     result.label = u'#' + QString::number(id) + u' ' + operation.kind + u": "_s + operation.what;
     if (operation.port != port) {
-        result.problems << u"operation #"_s + QString::number(id) + u" was made on \""_s
-                + operation.port + u"\", not on the connected \""_s + port + u'"';
+        result.problems << tr(u"operation #%1 was made on \"%2\", not on the connected \"%3\"")
+                               .arg(QString::number(id), operation.port, port);
         co_return result;
     }
 
@@ -153,10 +196,8 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
         Planned planned;
         planned.entry = i;
         if (entry.item == HistoryItem::preset && entry.contentChanged) {
-            // A stopped operation's entry that was not done may have no content after.
-            if (!entry.beforeKnown || (entry.done && !entry.afterKnown)) {
-                result.problems << entry.label
-                        + u": its content before the operation was not read; it cannot be put back"_s;
+            if (const QString block = HistoryUndo::entryBlock(entry, {}); !block.isEmpty()) {
+                result.problems << block;
                 continue;
             }
             planned.step = Step::payload;
@@ -187,12 +228,12 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
         QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
         current = co_await fetching;
         if (current.size() != positions.size()) {
-            result.problems << u"the device did not send its presets; nothing was changed"_s;
+            result.problems << tr(u"the device did not send its presets; nothing was changed");
             co_return result;
         }
     }
     if (!data) {
-        result.problems << u"no device is connected"_s;
+        result.problems << tr(u"no device is connected");
         co_return result;
     }
 
@@ -208,13 +249,15 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
                 planned.step = Step::leave;
                 result.notes << entry.label
                         + u": the stopped operation did not change it; left as it is"_s;
-            } else if (!entry.afterKnown || !PresetUtils::samePreset(now, entry.after)) {
+            } else if (!entry.afterKnown) {
                 result.changed << entry.label + u": the device now holds "_s
                         + quoted(PrstFile::presetName(nowPayload))
-                        + (entry.afterKnown
-                               ? u", not what the operation left ("_s + quoted(entry.nameAfter)
-                                   + u')'
-                               : u", and what the stopped operation left there is not known"_s);
+                        + u", and what the stopped operation left there is not known"_s;
+            } else if (!PresetUtils::samePreset(now, entry.after)) {
+                result.changed
+                    << tr(u"%1: the device now holds %2, not what the operation left (%3)")
+                           .arg(entry.label, quoted(PrstFile::presetName(nowPayload)),
+                                quoted(entry.nameAfter));
             }
             continue;
         }
@@ -232,19 +275,14 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
             continue;
         }
         if (!sameName(now, entry.nameAfter, kept))
-            result.changed << entry.label + u": the device now shows "_s + quoted(now)
-                    + u", not what the operation left ("_s + quoted(entry.nameAfter) + u')';
-        if (entry.item != HistoryItem::preset && entry.contentChanged && !entry.nameBefore.isEmpty()
-            && planned.step == Step::emptySlot) {
-            if (now.isEmpty()) {
-                result.problems << entry.label + u": what it held before ("_s
-                        + quoted(entry.nameBefore)
-                        + u") was not put there by this program; it cannot be put back"_s;
-            } else {
-                result.emptied << entry.label + u": what it held before ("_s
-                        + quoted(entry.nameBefore)
-                        + u") was not put there by this program; undo can only empty the slot"_s;
-            }
+            result.changed << tr(u"%1: the device now shows %2, not what the operation left (%3)")
+                                  .arg(entry.label, quoted(now), quoted(entry.nameAfter));
+        if (const QString block = HistoryUndo::entryBlock(entry, now); !block.isEmpty()) {
+            result.problems << block;
+        } else if (planned.step == Step::emptySlot && contentUnknown(entry)) {
+            result.emptied << tr(u"%1: what it held before (%2) was not put there by this "
+                                 u"program; undo can only empty the slot")
+                                  .arg(entry.label, quoted(entry.nameBefore));
         }
     }
     // Changes made since that the history could not record are passed over only
@@ -256,17 +294,17 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
     QCoro::Task<bool> askingChanged =
         mayGoOn(options.force, options.confirmChanged, result.changed);
     if (!co_await askingChanged) {
-        result.problems << u"the device changed since the operation; nothing was changed"_s;
+        result.problems << tr(u"the device changed since the operation; nothing was changed");
         co_return result;
     }
     QCoro::Task<bool> askingEmpty = mayGoOn(options.force, options.confirmEmpty, result.emptied);
     if (!co_await askingEmpty) {
-        result.problems << u"emptying a slot whose earlier content is unknown needs a "
-                           u"confirmation; nothing was changed"_s;
+        result.problems << tr(u"emptying a slot whose earlier content is unknown needs a "
+                              u"confirmation; nothing was changed");
         co_return result;
     }
     if (!data) {
-        result.problems << u"no device is connected"_s;
+        result.problems << tr(u"no device is connected");
         co_return result;
     }
 
@@ -347,7 +385,7 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
         history.markDone(undoId, held);
         doneEntries << held;
         if (!acknowledged)
-            result.problems << u"the device did not acknowledge the presets"_s;
+            result.problems << tr(u"the device did not acknowledge the presets");
     }
     for (int k = payloadCount; k < order.size(); ++k) {
         if (!data)
@@ -411,7 +449,8 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
             }
         }
         if (!ok) {
-            result.problems << entry.label + u": the device did not acknowledge the request"_s;
+            result.problems
+                << tr(u"%1: the device did not acknowledge the request").arg(entry.label);
             continue;
         }
         history.markDone(undoId, {k});

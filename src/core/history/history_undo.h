@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/history_record.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +43,14 @@ struct HistoryUndoResult
 namespace HistoryUndo {
 
 QCoro::Task<HistoryUndoResult> undo(qint64 id, HistoryUndoOptions options);
+
+// Why the entry cannot be put back (translated), empty when it can: a preset
+// whose content was not read, or a slot that now shows nameNow (empty: empty)
+// whose earlier content this program does not know.
+QString entryBlock(const HistoryEntry &entry, const QString &nameNow);
+// The reasons an operation cannot be undone while the device holds what it
+// left; the operation may be loaded with or without its contents.
+QStringList blocks(const HistoryOperation &operation);
 // The newest operation made on the connected device; 0 when there is none.
 QCoro::Task<qint64> latest();
 

@@ -476,6 +476,23 @@ void DeviceDataProvider::allCheck()
     Q_EMIT changed();
 }
 
+void DeviceDataProvider::allCheckAmong(const QList<int> &shown)
+{
+    QList<int> rows;
+    for (const int position : shown) {
+        if (position >= 0 && position < _presetList.size() && !rows.contains(position))
+            rows.append(position);
+    }
+    const bool exactlyThose = _selectSet.size() == rows.size()
+        && std::all_of(rows.cbegin(), rows.cend(),
+                       [this](int position) { return _selectSet.contains(position); });
+    _selectSet.clear();
+    if (!exactlyThose)
+        _selectSet = rows;
+    _allChecked = false;
+    Q_EMIT changed();
+}
+
 // ---- single-item operations -----------------------------------------------
 
 void DeviceDataProvider::renameIR(int fxid, int position, const QString &given)

@@ -23,6 +23,7 @@ struct Table
     ms firmwareGate{3000}; // the device may object to a firmware version this long
     ms conversionLimit{180000}; // tone-model conversion
     ms toast{2000}; // a toast stays this long
+    ms toastAction{6000}; // a toast with a button ("Undo") stays at least this long
     ms toastAnimation{1000}; // toast slide and fade, each way
     ms resizeDebounce{500}; // window size stored after the last resize
     ms staleWorkingFile{600000}; // a working file untouched this long belongs to a stopped run

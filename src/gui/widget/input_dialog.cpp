@@ -8,6 +8,7 @@
 #include "utils/reg.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -113,6 +114,7 @@ InputDialog::InputDialog(const QString &title, const QString &initialText,
     setObjectName(u"inputDialog"_s);
     _title->setObjectName(u"inputTitle"_s);
     _error->setObjectName(u"inputError"_s);
+    _field->setAccessibleName(title);
     _error->hide();
     _field->setLimit(maxLength);
     _counter->setObjectName(u"nameCounter"_s);
@@ -146,7 +148,15 @@ NavigatorRoute *InputDialog::show(RootNavigator *navigator, const QString &title
     NavigatorRoute *route = navigator->push(dialog, routeOptions(true));
     route->setFocusTarget(dialog->field());
     route->focusFirst();
+    // Typing replaces the name; an arrow key keeps it for editing.
+    dialog->field()->selectAll();
     return route;
+}
+
+void InputDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (!pressDefaultButton(event, _cancel, _ok))
+        DialogFrame::keyPressEvent(event);
 }
 
 void InputDialog::_onOk()

@@ -48,7 +48,9 @@ private:
 // Title, name field with a counter of its characters against what the device
 // keeps ("7/10"), and "Cancel" / "OK". "OK" with an empty field shows
 // "Cannot enter empty characters" and keeps the dialog; otherwise the confirm
-// action receives the text as entered, after the dialog has closed.
+// action receives the text as entered, after the dialog has closed. The field
+// opens with its text selected and is named by the title for screen readers;
+// Return or Enter press "OK" (or the button that has the focus).
 class InputDialog : public DialogFrame
 {
     Q_OBJECT
@@ -69,6 +71,9 @@ public:
     StText *counterText() const { return _counter; }
     StButton *okButton() const { return _ok; }
     StButton *cancelButton() const { return _cancel; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void _onOk();

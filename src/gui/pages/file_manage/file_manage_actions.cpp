@@ -69,17 +69,19 @@ QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int 
         co_return;
     QString title;
     QString name;
+    // The title names the item, and the field takes it as its label.
+    const QString slot = ExInt::toPadLeft2(position + 1);
     switch (tab) {
     case FileManageEnum::presetManage:
-        title = ZkLocalizations::tr(u"Rename");
+        title = ZkLocalizations::tr(u"Rename %1").arg(ExInt::getPresetPrefix(position));
         name = data->presetList().value(position).name;
         break;
     case FileManageEnum::soundCloneManage:
-        title = ZkLocalizations::tr(u"Rename Clone");
+        title = ZkLocalizations::tr(u"Rename Clone %1").arg(slot);
         name = data->soundCloneList().value(position).scName;
         break;
     case FileManageEnum::irManage:
-        title = ZkLocalizations::tr(u"Rename IR");
+        title = ZkLocalizations::tr(u"Rename IR %1").arg(slot);
         name = data->irList().value(position).irName;
         break;
     }
@@ -158,7 +160,7 @@ QString presetLabels(QList<int> positions)
 
 } // namespace
 
-QCoro::Task<> reset(PresetUtils::PresetResetPlan plan)
+QCoro::Task<> reset(PresetUtils::PresetResetPlan plan, int hidden)
 {
     // Factory presets alone have nothing to return to: the button is off then.
     if (plan.positions.isEmpty())
@@ -173,6 +175,9 @@ QCoro::Task<> reset(PresetUtils::PresetResetPlan plan)
         content = ZkLocalizations::tr(u"Reset %1 presets: %2?").arg(count).arg(named);
     else
         content = ZkLocalizations::tr(u"Reset %1 presets?").arg(count);
+    // What the user cannot see is said, not only what the list shows.
+    if (hidden > 0)
+        content += u' ' + ZkLocalizations::tr(u"%1 of them are hidden by the search.").arg(hidden);
     std::function<void()> confirm = [plan] {
         runReset(plan);
     };
