@@ -1705,6 +1705,18 @@
         <translation>%1：其 sha256 与清单中的不一致（文件在备份后被更改）</translation>
     </message>
     <message>
+        <source>a symbolic link; a backup holds its own files, not links to others</source>
+        <translation>是符号链接；备份只保存自己的文件，不保存指向其他文件的链接</translation>
+    </message>
+    <message>
+        <source>%1: clone slots are not restored from a backup (import-clone converts the tone model again)</source>
+        <translation>%1：克隆位置不会从备份中恢复（import-clone 会重新转换音色模型）</translation>
+    </message>
+    <message>
+        <source>%1: the backup holds no source file for this IR slot</source>
+        <translation>%1：备份中没有此 IR 位置的源文件</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

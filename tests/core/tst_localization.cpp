@@ -4,6 +4,8 @@
 #include "history/history_undo.h"
 #include "resource/localizations.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -106,7 +108,7 @@ private Q_SLOTS:
     void tableHoldsEveryKeyOnceInOrder()
     {
         const QStringList keys = ZkLocalizations::keys();
-        QCOMPARE(keys.size(), 426); // 425 texts and the rights line
+        QCOMPARE(keys.size(), 429); // 428 texts and the rights line
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
         QCOMPARE(keys.first(), u"OK"_s);
         QCOMPARE(keys.at(1), u"Cancel"_s);
@@ -147,6 +149,18 @@ private Q_SLOTS:
         reason.remove(dir.filePath(u"notes.txt"_s));
         QVERIFY2(!english.match(reason).hasMatch(), qPrintable(reason));
         QVERIFY2(reason.contains(u"不是备份文件夹"_s), qPrintable(reason));
+
+        // A manifest that is a link is refused in Chinese too.
+        const QString linked = dir.filePath(u"linked"_s);
+        QVERIFY(QDir().mkpath(linked));
+        QVERIFY(QFile::link(dir.filePath(u"elsewhere.json"_s),
+                            QDir(linked).filePath(u"backup.json"_s)));
+        const BackupCheck::CheckedBackup link = BackupCheck::check(linked, u"Cinder Deck"_s);
+        QCOMPARE(link.problems.size(), 1);
+        reason = link.problems.first();
+        reason.remove(QDir(linked).filePath(u"backup.json"_s));
+        QVERIFY2(!english.match(reason).hasMatch(), qPrintable(reason));
+        QVERIFY2(reason.contains(u"符号链接"_s), qPrintable(reason));
 
         HistoryEntry deleted;
         deleted.item = HistoryItem::clone;

@@ -23,10 +23,10 @@ QString BackupCheck::ownFileProblem(const QString &path)
     const QFileInfo info(path);
     // Asked of the name itself, not of what a link leads to.
     if (info.isSymLink() || info.isJunction())
-        return u"a symbolic link; a backup holds its own files, not links to others"_s;
+        return tr(u"a symbolic link; a backup holds its own files, not links to others");
     if (info.exists() && !info.isFile())
-        return info.isDir() ? u"a folder, not a file"_s
-                            : u"not a regular file (a pipe, a device or a socket)"_s;
+        return info.isDir() ? tr(u"a folder, not a file")
+                            : tr(u"not a regular file (a pipe, a device or a socket)");
     return {};
 }
 

@@ -109,9 +109,9 @@ void chooseIrSlots(const QString &folder, const BackupManifest::Manifest &manife
     result.slotDifferences = kept;
     for (const QString &label : slotOnly) {
         if (!label.startsWith(u"ir:"_s)) {
-            result.problems << label
-                    + u": clone slots are not restored from a backup (import-clone converts "
-                      u"the tone model again)"_s;
+            result.problems << tr(u"%1: clone slots are not restored from a backup "
+                                  u"(import-clone converts the tone model again)")
+                                   .arg(label);
             continue;
         }
         const bool sent = std::any_of(
@@ -126,7 +126,8 @@ void chooseIrSlots(const QString &folder, const BackupManifest::Manifest &manife
             && !irSourceOf(folder, slot->slot).isEmpty())
             result.unchanged << label; // the device shows the backup's name
         else
-            result.problems << label + u": the backup holds no source file for this IR slot"_s;
+            result.problems
+                << tr(u"%1: the backup holds no source file for this IR slot").arg(label);
     }
 }
 
