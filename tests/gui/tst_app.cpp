@@ -436,6 +436,35 @@ private Q_SLOTS:
         removeLeftovers(home.path());
     }
 
+    // The start's workers that readied the fonts leave once done, with their font
+    // engines: a font file mapped twice is one that a worker still holds.
+    void theStartWorkersLeaveWithTheirFonts()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        {
+            AppProcess first(home.path());
+            QVERIFY(first.startWindow());
+            const auto fontMappings = [&first] {
+                QFile maps(u"/proc/%1/maps"_s.arg(first.process.processId()));
+                if (!maps.open(QIODevice::ReadOnly))
+                    return -1;
+                QHash<QByteArray, int> count;
+                int most = 0;
+                for (const QByteArray &line : maps.readAll().split('\n')) {
+                    const QByteArray file = line.mid(line.indexOf('/'));
+                    if (line.contains('/') && file.contains("/fonts/")
+                        && line.contains(" 00000000 "))
+                        most = qMax(most, ++count[file]);
+                }
+                return most;
+            };
+            QVERIFY(fontMappings() >= 1); // the window's own text
+            QTRY_COMPARE_WITH_TIMEOUT(fontMappings(), 1, 10000);
+        }
+        removeLeftovers(home.path());
+    }
+
     void aCallerThatIsNotOursIsDropped_data()
     {
         QTest::addColumn<QByteArray>("bytes");
