@@ -230,8 +230,10 @@ private Q_SLOTS:
             QVERIFY2(!chosen.errors.contains(u"devices are connected"_s),
                      qPrintable(chosen.errors));
         }
-        // One device: nothing said.
-        QVERIFY(cli({u"status"_s}).errors.isEmpty());
+        // One device: nothing said about choosing (a debug build logs to standard error).
+        const CliRun one = cli({u"status"_s});
+        QCOMPARE(one.exitCode, 0);
+        QVERIFY2(!one.errors.contains(u"devices are connected"_s), qPrintable(one.errors));
     }
 
     void clonesAndIrs()
