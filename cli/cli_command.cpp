@@ -5,6 +5,8 @@
 
 #include "utils/reg.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +81,24 @@ QString cliFileProblem(const QString &verb, const QString &path, UserPath::Kind 
     return verb + u": cannot read \""_s + path + u"\": "_s + check.reason;
 }
 
+QString cliFileTypeProblem(const QString &verb, const QString &path, const QString &suffix,
+                           Qt::CaseSensitivity caseSensitivity)
+{
+    if (QFileInfo(path).fileName().endsWith(u'.' + suffix, caseSensitivity))
+        return {};
+    return verb + u": \""_s + path + u"\" is not a ."_s + suffix + u" file"_s;
+}
+
+QString cliFolderProblem(const QString &verb, const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return {};
+    if (!info.exists() && !info.isSymLink())
+        return verb + u": the folder \""_s + folder + u"\" does not exist"_s;
+    return verb + u": \""_s + folder + u"\" is not a folder"_s;
+}
+
 QString cliHelpText()
 {
     QString commands;
@@ -110,6 +130,10 @@ a clone or IR name.
 Options (before or after the command):
   --native-lib PATH       load this USB-MIDI library instead of assets/7342USB
                           (a PATH without a folder is in the current folder)
+  --device PORTNAME       work on the device of this port name ("Cinder Deck",
+                          "Ember Scout", "Veloran 4", "TONEKILN", "Reef Otter");
+                          without it the first found is used and, when several
+                          are connected, standard error says which
   -h, --help              show this text
   --version               show the program's name and version
   --                      ends the options: what follows is never an option,

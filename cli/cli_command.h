@@ -68,3 +68,13 @@ QString cliHelpText();
 // regular file within the cap of its kind (UserPath::check), naming the file as
 // given; empty when the file may be opened.
 QString cliFileProblem(const QString &verb, const QString &path, UserPath::Kind kind);
+
+// The usage error for a file named on the command line whose name does not end
+// in "." and suffix (in any case unless caseSensitivity says otherwise), as in
+// `import-ir: "x.txt" is not a .wav file`; empty when it does.
+QString cliFileTypeProblem(const QString &verb, const QString &path, const QString &suffix,
+                           Qt::CaseSensitivity caseSensitivity = Qt::CaseInsensitive);
+
+// The usage error for a folder named on the command line (export --to, backup
+// --to, backups --in) that does not exist or is not a folder; empty when it is one.
+QString cliFolderProblem(const QString &verb, const QString &folder);

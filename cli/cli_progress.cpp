@@ -30,22 +30,29 @@ ProgressPrinter::ProgressPrinter(QTextStream &err)
 
 void ProgressPrinter::show(const ProgressInfo &info, bool closed)
 {
-    const QString line = info.message + u' ' + info.countText;
+    showLine(info.message + u' ' + info.countText, closed);
+}
+
+void ProgressPrinter::showLine(const QString &line, bool closed)
+{
+    if (!_terminal)
+        return;
     if (line != _last) {
         _last = line;
-        if (_terminal)
-            _err << u"\r\x1b[2K"_s << line;
-        else
-            _err << line << Qt::endl;
+        _err << u"\r\x1b[2K"_s << line;
         _shown = true;
     }
-    if (closed && _terminal && _shown)
-        _err << Qt::endl;
     _err.flush();
-    if (closed) {
-        _last.clear();
-        _shown = false;
-    }
+    if (closed)
+        end();
+}
+
+void ProgressPrinter::end()
+{
+    if (_shown)
+        _err << Qt::endl;
+    _last.clear();
+    _shown = false;
 }
 
 ScopedProgressPrinter::ScopedProgressPrinter(QTextStream &err)

@@ -8,6 +8,7 @@
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
 #include "utils/preset_utils.h"
+#include "utils/slot_replace.h"
 
 #include <QJsonDocument>
 
@@ -84,14 +85,19 @@ QCoro::Task<int> CliSession::_bringUp(bool acceptUpdater)
                            + library.loadError() + u")"_s);
     QCoro::Task<bool> finding =
         waitUntil([this] { return _connected || _updater; }, _timeouts.connect);
+    const QString only = ZkDeviceManager::instance().portNameFilter();
     if (!co_await finding)
-        co_return fail(deviceFailure, u"no device connected"_s);
+        co_return fail(deviceFailure,
+                       only.isEmpty() ? u"no device connected"_s
+                                      : u"no "_s + only + u" connected"_s);
+    _tellWhichDevice();
     if (_updater && acceptUpdater)
         co_return done;
     if (_updater)
         co_return fail(
             deviceFailure,
-            u"the device runs its updater; finish the firmware update in Brevane Manager first"_s);
+            u"the device runs its updater: give it a newer firmware with \"brevane-cli firmware "
+            u"FILE.bin\", or switch it off and on again to start the firmware it has"_s);
     QCoro::Task<bool> answering =
         waitUntil([this] { return _markersSeen > 0 || !_connected; }, _timeouts.answer);
     const bool answered = co_await answering;
@@ -102,6 +108,20 @@ QCoro::Task<int> CliSession::_bringUp(bool acceptUpdater)
     QCoro::Task<bool> cataloguing = waitUntil([this] { return _catalogueDone; }, _timeouts.answer);
     co_await cataloguing;
     co_return done;
+}
+
+void CliSession::_tellWhichDevice()
+{
+    ZkDeviceManager &devices = ZkDeviceManager::instance();
+    const ZkDevice *device = devices.getCurrentDevice();
+    if (!device || !devices.portNameFilter().isEmpty())
+        return;
+    const QStringList present = devices.presentPortNames();
+    if (present.size() < 2)
+        return;
+    _err << u"brevane-cli: "_s << present.size() << u" devices are connected ("_s
+         << present.join(u", "_s) << u"); using "_s << device->name
+         << u" (choose one with --device PORTNAME)"_s << Qt::endl;
 }
 
 QCoro::Task<bool> CliSession::fetchAllLists()
@@ -202,4 +222,23 @@ QString CliSession::slotProblem(const CliItemLabel &label) const
     if (empty)
         return name + u" is empty"_s;
     return {};
+}
+
+QCoro::Task<bool> CliSession::mayReplaceSlot(CliItemLabel label, bool force)
+{
+    if (force)
+        co_return true;
+    const HistoryItem item = label.kind == CliItemKind::ir ? HistoryItem::ir : HistoryItem::clone;
+    QCoro::Task<std::optional<SlotReplace::Question>> asking =
+        SlotReplace::question(item, label.slot());
+    const std::optional<SlotReplace::Question> asked = co_await asking;
+    if (!asked)
+        co_return true;
+    fail(deviceFailure,
+         label.text() + u" holds \""_s + asked->name + u"\"; "_s
+             + (asked->restorable ? u"undo can bring it back, as this program put it there"_s
+                                  : u"its content cannot be read back from the device, so undo "
+                                    u"could only empty the slot"_s)
+             + u". --force replaces it"_s);
+    co_return false;
 }

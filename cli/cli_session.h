@@ -73,9 +73,16 @@ public:
     QList<int> slotFxids(CliItemKind kind) const;
     // Why a clone or IR slot cannot be renamed or emptied; empty when it can.
     QString slotProblem(const CliItemLabel &label) const;
+    // Whether an import may replace what the slot holds: an empty slot, or
+    // force (--force). Otherwise prints what would be lost, whether an undo could
+    // bring it back and how to go on, and answers false.
+    QCoro::Task<bool> mayReplaceSlot(CliItemLabel label, bool force);
 
 private:
     QCoro::Task<int> _bringUp(bool acceptUpdater);
+    // With several devices of the family connected, says on standard error which
+    // one the command works on and how to choose another.
+    void _tellWhichDevice();
 
     CliTimeouts::Table _timeouts;
     QTextStream &_out;

@@ -15,6 +15,8 @@ CliTimeouts::Table CliTimeouts::setUp()
     durations.softStateDelay = ms(20);
     durations.waitTick = ms(20);
     durations.firmwareGate = ms(100);
+    // Long enough for several programs writing at once on a loaded machine.
+    durations.historyBusy = ms(1000);
     table.connect = ms(1500);
     table.answer = ms(2000);
     return table;

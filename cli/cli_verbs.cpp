@@ -29,15 +29,23 @@ namespace {
 // clang-format off
 constexpr CliVerb verbTable[] = {
     {u"help", parseHelp, true, {}},
-    {u"status", parseStatus, false,
-     u"  status                  model, firmware version, and whether file management\n"
-     u"                          is offered\n"},
-    {u"list", parseList, false,
-     u"  list presets            one line per preset: label and name (\"P01 Clean\")\n"
-     u"  list clones             one line per clone slot: \"01 name\", or \"01 (empty)\"\n"
-     u"  list irs                one line per user-IR slot, like clones\n"},
-    {u"rename", parseRename, false,
-     u"  rename LABEL NAME       rename a preset, clone or IR; quote a NAME with spaces\n"},
+    {u"status", parseStatus, true,
+     u"  status [--json]         model, port name, firmware version, and whether file\n"
+     u"                          management is offered\n"},
+    {u"list", parseList, true,
+     u"  list presets [--json]   one line per preset: label and name (\"P01 Clean\")\n"
+     u"  list clones [--json]    one line per clone slot: \"clone:01 name\", or\n"
+     u"                          \"clone:01 (empty)\"\n"
+     u"  list irs [--json]       one line per user-IR slot, like clones (\"ir:01 ...\");\n"
+     u"                          --json: one object, {\"items\": [{\"label\", \"name\"\n"
+     u"                          and for slots \"empty\"}]}\n"},
+    {u"rename", parseRename, true,
+     u"  rename LABEL NAME [--force]\n"
+     u"                          rename a preset, clone or IR; quote a NAME with spaces;\n"
+     u"                          prints the name the device keeps (10 bytes of a preset\n"
+     u"                          name, 16 of a slot's). A factory preset (F01...) is\n"
+     u"                          renamed only with --force: Reset of its user preset\n"
+     u"                          returns to it\n"},
     {u"delete", parseDelete, false,
      u"  delete SLOT             empty a clone or IR slot\n"},
     {u"reset", parseReset, false,
@@ -57,15 +65,21 @@ constexpr CliVerb verbTable[] = {
      u"                          import -- -x.prst --to P05 (after --, the first\n"
      u"                          --to still ends the files; a file named \"--to\" is\n"
      u"                          ./--to)\n"
+     u"                          Importing into a factory preset needs --force\n"
      u"  --skip-ir, --skip-clone with export or import: leave out presets that use a\n"
      u"                          user IR or a sound clone (by default they go without\n"
      u"                          those files, with a warning)\n"},
-    {u"import-ir", parseImportIr, false,
-     u"  import-ir SLOT FILE     fill an IR slot (ir:01 .. ir:05) from a WAV file; the slot\n"
+    {u"import-ir", parseImportIr, true,
+     u"  import-ir SLOT FILE [--force]\n"
+     u"                          fill an IR slot (ir:01 .. ir:05) from a WAV file; the slot\n"
      u"                          is named after the file (at most 10 characters)\n"},
-    {u"import-clone", parseImportClone, false,
-     u"  import-clone SLOT FILE  convert a tone model (.nam) and store it in a clone\n"
-     u"                          slot, named after the file (its first 10 characters)\n"},
+    {u"import-clone", parseImportClone, true,
+     u"  import-clone SLOT FILE [--force]\n"
+     u"                          convert a tone model (.nam) and store it in a clone\n"
+     u"                          slot, named after the file (its first 10 characters).\n"
+     u"                          Both refuse to replace a used slot, saying whether undo\n"
+     u"                          could bring its content back (only when this program\n"
+     u"                          put it there), unless --force\n"},
     {u"firmware", parseFirmware, false,
      u"  firmware FILE.bin       update the firmware: the device restarts into its\n"
      u"                          updater, is offered the file's version and, unless it\n"
@@ -84,20 +98,24 @@ constexpr CliVerb verbTable[] = {
      u"  restore BACKUP [--only LABEL...] [--dry-run]\n"
      u"                          put a backup (its folder or backup.json) back: it is\n"
      u"                          checked first, then only the presets whose content\n"
-     u"                          differs are sent; --dry-run lists them (label, name on\n"
-     u"                          the device, name in the backup) and sends nothing.\n"
-     u"                          Prints restored, unchanged and failed presets and the\n"
-     u"                          IR and clone slot names that differ (not restored)\n"},
+     u"                          differs are sent, then the IR slots that differ and\n"
+     u"                          whose source file the backup holds (--only takes ir:02\n"
+     u"                          too); --dry-run lists them (label, name on the device,\n"
+     u"                          name in the backup) and sends nothing. Prints restored,\n"
+     u"                          unchanged and failed labels and the slot names that\n"
+     u"                          differ but cannot be restored. One undo takes it back\n"},
     {u"history", parseHistory, true,
      u"  history [--limit N] [--json]\n"
      u"                          the changes made to devices, newest first: id, time,\n"
-     u"                          model, kind, what (tab-separated; no device needed)\n"},
+     u"                          model, kind, what (tab-separated; no device needed); an\n"
+     u"                          operation stopped part way says so before its what\n"},
     {u"undo", parseUndo, true,
      u"  undo [ID] [--force]     put back what an operation of the history changed\n"
      u"                          (by default the newest on the connected model); it is\n"
      u"                          refused when the device changed since, or when a slot\n"
      u"                          would have to be emptied because its earlier content\n"
-     u"                          is unknown, unless --force. An undo can be undone\n"},
+     u"                          is unknown, or when a later change could not be\n"
+     u"                          recorded, unless --force. An undo can be undone\n"},
     {u"show", parseShow, true,
      u"  show LABEL|FILE.prst [--json]\n"
      u"                          a preset's signal chain, one line per slot: on/off,\n"

@@ -1,6 +1,11 @@
 #include "cli_words.h"
 
+#include "cli_command.h"
+
 #include <QFileInfo>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -12,11 +17,25 @@ QString CliVerbWords::unknownOption(const QString &verb, const QString &option)
 
 CliArguments splitCliArguments(const QStringList &arguments)
 {
-    static const QString libraryOption = u"--native-lib"_s;
     CliArguments result;
+    // The program's options that take a value: "--option VALUE" or "--option=VALUE".
+    struct ValueOption
+    {
+        QString name;
+        QString needs; // the usage error without a value
+        std::optional<QString> *value;
+    };
+    const ValueOption valueOptions[] = {
+        {u"--native-lib"_s, u"--native-lib needs the path of a library"_s, &result.libraryPath},
+        {u"--device"_s, u"--device needs the port name of a device"_s, &result.devicePort},
+    };
     bool operandsOnly = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &word = arguments.at(i);
+        const auto option = std::find_if(
+            std::begin(valueOptions), std::end(valueOptions), [&word](const ValueOption &o) {
+                return word == o.name || word.startsWith(o.name + u'=');
+            });
         if (operandsOnly) {
             result.words.append(word);
         } else if (word == u"--"_s) {
@@ -26,20 +45,22 @@ CliArguments splitCliArguments(const QStringList &arguments)
             result.help = true;
         } else if (word == u"--version"_s) {
             result.version = true;
-        } else if (word == libraryOption) {
+        } else if (option != std::end(valueOptions) && word == option->name) {
             if (i + 1 >= arguments.size()) {
-                result.error = libraryOption + u" needs the path of a library"_s;
+                result.error = option->needs;
                 return result;
             }
-            result.libraryPath = arguments.at(++i);
-        } else if (word.startsWith(libraryOption + u'=')) {
-            result.libraryPath = word.mid(libraryOption.size() + 1);
+            *option->value = arguments.at(++i);
+        } else if (option != std::end(valueOptions)) {
+            *option->value = word.mid(option->name.size() + 1);
         } else {
             result.words.append(word);
         }
     }
-    if (result.libraryPath && result.libraryPath->isEmpty())
-        result.error = libraryOption + u" needs the path of a library"_s;
+    for (const ValueOption &option : valueOptions) {
+        if (*option.value && (*option.value)->isEmpty())
+            result.error = option.needs;
+    }
     return result;
 }
 
@@ -66,8 +87,8 @@ CliFolderOption takeFolderOption(const CliVerbWords &words, const QString &optio
         }
         return result;
     }
-    if (given && !QFileInfo(result.folder).isDir())
-        result.error = words.verb + u": \""_s + result.folder + u"\" is not a folder"_s;
+    if (given)
+        result.error = cliFolderProblem(words.verb, result.folder);
     return result;
 }
 
@@ -92,6 +113,26 @@ CliLookWords takeLookWords(const CliVerbWords &words, const QStringList &valueOp
         } else {
             result.error = CliVerbWords::unknownOption(words.verb, word);
             return result;
+        }
+    }
+    return result;
+}
+
+CliFlagWords takeFlagWords(const CliVerbWords &words, const QStringList &flags)
+{
+    CliFlagWords result;
+    for (qsizetype i = 0; i < words.args.size(); ++i) {
+        const QString &word = words.args.at(i);
+        if (!words.isOption(i)) {
+            result.operands.append(word);
+        } else if (!flags.contains(word)) {
+            result.error = CliVerbWords::unknownOption(words.verb, word);
+            return result;
+        } else if (result.flags.contains(word)) {
+            result.error = words.verb + u": "_s + word + u" given twice"_s;
+            return result;
+        } else {
+            result.flags.append(word);
         }
     }
     return result;

@@ -6,14 +6,16 @@
 
 #include <optional>
 
-// The program's own options, taken from anywhere before "--": -h/--help, --version
-// and --native-lib PATH (or --native-lib=PATH). Everything else stays in words, in
+// The program's own options, taken from anywhere before "--": -h/--help, --version,
+// --native-lib PATH (or --native-lib=PATH) and --device PORTNAME (or
+// --device=PORTNAME). Everything else stays in words, in
 // order, the first "--" included, for the command to read.
 struct CliArguments
 {
     bool help = false;
     bool version = false;
     std::optional<QString> libraryPath;
+    std::optional<QString> devicePort; // --device PORTNAME
     QStringList words;
     QString error; // usage error
 };
@@ -58,3 +60,13 @@ struct CliLookWords
     QString error; // usage error
 };
 CliLookWords takeLookWords(const CliVerbWords &words, const QStringList &valueOptions = {});
+
+// The words of a verb whose options are flags (import-ir and import-clone
+// --force): its operands in order and the flags given, each at most once.
+struct CliFlagWords
+{
+    QStringList operands;
+    QStringList flags;
+    QString error; // usage error
+};
+CliFlagWords takeFlagWords(const CliVerbWords &words, const QStringList &flags);

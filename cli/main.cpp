@@ -9,6 +9,7 @@
 #include "history/history_recorder.h"
 #include "resource/build_info.h"
 #include "resource/localizations.h"
+#include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_manager.h"
 
 #include <QCoreApplication>
@@ -110,6 +111,13 @@ int main(int argc, char *argv[])
     if (arguments.libraryPath && QFileInfo(libraryPath).isRelative())
         libraryPath = QFileInfo(libraryPath).absoluteFilePath();
     DeviceManager::setLibraryPath(libraryPath);
+    if (arguments.devicePort) {
+        const QStringList family = ZkDeviceManager::supportedPortNames();
+        if (!family.contains(*arguments.devicePort))
+            return usageError(u"--device: no model has the port name \""_s + *arguments.devicePort
+                              + u"\" ("_s + family.join(u", "_s) + u')');
+        ZkDeviceManager::instance().setPortNameFilter(*arguments.devicePort);
+    }
 
     const CliTimeouts::Table timeouts = CliTimeouts::setUp();
     CliSession session(timeouts, out, err);

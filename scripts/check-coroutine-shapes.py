@@ -2,8 +2,10 @@
 """Fails on the two co_await shapes GCC 12 gets wrong (see
 tests/core/tst_coroutine_temporaries.cpp): a lambda written inside a co_await
 expression (a capture with a destructor is destroyed twice) and a conditional
-operator inside one (choosing between two calls crashes). Name the lambda or the
-task first. Usage: check-coroutine-shapes.py DIR|FILE..."""
+operator inside one that chooses between calls or other temporaries (the chosen
+task crashes when it ends). A conditional between names, `co_await (c ? a : b)`
+on two named tasks, is safe. Name the lambda or the tasks first.
+Usage: check-coroutine-shapes.py DIR|FILE..."""
 
 import pathlib
 import re
@@ -57,6 +59,41 @@ def expressions(code):
         yield m.start(), code[m.end():j]
 
 
+def conditional_branches(expr):
+    """The two branches of every conditional operator in expr, each as its text (a
+    nested conditional's branches are also inside its parent's)."""
+    for q in range(len(expr)):
+        if expr[q] != "?":
+            continue
+        depth, colon, j = 0, -1, q + 1
+        while j < len(expr):
+            ch = expr[j]
+            if ch in "([{":
+                depth += 1
+            elif ch in ")]}":
+                if depth == 0:
+                    break
+                depth -= 1
+            elif expr.startswith("::", j):
+                j += 2
+                continue
+            elif ch == ":" and depth == 0 and colon < 0:
+                colon = j
+            elif ch in ";," and depth == 0:
+                break
+            j += 1
+        if colon < 0:
+            yield expr[q + 1:j], ""
+        else:
+            yield expr[q + 1:colon], expr[colon + 1:j]
+
+
+def chooses_temporaries(expr):
+    """Whether a conditional in expr picks a call's result or another temporary:
+    a branch with a call, a braced or parenthesised value in it."""
+    return any(re.search(r"[({]", branch) for pair in conditional_branches(expr) for branch in pair)
+
+
 def main(paths):
     problems = []
     for d in map(pathlib.Path, paths):
@@ -70,8 +107,9 @@ def main(paths):
                 line = code.count("\n", 0, offset) + 1
                 if LAMBDA.search(expr):
                     problems.append(f"{path}:{line}: a lambda inside co_await: name it first")
-                if "?" in expr:
-                    problems.append(f"{path}:{line}: a conditional inside co_await: name the task first")
+                if chooses_temporaries(expr):
+                    problems.append(f"{path}:{line}: a conditional between calls inside co_await: "
+                                    "name the tasks first")
     for p in problems:
         print(p)
     return 1 if problems else 0

@@ -1469,6 +1469,254 @@
         <translation>%1 个 IR 和克隆的源文件未能复制到备份中</translation>
     </message>
     <message>
+        <source>another program holds it locked</source>
+        <translation>另一个程序锁定了它</translation>
+    </message>
+    <message>
+        <source>it can only be read</source>
+        <translation>它只能读取</translation>
+    </message>
+    <message>
+        <source>a folder stands in its place</source>
+        <translation>它的位置上是一个文件夹</translation>
+    </message>
+    <message>
+        <source>it may not be read (permission denied)</source>
+        <translation>无权读取它（权限被拒绝）</translation>
+    </message>
+    <message>
+        <source>its folder cannot be written</source>
+        <translation>它所在的文件夹无法写入</translation>
+    </message>
+    <message>
+        <source>The history of changes %1 cannot be opened: %2</source>
+        <translation>无法打开更改历史 %1：%2</translation>
+    </message>
+    <message>
+        <source>This change was made but is not in the history of changes (%1: %2), so it cannot be undone: %3</source>
+        <translation>此更改已完成，但未记入更改历史（%1：%2），因此无法撤销：%3</translation>
+    </message>
+    <message>
+        <source>not in the history of changes: %1</source>
+        <translation>未记入更改历史：%1</translation>
+    </message>
+    <message>
+        <source>%1 is a factory preset: Reset of %2 will then return to what is put there, not to the factory sound.</source>
+        <translation>%1 是出厂预设：之后重置 %2 将恢复为写入这里的内容，而不是出厂音色。</translation>
+    </message>
+    <message>
+        <source>(stopped before it finished)</source>
+        <translation>（未完成即中断）</translation>
+    </message>
+    <message>
+        <source>Slot name</source>
+        <translation>槽位名称</translation>
+    </message>
+    <message>
+        <source>no file name given</source>
+        <translation>未给出文件名</translation>
+    </message>
+    <message>
+        <source>already exists; a new file never replaces anything there</source>
+        <translation>已存在；新文件从不替换已有的内容</translation>
+    </message>
+    <message>
+        <source>its folder does not exist</source>
+        <translation>其所在文件夹不存在</translation>
+    </message>
+    <message>
+        <source>The firmware file is damaged. </source>
+        <translation>固件文件已损坏。</translation>
+    </message>
+    <message>
+        <source>%1 is older than the %2 the device runs</source>
+        <translation>%1 比设备正在运行的 %2 更旧</translation>
+    </message>
+    <message>
+        <source>the device already runs %1</source>
+        <translation>设备已在运行 %1</translation>
+    </message>
+    <message>
+        <source>The device stays in its updater: switch it off and on again to start the firmware it has, or update it with a newer file.</source>
+        <translation>设备仍处于升级模式：请关闭设备再重新打开以启动其现有固件，或用更新的固件文件升级。</translation>
+    </message>
+    <message>
+        <source>%1 holds &quot;%2&quot;.</source>
+        <translation>%1 中存有“%2”。</translation>
+    </message>
+    <message>
+        <source>This program put it there, so Undo can bring it back.</source>
+        <translation>它是由本程序导入的，因此可以撤销以恢复它。</translation>
+    </message>
+    <message>
+        <source>Its content cannot be read back from the device: once it is replaced, Undo can only empty the slot.</source>
+        <translation>其内容无法从设备读回：一旦被替换，撤销只能清空该位置。</translation>
+    </message>
+    <message>
+        <source>Replace %1?</source>
+        <translation>替换 %1？</translation>
+    </message>
+    <message>
+        <source>Sending IRs</source>
+        <translation>正在发送 IR</translation>
+    </message>
+    <message>
+        <source>Rename %1</source>
+        <translation>重命名 %1</translation>
+    </message>
+    <message>
+        <source>Rename Clone %1</source>
+        <translation>重命名克隆 %1</translation>
+    </message>
+    <message>
+        <source>Rename IR %1</source>
+        <translation>重命名 IR %1</translation>
+    </message>
+    <message>
+        <source>%1 of them are hidden by the search.</source>
+        <translation>其中 %1 个被搜索隐藏。</translation>
+    </message>
+    <message>
+        <source>Empty slot</source>
+        <translation>空槽位</translation>
+    </message>
+    <message>
+        <source>Compare</source>
+        <translation>比较</translation>
+    </message>
+    <message>
+        <source>Compare with File…</source>
+        <translation>与文件比较…</translation>
+    </message>
+    <message>
+        <source>Compare %1 with %2</source>
+        <translation>比较 %1 与 %2</translation>
+    </message>
+    <message>
+        <source>The two presets are the same</source>
+        <translation>两个预设相同</translation>
+    </message>
+    <message>
+        <source>This operation has been undone</source>
+        <translation>此操作已撤销</translation>
+    </message>
+    <message>
+        <source>Undone</source>
+        <translation>已撤销</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>no device is connected</source>
+        <translation>未连接设备</translation>
+    </message>
+    <message>
+        <source>the history has no operation #%1</source>
+        <translation>历史记录中没有操作 #%1</translation>
+    </message>
+    <message>
+        <source>operation #%1 was made on &quot;%2&quot;, not on the connected &quot;%3&quot;</source>
+        <translation>操作 #%1 是在“%2”上进行的，不是在当前连接的“%3”上</translation>
+    </message>
+    <message>
+        <source>%1: its content before the operation was not read; it cannot be put back</source>
+        <translation>%1：操作前的内容未被读取，无法恢复</translation>
+    </message>
+    <message>
+        <source>the device did not send its presets; nothing was changed</source>
+        <translation>设备未发送其预设；未做任何更改</translation>
+    </message>
+    <message>
+        <source>%1: the device now holds %2, not what the operation left (%3)</source>
+        <translation>%1：设备现在保存的是 %2，而不是该操作留下的内容（%3）</translation>
+    </message>
+    <message>
+        <source>%1: the device now shows %2, not what the operation left (%3)</source>
+        <translation>%1：设备现在显示 %2，而不是该操作留下的内容（%3）</translation>
+    </message>
+    <message>
+        <source>%1: what it held before (%2) was not put there by this program; undo can only empty the slot</source>
+        <translation>%1：之前的内容（%2）不是由本程序写入的；撤销只能清空该槽位</translation>
+    </message>
+    <message>
+        <source>%1: what it held before (%2) was not put there by this program; it cannot be put back</source>
+        <translation>%1：之前的内容（%2）不是由本程序写入的；无法恢复</translation>
+    </message>
+    <message>
+        <source>the device changed since the operation; nothing was changed</source>
+        <translation>自该操作以来设备已有更改；未做任何更改</translation>
+    </message>
+    <message>
+        <source>emptying a slot whose earlier content is unknown needs a confirmation; nothing was changed</source>
+        <translation>清空之前内容未知的槽位需要确认；未做任何更改</translation>
+    </message>
+    <message>
+        <source>the device did not acknowledge the presets</source>
+        <translation>设备未确认这些预设</translation>
+    </message>
+    <message>
+        <source>%1: the device did not acknowledge the request</source>
+        <translation>%1：设备未确认该请求</translation>
+    </message>
+    <message>
+        <source>%1: cannot make a folder for the backup</source>
+        <translation>%1：无法为备份创建文件夹</translation>
+    </message>
+    <message>
+        <source>%1: no free name for %2</source>
+        <translation>%1：没有可用于 %2 的名称</translation>
+    </message>
+    <message>
+        <source>%1: cannot make the folder</source>
+        <translation>%1：无法创建文件夹</translation>
+    </message>
+    <message>
+        <source>the device lists no presets</source>
+        <translation>设备没有列出任何预设</translation>
+    </message>
+    <message>
+        <source>the device did not send every preset</source>
+        <translation>设备未发送全部预设</translation>
+    </message>
+    <message>
+        <source>%1: no such preset in this backup</source>
+        <translation>%1：此备份中没有该预设</translation>
+    </message>
+    <message>
+        <source>%1: %2 is not a preset of &quot;%3&quot;</source>
+        <translation>%1：%2 不是“%3”的预设</translation>
+    </message>
+    <message>
+        <source>the device did not send its presets; nothing was sent</source>
+        <translation>设备未发送其预设；未发送任何内容</translation>
+    </message>
+    <message>
+        <source>%1: not a backup folder or its %2</source>
+        <translation>%1：不是备份文件夹，也不是其 %2</translation>
+    </message>
+    <message>
+        <source>%1: a backup of &quot;%2&quot; cannot go into &quot;%3&quot;</source>
+        <translation>%1：“%2”的备份不能恢复到“%3”</translation>
+    </message>
+    <message>
+        <source>%1: its sha256 is not the one in the manifest (the file changed after the backup)</source>
+        <translation>%1：其 sha256 与清单中的不一致（文件在备份后被更改）</translation>
+    </message>
+    <message>
+        <source>a symbolic link; a backup holds its own files, not links to others</source>
+        <translation>是符号链接；备份只保存自己的文件，不保存指向其他文件的链接</translation>
+    </message>
+    <message>
+        <source>%1: clone slots are not restored from a backup (import-clone converts the tone model again)</source>
+        <translation>%1：克隆位置不会从备份中恢复（import-clone 会重新转换音色模型）</translation>
+    </message>
+    <message>
+        <source>%1: the backup holds no source file for this IR slot</source>
+        <translation>%1：备份中没有此 IR 位置的源文件</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

@@ -90,8 +90,8 @@ CliParseResult parseExport(const CliVerbWords &words)
         return CliParseResult::usage(u"export: give labels or --all, not both"_s);
     if (!transfer.all && labels.isEmpty())
         return CliParseResult::usage(u"export: which presets? Give labels such as P03, or --all"_s);
-    if (!QFileInfo(transfer.folder).isDir())
-        return CliParseResult::usage(u"export: \""_s + transfer.folder + u"\" is not a folder"_s);
+    if (const QString problem = cliFolderProblem(words.verb, transfer.folder); !problem.isEmpty())
+        return CliParseResult::usage(problem);
     if (const QString problem = transfer.takeLabels(words.verb, labels); !problem.isEmpty())
         return CliParseResult::usage(problem);
     return CliParseResult::of(std::make_unique<ExportCommand>(transfer));

@@ -4,6 +4,7 @@
 // in its normal firmware. Done only when the device came back with the file's
 // version.
 #include "cli_command.h"
+#include "cli_progress.h"
 #include "cli_session.h"
 #include "cli_words.h"
 
@@ -43,12 +44,14 @@ private:
     bool _wentAway = false; // the device left the scan since the transfer ended
     int _globalData = 0; // global-data answers handled since the transfer ended
     int _reports = 0; // progress reports, to keep the idle wait going
+    ProgressPrinter _progress;
     std::vector<GlobalEventBus::Subscription> _subscriptions;
 };
 
 FirmwareUpdate::FirmwareUpdate(CliSession *session)
     : _session(session)
     , _err(session->err())
+    , _progress(session->err())
 {
     FirmwareUpdateController *firmware = session->connectStep().firmwareUpdate();
     connect(firmware, &FirmwareUpdateController::firmwareRefused, this, [this](const QString &m) {
@@ -69,10 +72,11 @@ FirmwareUpdate::FirmwareUpdate(CliSession *session)
             [this](double progress, double total) {
                 ++_reports;
                 if (progress > 0)
-                    _err << u"progress: "_s << qint64(progress) << u" / "_s << qint64(total)
-                         << Qt::endl;
+                    _progress.showLine(
+                        u"progress: %1 / %2"_s.arg(qint64(progress)).arg(qint64(total)), false);
             });
     connect(firmware, &FirmwareUpdateController::transferEnded, this, [this](int state) {
+        _progress.end();
         if (state == 0) {
             _stage = Stage::returning;
             _err << u"transfer done; waiting for the device to restart"_s << Qt::endl;
@@ -116,7 +120,7 @@ QCoro::Task<int> FirmwareUpdate::run(QString path)
     const FirmwareFileCheck check = inUpdater ? FirmwareUpdateController::checkPickedFile(path)
                                               : FirmwareUpdateController::checkTypedPath(path);
     if (!check.ok)
-        co_return _fail(check.message.trimmed());
+        co_return _fail(u"firmware: "_s + check.message.trimmed());
     const QString version = DeviceManager::getVersionString(path);
 
     if (inUpdater) {
@@ -195,6 +199,11 @@ CliParseResult parseFirmware(const CliVerbWords &words)
 {
     if (words.args.size() != 1)
         return CliParseResult::usage(u"firmware: give one firmware file (.bin)"_s);
+    // Compared exactly, as the window's file button does.
+    if (const QString problem =
+            cliFileTypeProblem(words.verb, words.args.first(), u"bin"_s, Qt::CaseSensitive);
+        !problem.isEmpty())
+        return CliParseResult::usage(problem);
     if (const QString problem =
             cliFileProblem(words.verb, words.args.first(), UserPath::Kind::firmwareFile);
         !problem.isEmpty())

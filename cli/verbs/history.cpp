@@ -13,6 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString unfinishedMark = u"(stopped before it finished; undo puts back what it sent) "_s;
+
 class HistoryCommand final : public CliCommand
 {
 public:
@@ -35,6 +37,11 @@ public:
 
     QCoro::Task<int> run(CliSession *session) override
     {
+        // A history that cannot be opened is no empty history.
+        QCoro::Task<QString> checking = HistoryRecorder::instance().openProblem();
+        const QString problem = co_await checking;
+        if (!problem.isEmpty())
+            co_return session->fail(CliSession::deviceFailure, u"history: "_s + problem);
         QCoro::Task<QList<HistoryOperation>> listing = HistoryRecorder::instance().list(_limit);
         const QList<HistoryOperation> operations = co_await listing;
         QTextStream &out = session->out();
@@ -53,16 +60,18 @@ public:
                 };
                 if (operation.undoOf != 0)
                     object.insert(u"undoOf"_s, operation.undoOf);
+                object.insert(u"finished"_s, operation.finished);
                 array.append(object);
             }
             out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
             co_return CliSession::done;
         }
-        // One line each, tab-separated: id, time, model, kind, what.
+        // One line each, tab-separated: id, time, model, kind, what; an operation
+        // stopped before it finished says so before its what.
         for (const HistoryOperation &operation : operations) {
             out << operation.id << u'\t' << operation.time.toString(Qt::ISODate) << u'\t'
-                << operation.model << u'\t' << operation.kind << u'\t' << operation.what
-                << Qt::endl;
+                << operation.model << u'\t' << operation.kind << u'\t'
+                << (operation.finished ? QString() : unfinishedMark) << operation.what << Qt::endl;
         }
         co_return CliSession::done;
     }

@@ -16,13 +16,15 @@ namespace {
 class ImportCommand final : public CliCommand
 {
 public:
-    explicit ImportCommand(CliPresetTransfer transfer)
+    ImportCommand(CliPresetTransfer transfer, bool force)
         : _transfer(std::move(transfer))
+        , _force(force)
     { }
 
     QStringList words() const override
     {
-        return QStringList {u"import"_s} + _transfer.skipOptions() + QStringList {u"--"_s}
+        return QStringList {u"import"_s} + _transfer.skipOptions()
+            + (_force ? QStringList {u"--force"_s} : QStringList()) + QStringList {u"--"_s}
         + _transfer.files + QStringList {u"--to"_s} + CliItemLabel::texts(_transfer.labels);
     }
 
@@ -40,6 +42,11 @@ public:
         if (const QString problem = _transfer.positionsOn(*session, locations); !problem.isEmpty())
             co_return session->fail(CliSession::deviceFailure, u"import: "_s + problem);
         std::sort(locations.begin(), locations.end());
+        if (const QString warning = PresetUtils::factoryWriteWarning(session->data(), locations);
+            !warning.isEmpty() && !_force)
+            co_return session->fail(CliSession::deviceFailure,
+                                    u"import: "_s + warning
+                                        + u" Nothing was sent; --force imports it all the same"_s);
 
         QTextStream *out = &session->out();
         QTextStream *err = &session->err();
@@ -65,6 +72,7 @@ public:
 
 private:
     CliPresetTransfer _transfer;
+    bool _force = false;
 };
 
 // The usage error for the first file that is no .prst file or that may not be
@@ -89,6 +97,7 @@ CliParseResult parseImport(const CliVerbWords &words)
     CliPresetTransfer transfer;
     QStringList labels;
     bool toGiven = false;
+    bool force = false; // writes factory presets
     for (qsizetype i = 0; i < words.args.size(); ++i) {
         const QString &word = words.args.at(i);
         // After "--" the first "--to" still ends the files, so that a file whose
@@ -103,6 +112,8 @@ CliParseResult parseImport(const CliVerbWords &words)
             return CliParseResult::usage(u"import: one --to LABEL..."_s);
         else if (word == u"--to"_s)
             toGiven = true;
+        else if (word == u"--force"_s)
+            force = true;
         else if (!transfer.takeSkipOption(word))
             return CliParseResult::usage(CliVerbWords::unknownOption(words.verb, word));
     }
@@ -110,14 +121,16 @@ CliParseResult parseImport(const CliVerbWords &words)
         return CliParseResult::usage(u"import: say where the presets go: FILE... --to LABEL..."_s);
     if (transfer.files.isEmpty())
         return CliParseResult::usage(u"import: which files? Give .prst files before --to"_s);
-    if (labels.size() != transfer.files.size())
-        return CliParseResult::usage(u"import: "_s + QString::number(transfer.files.size())
-                                     + u" files need "_s + QString::number(transfer.files.size())
-                                     + u" labels after --to, not "_s
-                                     + QString::number(labels.size()));
+    if (labels.size() != transfer.files.size()) {
+        const qsizetype files = transfer.files.size();
+        return CliParseResult::usage(
+            u"import: "_s
+            + (files == 1 ? u"1 file needs 1 label"_s : u"%1 files need %1 labels"_s.arg(files))
+            + u" after --to, not "_s + QString::number(labels.size()));
+    }
     if (const QString problem = transfer.takeLabels(words.verb, labels); !problem.isEmpty())
         return CliParseResult::usage(problem);
     if (const QString problem = fileProblem(transfer.files); !problem.isEmpty())
         return CliParseResult::usage(problem);
-    return CliParseResult::of(std::make_unique<ImportCommand>(transfer));
+    return CliParseResult::of(std::make_unique<ImportCommand>(transfer, force));
 }

@@ -17,12 +17,17 @@ namespace {
 class ImportCloneCommand final : public CliCommand
 {
 public:
-    ImportCloneCommand(CliItemLabel label, QString namPath)
+    ImportCloneCommand(CliItemLabel label, QString namPath, bool force)
         : _label(label)
         , _namPath(std::move(namPath))
+        , _force(force)
     { }
 
-    QStringList words() const override { return {u"import-clone"_s, _label.text(), _namPath}; }
+    QStringList words() const override
+    {
+        return QStringList {u"import-clone"_s, _label.text(), _namPath}
+        + (_force ? QStringList {u"--force"_s} : QStringList());
+    }
 
     // The conversion's progress goes to standard error (one updating line on a
     // terminal), the outcome text to standard output; 0 only on "Import success".
@@ -42,12 +47,16 @@ public:
             co_return session->fail(CliSession::deviceFailure,
                                     u"this device has no "_s + _label.text());
 
+        QCoro::Task<bool> asking = session->mayReplaceSlot(_label, _force);
+        if (!co_await asking)
+            co_return CliSession::deviceFailure;
+
         TcHelper::init();
         ProgressPrinter printer(session->err());
         ProgressDialog::setFallbackSink(
             [&printer](const ProgressInfo &info, bool closed) { printer.show(info, closed); });
         QCoro::Task<ImportTcResult> importing =
-            TcHelper::importFile(fxids.at(slot), slot, _namPath);
+            TcHelper::importFile(fxids.at(slot), slot, _namPath, {}, true);
         const ImportTcResult result = co_await importing;
         ProgressDialog::setFallbackSink({});
 
@@ -60,13 +69,17 @@ public:
 private:
     CliItemLabel _label;
     QString _namPath; // absolute
+    bool _force = false;
 };
 
 } // namespace
 
 CliParseResult parseImportClone(const CliVerbWords &words)
 {
-    const QStringList &args = words.args;
+    const CliFlagWords taken = takeFlagWords(words, {u"--force"_s});
+    if (!taken.error.isEmpty())
+        return CliParseResult::usage(taken.error);
+    const QStringList &args = taken.operands;
     if (args.size() != 2)
         return CliParseResult::usage(u"import-clone: give a clone slot and a .nam file, as in: "
                                      u"import-clone clone:02 model.nam"_s);
@@ -75,12 +88,12 @@ CliParseResult parseImportClone(const CliVerbWords &words)
         return CliParseResult::usage(u"import-clone: \""_s + args.first()
                                      + u"\" is not a clone slot (clone:01 .. clone:05)"_s);
     const QFileInfo file(args.at(1));
-    if (!file.fileName().endsWith(u".nam"_s, Qt::CaseInsensitive))
-        return CliParseResult::usage(u"import-clone: \""_s + args.at(1)
-                                     + u"\" is not a .nam file"_s);
+    if (const QString problem = cliFileTypeProblem(words.verb, args.at(1), u"nam"_s);
+        !problem.isEmpty())
+        return CliParseResult::usage(problem);
     if (const QString problem = cliFileProblem(words.verb, args.at(1), UserPath::Kind::toneModel);
         !problem.isEmpty())
         return CliParseResult::usage(problem);
-    return CliParseResult::of(
-        std::make_unique<ImportCloneCommand>(*label, file.absoluteFilePath()));
+    return CliParseResult::of(std::make_unique<ImportCloneCommand>(*label, file.absoluteFilePath(),
+                                                                   !taken.flags.isEmpty()));
 }

@@ -13,12 +13,17 @@ namespace {
 class ImportIrCommand final : public CliCommand
 {
 public:
-    ImportIrCommand(CliItemLabel label, QString path)
+    ImportIrCommand(CliItemLabel label, QString path, bool force)
         : _label(label)
         , _path(std::move(path))
+        , _force(force)
     { }
 
-    QStringList words() const override { return {u"import-ir"_s, _label.text(), _path}; }
+    QStringList words() const override
+    {
+        return QStringList {u"import-ir"_s, _label.text(), _path}
+        + (_force ? QStringList {u"--force"_s} : QStringList());
+    }
 
     QCoro::Task<int> run(CliSession *session) override
     {
@@ -37,8 +42,13 @@ public:
 
         const QStringList paths {_path};
         const IRPickerResult picked = ImportIRHelper::readIrFiles(paths);
+        if (picked.invalidNames.isEmpty()) {
+            QCoro::Task<bool> asking = session->mayReplaceSlot(_label, _force);
+            if (!co_await asking)
+                co_return CliSession::deviceFailure;
+        }
         QCoro::Task<ImportIrResult> importing =
-            ImportIRHelper::importPicked(picked, fxids[slot], slot);
+            ImportIRHelper::importPicked(picked, fxids[slot], slot, {}, true);
         const ImportIrResult result = co_await importing;
         if (!picked.refusal.isEmpty())
             co_return session->fail(CliSession::usageError, picked.refusal);
@@ -56,13 +66,17 @@ public:
 private:
     CliItemLabel _label;
     QString _path;
+    bool _force = false;
 };
 
 } // namespace
 
 CliParseResult parseImportIr(const CliVerbWords &words)
 {
-    const QStringList &args = words.args;
+    const CliFlagWords taken = takeFlagWords(words, {u"--force"_s});
+    if (!taken.error.isEmpty())
+        return CliParseResult::usage(taken.error);
+    const QStringList &args = taken.operands;
     if (args.size() != 2)
         return CliParseResult::usage(
             u"import-ir: give the IR slot and the WAV file, as in: import-ir ir:02 MyCab.wav"_s);
@@ -70,8 +84,12 @@ CliParseResult parseImportIr(const CliVerbWords &words)
     if (!label || label->kind != CliItemKind::ir)
         return CliParseResult::usage(u"import-ir: \""_s + args.first()
                                      + u"\" is not an IR slot (ir:01 .. ir:05)"_s);
+    if (const QString problem = cliFileTypeProblem(words.verb, args.at(1), u"wav"_s);
+        !problem.isEmpty())
+        return CliParseResult::usage(problem);
     if (const QString problem = cliFileProblem(words.verb, args.at(1), UserPath::Kind::irWav);
         !problem.isEmpty())
         return CliParseResult::usage(problem);
-    return CliParseResult::of(std::make_unique<ImportIrCommand>(*label, args.at(1)));
+    return CliParseResult::of(
+        std::make_unique<ImportIrCommand>(*label, args.at(1), !taken.flags.isEmpty()));
 }

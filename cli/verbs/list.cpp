@@ -1,9 +1,13 @@
-// brevane-cli list presets|clones|irs: one line per item.
+// brevane-cli list presets|clones|irs [--json]: one line per item, labelled as
+// every command takes it.
 #include "cli_command.h"
 #include "cli_session.h"
 #include "cli_words.h"
 
 #include "extension/ex_int.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
@@ -12,16 +16,18 @@ namespace {
 class ListCommand final : public CliCommand
 {
 public:
-    explicit ListCommand(CliItemKind kind)
+    ListCommand(CliItemKind kind, bool json)
         : _kind(kind)
+        , _json(json)
     { }
 
     QStringList words() const override
     {
-        return {u"list"_s,
-                _kind == CliItemKind::preset      ? u"presets"_s
-                    : _kind == CliItemKind::clone ? u"clones"_s
-                                                  : u"irs"_s};
+        return QStringList {u"list"_s,
+                            _kind == CliItemKind::preset      ? u"presets"_s
+                                : _kind == CliItemKind::clone ? u"clones"_s
+                                                              : u"irs"_s}
+        + (_json ? QStringList {u"--json"_s} : QStringList());
     }
 
     QCoro::Task<int> run(CliSession *session) override
@@ -30,38 +36,66 @@ public:
         if (!co_await fetching)
             co_return CliSession::deviceFailure;
         const DeviceDataProvider &data = session->data();
-        QTextStream &out = session->out();
+        // Label, name (empty for an empty slot) and whether the slot is empty.
+        struct Row
+        {
+            QString label;
+            QString name;
+            bool empty = false;
+        };
+        QList<Row> rows;
         switch (_kind) {
         case CliItemKind::preset:
             for (int p = 0; p < data.presetList().size(); ++p)
-                out << ExInt::getPresetPrefix(p) << u' ' << data.presetList()[p].name << Qt::endl;
+                rows.append({ExInt::getPresetPrefix(p), data.presetList()[p].name});
             break;
         case CliItemKind::clone:
             for (const SoundClone &clone : std::as_const(data.soundCloneList()))
-                out << ExInt::toPadLeft2(clone.index + 1) << u' '
-                    << (clone.isEmpty ? u"(empty)"_s : clone.scName) << Qt::endl;
+                rows.append({slotLabel(clone.index), clone.isEmpty ? QString() : clone.scName,
+                             clone.isEmpty});
             break;
         case CliItemKind::ir:
-            for (int slot = 0; slot < data.irList().size(); ++slot)
-                out << ExInt::toPadLeft2(slot + 1) << u' '
-                    << (data.irList()[slot].isEmpty ? u"(empty)"_s : data.irList()[slot].irName)
-                    << Qt::endl;
+            for (int slot = 0; slot < data.irList().size(); ++slot) {
+                const bool empty = data.irList()[slot].isEmpty;
+                rows.append(
+                    {slotLabel(slot), empty ? QString() : data.irList()[slot].irName, empty});
+            }
             break;
         }
+        if (_json) {
+            QJsonArray items;
+            for (const Row &row : std::as_const(rows)) {
+                QJsonObject item {{u"label"_s, row.label}, {u"name"_s, row.name}};
+                if (_kind != CliItemKind::preset)
+                    item.insert(u"empty"_s, row.empty);
+                items.append(item);
+            }
+            session->printJson(QJsonObject {{u"items"_s, items}});
+            co_return CliSession::done;
+        }
+        QTextStream &out = session->out();
+        for (const Row &row : std::as_const(rows))
+            out << row.label << u' ' << (row.empty ? u"(empty)"_s : row.name) << Qt::endl;
         co_return CliSession::done;
     }
 
 private:
+    QString slotLabel(int slot) const { return CliItemLabel {_kind, {}, slot + 1}.text(); }
+
     CliItemKind _kind;
+    bool _json = false;
 };
 
 } // namespace
 
 CliParseResult parseList(const CliVerbWords &words)
 {
-    if (words.args.size() != 1)
+    const CliLookWords taken = takeLookWords(words);
+    if (!taken.error.isEmpty())
+        return CliParseResult::usage(taken.error);
+    if (taken.operands.size() != 1)
         return CliParseResult::usage(u"list: say what to list: presets, clones or irs"_s);
-    const QString what = words.args.first().toLower();
+    const QString what = taken.operands.first().toLower();
     CliItemKind kind = CliItemKind::preset;
     if (what == u"presets"_s)
         kind = CliItemKind::preset;
@@ -70,7 +104,7 @@ CliParseResult parseList(const CliVerbWords &words)
     else if (what == u"irs"_s)
         kind = CliItemKind::ir;
     else
-        return CliParseResult::usage(u"list: unknown list \""_s + words.args.first()
+        return CliParseResult::usage(u"list: unknown list \""_s + taken.operands.first()
                                      + u"\" (presets, clones or irs)"_s);
-    return CliParseResult::of(std::make_unique<ListCommand>(kind));
+    return CliParseResult::of(std::make_unique<ListCommand>(kind, taken.json));
 }

@@ -6,11 +6,12 @@
 
 #include "look_inside/look_sources.h"
 #include "pages/look_inside/ir_plot.h"
+#include "runtime/working_files.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -83,15 +84,20 @@ public:
     }
 
 private:
-    // Written whole under a temporary name, then renamed.
+    // Written whole under a temporary name, then given its name by a rename
+    // that refuses a name taken meanwhile: the picture never replaces a file.
     QString writePlot(const LookSources::IrPreview &preview) const
     {
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             return u"pictures need the graphics library, which did not start"_s;
         const QImage image = IrPlot::render(preview.samples, preview.response, plotSize);
-        QSaveFile file(_plot);
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-            return u"cannot write \""_s + _plot + u"\": "_s + file.errorString();
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            return u"cannot draw the picture"_s;
+        QString error;
+        if (WorkingFiles::writeNewFile(_plot, png, &error) != WorkingFiles::Rename::done)
+            return u"cannot write the picture: "_s + error;
         return {};
     }
 
@@ -114,6 +120,11 @@ CliParseResult parseIrLook(const CliVerbWords &words)
     if (const QString problem = cliFileProblem(words.verb, path, UserPath::Kind::irWav);
         !problem.isEmpty())
         return CliParseResult::usage(problem);
-    return CliParseResult::of(
-        std::make_unique<IrLookCommand>(path, taken.json, taken.values.value(u"--plot"_s)));
+    const QString plot = taken.values.value(u"--plot"_s);
+    if (taken.values.contains(u"--plot"_s)) {
+        if (const QString problem = UserPath::newFileProblem(plot); !problem.isEmpty())
+            return CliParseResult::usage(words.verb + u": --plot \""_s + plot + u"\": "_s
+                                         + problem);
+    }
+    return CliParseResult::of(std::make_unique<IrLookCommand>(path, taken.json, plot));
 }

@@ -3,24 +3,33 @@
 #include "cli_session.h"
 #include "cli_words.h"
 
+#include "extension/ex_string.h"
 #include "usb_tools/device_commands.h"
+#include "utils/preset_utils.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int presetNameBytes = 10; // what the device keeps of a preset name
-constexpr int slotNameBytes = 16;
+using ExString::presetNameBytes;
+using ExString::slotNameBytes;
 
 class RenameCommand final : public CliCommand
 {
 public:
-    RenameCommand(CliItemLabel label, QString name)
+    RenameCommand(CliItemLabel label, QString name, bool force)
         : _label(label)
         , _name(std::move(name))
+        , _force(force)
     { }
 
-    QStringList words() const override { return {u"rename"_s, _label.text(), _name}; }
+    QStringList words() const override
+    {
+        QStringList words {u"rename"_s, _label.text(), _name};
+        if (_force)
+            words << u"--force"_s;
+        return words;
+    }
 
     QCoro::Task<int> run(CliSession *session) override
     {
@@ -36,6 +45,12 @@ public:
             if (position < 0)
                 co_return session->fail(CliSession::deviceFailure,
                                         _label.text() + u": this device has no such preset"_s);
+            if (const QString warning = PresetUtils::factoryWriteWarning(data, {position});
+                !warning.isEmpty() && !_force)
+                co_return session->fail(
+                    CliSession::deviceFailure,
+                    u"rename: "_s + warning
+                        + u" Nothing was changed; --force renames it all the same"_s);
             command = DeviceCommand::presetRename;
             keptBytes = presetNameBytes;
             const int before = session->acks(command);
@@ -60,23 +75,35 @@ public:
                 co_return session->fail(CliSession::deviceFailure,
                                         u"the device did not confirm the rename"_s);
         }
-        session->out() << _label.text() << u" renamed to \""_s << _name << u"\""_s << Qt::endl;
-        if (_name.toUtf8().size() > keptBytes)
-            session->err() << u"note: the device keeps the first "_s << keptBytes
-                           << u" characters of this name"_s << Qt::endl;
+        // The name the device keeps, as the list and the history show it.
+        const QString kept = ExString::keptName(_name, keptBytes);
+        session->out() << _label.text() << u" renamed to \""_s << kept << u"\""_s << Qt::endl;
+        if (kept != _name)
+            session->err() << u"note: the device keeps "_s << keptBytes << u" bytes of a name: \""_s
+                           << _name << u"\" is kept as \""_s << kept << u"\""_s << Qt::endl;
         co_return CliSession::done;
     }
 
 private:
     CliItemLabel _label;
     QString _name;
+    bool _force = false;
 };
 
 } // namespace
 
 CliParseResult parseRename(const CliVerbWords &words)
 {
-    const QStringList &args = words.args;
+    QStringList args;
+    bool force = false;
+    for (qsizetype i = 0; i < words.args.size(); ++i) {
+        if (!words.isOption(i))
+            args << words.args.at(i);
+        else if (words.args.at(i) == u"--force"_s)
+            force = true;
+        else
+            return CliParseResult::usage(CliVerbWords::unknownOption(words.verb, words.args.at(i)));
+    }
     if (args.isEmpty())
         return CliParseResult::usage(CliItemLabel::missing(words.verb));
     if (args.size() != 2)
@@ -88,5 +115,5 @@ CliParseResult parseRename(const CliVerbWords &words)
     const std::optional<CliItemLabel> label = CliItemLabel::parse(args.first());
     if (!label)
         return CliParseResult::usage(CliItemLabel::unknown(args.first()));
-    return CliParseResult::of(std::make_unique<RenameCommand>(*label, args.at(1)));
+    return CliParseResult::of(std::make_unique<RenameCommand>(*label, args.at(1), force));
 }

@@ -2,7 +2,6 @@
 // backup that differ from the device's, sent after the backup passed its check.
 #include "cli_command.h"
 #include "cli_interrupt.h"
-#include "cli_preset_transfer.h"
 #include "cli_progress.h"
 #include "cli_session.h"
 #include "cli_words.h"
@@ -61,22 +60,31 @@ public:
             for (const DeviceRestore::Change &change : result.changes)
                 out << change.label << u": "_s << shown(change.currentName) << u" -> "_s
                     << shown(change.backupName) << Qt::endl;
-            if (result.changes.isEmpty())
+            for (const DeviceRestore::SlotChange &change : result.slotChanges)
+                out << change.label << u": "_s << shown(change.deviceName) << u" -> "_s
+                    << shown(change.backupName) << u" (from "_s << change.source << u')'
+                    << Qt::endl;
+            if (result.changes.isEmpty() && result.slotChanges.isEmpty())
                 out << u"Nothing would change: the device holds the backup's presets"_s << Qt::endl;
         } else {
-            if (!result.restored.isEmpty())
-                out << u"restored: "_s << result.restored.join(u' ') << Qt::endl;
+            const QStringList restored = result.restored + result.slotsRestored;
+            if (!restored.isEmpty())
+                out << u"restored: "_s << restored.join(u' ') << Qt::endl;
             out << u"unchanged: "_s << result.unchanged.size() << u" presets"_s << Qt::endl;
             for (const DeviceRestore::Failure &failure : result.failed)
                 out << u"failed: "_s << failure.label << u" ("_s << failure.reason << u')'
                     << Qt::endl;
-            if (result.restored.isEmpty() && result.failed.isEmpty())
+            if (restored.isEmpty() && result.failed.isEmpty())
                 out << u"Nothing to send: the device holds the backup's presets"_s << Qt::endl;
         }
         for (const DeviceRestore::SlotDifference &slot : result.slotDifferences)
             out << slot.kind << u" slot "_s << slot.slot << u": "_s << shown(slot.deviceName)
                 << u" on the device, "_s << shown(slot.backupName)
-                << u" in the backup (slots are not restored)"_s << Qt::endl;
+                << (slot.source.isEmpty()
+                        ? u" in the backup (not restored: the backup holds no source file for it)"_s
+                        : u" in the backup (not chosen: --only ir:%1 restores it)"_s.arg(
+                            slot.slot, 2, 10, QChar(u'0')))
+                << Qt::endl;
         if (result.failed.isEmpty())
             co_return CliSession::done;
         QStringList labels;
@@ -120,9 +128,19 @@ CliParseResult parseRestore(const CliVerbWords &words)
         return CliParseResult::usage(u"restore: name one backup: its folder or its backup.json"_s);
     if (onlyGiven && labels.isEmpty())
         return CliParseResult::usage(u"restore: which presets? Give labels after --only"_s);
-    CliPresetTransfer chosen;
-    if (const QString problem = chosen.takeLabels(words.verb, labels); !problem.isEmpty())
-        return CliParseResult::usage(problem);
+    QList<CliItemLabel> chosen;
+    for (const QString &text : std::as_const(labels)) {
+        const std::optional<CliItemLabel> label = CliItemLabel::parse(text);
+        if (!label)
+            return CliParseResult::usage(words.verb + u": "_s + CliItemLabel::unknown(text));
+        if (label->kind == CliItemKind::clone)
+            return CliParseResult::usage(words.verb + u": "_s + label->text()
+                                         + u": clone slots are not restored from a backup "
+                                           u"(import-clone converts the tone model again)"_s);
+        if (chosen.contains(*label))
+            return CliParseResult::usage(words.verb + u": \""_s + text + u"\" is named twice"_s);
+        chosen.append(*label);
+    }
     const QString backup = operands.first();
     if (!QFileInfo(backup).isDir()
         && QFileInfo(backup).fileName() != QString::fromUtf16(BackupManifest::fileName))
@@ -132,5 +150,5 @@ CliParseResult parseRestore(const CliVerbWords &words)
                                                UserPath::Kind::backupManifest);
         !problem.isEmpty())
         return CliParseResult::usage(problem);
-    return CliParseResult::of(std::make_unique<RestoreCommand>(backup, chosen.labels, dryRun));
+    return CliParseResult::of(std::make_unique<RestoreCommand>(backup, chosen, dryRun));
 }

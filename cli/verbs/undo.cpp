@@ -3,6 +3,7 @@
 #include "cli_session.h"
 #include "cli_words.h"
 
+#include "history/history_recorder.h"
 #include "history/history_undo.h"
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,11 @@ public:
         QCoro::Task<bool> fetching = session->fetchAllLists();
         if (!co_await fetching)
             co_return CliSession::deviceFailure;
+        // A history that cannot be opened is no empty history.
+        QCoro::Task<QString> checking = HistoryRecorder::instance().openProblem();
+        const QString problem = co_await checking;
+        if (!problem.isEmpty())
+            co_return session->fail(CliSession::deviceFailure, u"undo: "_s + problem);
         qint64 id = _id;
         if (id == 0) {
             QCoro::Task<qint64> finding = HistoryUndo::latest();
@@ -46,6 +52,10 @@ public:
         const HistoryUndoResult result = co_await undoing;
         QTextStream &out = session->out();
         QTextStream &err = session->err();
+        if (!result.label.isEmpty())
+            out << u"undo of "_s << result.label << Qt::endl;
+        for (const QString &line : result.notes)
+            out << u"left alone: "_s << line << Qt::endl;
         for (const QString &line : result.done)
             out << u"put back: "_s << line << Qt::endl;
         for (const QString &line : result.emptied)

@@ -5,16 +5,19 @@
 
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
-class QLockFile;
 class QWidget;
+
+namespace SingleInstanceChannel {
+class Lock;
+}
 
 // One window per user and home folder, as desktop programs keep it: the first
 // start holds a lock file and listens on a local socket; a later start finds the
 // lock held, asks the running program to raise its window, waits for its answer
 // and ends. The lock decides who is first without a race, and a lock left by a
 // killed program (its process gone) is taken over. brevane-cli takes no part.
+// On Unix the check needs no network library and no disk flush (see
+// single_instance_p.h): it runs before the window is made.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -35,6 +38,8 @@ public:
     // The key of this process's environment.
     static QString defaultKey();
     static QString lockPath(const QString &key);
+    // Removes the socket a killed program left with its lock (tests).
+    static void removeLeftoverSocket(const QString &key);
 
     // Takes the lock and listens, or hands over to the program holding the lock.
     // *message says what went wrong for `failed`, and what was given up when this
@@ -49,11 +54,9 @@ Q_SIGNALS:
     void raiseRequested();
 
 private:
-    void _onConnection();
-    void _answer(QLocalSocket *socket);
-    bool _handOver(int timeoutMs);
-
     QString _key;
-    std::unique_ptr<QLockFile> _lock;
-    QLocalServer *_server = nullptr;
+    // Declared after the lock, so destroyed first: the socket closes while the lock
+    // is still held.
+    std::unique_ptr<SingleInstanceChannel::Lock> _lock;
+    std::unique_ptr<QObject> _listener;
 };

@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QImageReader>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <future>
@@ -27,6 +28,16 @@ QHash<QString, QFuture<QImage>> &pending()
 {
     static QHash<QString, QFuture<QImage>> jobs;
     return jobs;
+}
+
+// The start's own workers, which leave as soon as their work is done: each thread
+// keeps its own font engines (with a mapping of the font file) and its glyph
+// caches, and a worker of the shared pool would keep them for half a minute.
+QThreadPool &startPool()
+{
+    static QThreadPool pool;
+    [[maybe_unused]] static const bool leaveWhenIdle = (pool.setExpiryTimeout(0), true);
+    return pool;
 }
 
 // A picture decoded by the reader its suffix names. Left to guess, a reader
@@ -61,12 +72,13 @@ void StartupPreload::start(const QStringList &resourcePictures, const QFont &tex
         fontConfiguration().wait();
     static QFuture<void> fonts;
     if (!fonts.isValid() || fonts.isFinished())
-        fonts = QtConcurrent::run([textFont] {
+        fonts = QtConcurrent::run(&startPool(), [textFont] {
             QFontMetricsF(textFont).horizontalAdvance(QStringLiteral("Brevane Manager"));
         });
     for (const QString &path : resourcePictures) {
         if (!pending().contains(path))
-            pending().insert(path, QtConcurrent::run([path] { return decodePicture(path); }));
+            pending().insert(
+                path, QtConcurrent::run(&startPool(), [path] { return decodePicture(path); }));
     }
 }
 

@@ -53,6 +53,22 @@ private Q_SLOTS:
                                 << int(CliCommand::Needs::device);
         QTest::newRow("list, any case") << QStringList {u"list"_s, u"IRS"_s}
                                         << QStringList {u"list"_s, u"irs"_s} << fileManagement;
+        QTest::newRow("status --json")
+            << QStringList {u"status"_s, u"--json"_s} << QStringList {u"status"_s, u"--json"_s}
+            << int(CliCommand::Needs::device);
+        QTest::newRow("list --json")
+            << QStringList {u"list"_s, u"--json"_s, u"clones"_s}
+            << QStringList {u"list"_s, u"clones"_s, u"--json"_s} << fileManagement;
+        QTest::newRow("import-ir --force")
+            << QStringList {u"import-ir"_s, u"--force"_s, u"ir:2"_s, wav}
+            << QStringList {u"import-ir"_s, u"ir:02"_s, wav, u"--force"_s} << fileManagement;
+        QTest::newRow("import-clone --force")
+            << QStringList {u"import-clone"_s, u"clone:02"_s, nam, u"--force"_s}
+            << QStringList {u"import-clone"_s, u"clone:02"_s, nam, u"--force"_s} << fileManagement;
+        QTest::newRow("restore --only an IR slot")
+            << QStringList {u"restore"_s, folder, u"--only"_s, u"IR:2"_s, u"p1"_s}
+            << QStringList {u"restore"_s, folder, u"--only"_s, u"ir:02"_s, u"P01"_s}
+            << fileManagement;
         QTest::newRow("a short preset number")
             << QStringList {u"rename"_s, u"p3"_s, u"Short"_s}
             << QStringList {u"rename"_s, u"P03"_s, u"Short"_s} << fileManagement;
@@ -131,7 +147,7 @@ private Q_SLOTS:
         const QString folder = _folder.path();
         QTest::newRow("backup into no folder")
             << QStringList {u"backup"_s, u"--to"_s, folder + u"/none"_s}
-            << u"backup: \""_s + folder + u"/none\" is not a folder"_s;
+            << u"backup: the folder \""_s + folder + u"/none\" does not exist"_s;
         QTest::newRow("backup with an operand")
             << QStringList {u"backup"_s, folder}
             << u"backup: unexpected \""_s + folder + u"\"; give the folder with --to DIR"_s;
@@ -149,9 +165,6 @@ private Q_SLOTS:
         QTest::newRow("restore --only without labels")
             << QStringList {u"restore"_s, folder, u"--only"_s}
             << u"restore: which presets? Give labels after --only"_s;
-        QTest::newRow("restore --only a slot")
-            << QStringList {u"restore"_s, folder, u"--only"_s, u"ir:01"_s}
-            << u"restore: unknown label \"ir:01\""_s + labelHint;
         QTest::newRow("restore --only one preset twice")
             << QStringList {u"restore"_s, folder, u"--only"_s, u"p1"_s, u"P01"_s}
             << u"restore: \"P01\" is named twice"_s;
@@ -195,7 +208,7 @@ private Q_SLOTS:
             << u"export: \"p1\" is named twice"_s;
         QTest::newRow("the folder before the labels")
             << QStringList {u"export"_s, u"x"_s, u"--to"_s, _folder.path() + u"/none"_s}
-            << u"export: \""_s + _folder.path() + u"/none\" is not a folder"_s;
+            << u"export: the folder \""_s + _folder.path() + u"/none\" does not exist"_s;
         QTest::newRow("import into a slot")
             << QStringList {u"import"_s, prst, u"--to"_s, u"ir:01"_s}
             << u"import: unknown label \"ir:01\""_s + labelHint;
@@ -205,6 +218,19 @@ private Q_SLOTS:
         QTest::newRow("import-ir into a clone slot")
             << QStringList {u"import-ir"_s, u"clone:1"_s, nam}
             << u"import-ir: \"clone:1\" is not an IR slot (ir:01 .. ir:05)"_s;
+        QTest::newRow("import-ir --force twice")
+            << QStringList {u"import-ir"_s, u"--force"_s, u"ir:1"_s, nam, u"--force"_s}
+            << u"import-ir: --force given twice"_s;
+        QTest::newRow("import-ir of a .nam file")
+            << QStringList {u"import-ir"_s, u"ir:1"_s, nam}
+            << u"import-ir: \""_s + nam + u"\" is not a .wav file"_s;
+        QTest::newRow("status with an option")
+            << QStringList {u"status"_s, u"--all"_s}
+            << u"status: unknown option \"--all\" (put -- before a name or file that starts with '-')"_s;
+        QTest::newRow("restore --only a clone slot")
+            << QStringList {u"restore"_s, folder, u"--only"_s, u"clone:1"_s}
+            << u"restore: clone:01: clone slots are not restored from a backup (import-clone "
+               u"converts the tone model again)"_s;
     }
 
     void usageErrors()

@@ -5,6 +5,7 @@
 
 #include "cli_run.h"
 #include "test_files.h"
+#include "wav_builder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,6 +62,18 @@ private Q_SLOTS:
         QVERIFY(_files->isValid());
     }
 
+    // On a terminal the progress is one line rewritten in place.
+    void progressGoesToATerminalOnly()
+    {
+        CliRunOptions options;
+        options.terminal = true;
+        const CliRun run =
+            CliRun::run(_state->path(), {u"backup"_s, u"--to"_s, dir()}, nullptr, options);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.errors.contains(u"\r\x1b[2KWriting the backup 1/"_s), qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(u"Cinder Deck 20"_s), qPrintable(run.errors));
+    }
+
     void backupPrintsItsFolderAndListsIt()
     {
         const CliRun run = cli({u"backup"_s, u"--to"_s, dir()});
@@ -70,7 +83,8 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(folder).absolutePath(), QFileInfo(dir()).absoluteFilePath());
         QVERIFY(QFileInfo(folder).fileName().startsWith(u"Cinder Deck 20"_s));
         QVERIFY(QFileInfo::exists(folder + u"/backup.json"_s));
-        QVERIFY2(run.errors.contains(u"Writing the backup 1/"_s), qPrintable(run.errors));
+        // Standard error is no terminal here: no progress lines.
+        QVERIFY2(!run.errors.contains(u"Writing the backup"_s), qPrintable(run.errors));
 
         // No device needed to list them.
         const CliRun listed = cli({u"backups"_s, u"--in"_s, dir()}, "");
@@ -120,6 +134,50 @@ private Q_SLOTS:
         QVERIFY(again.lines.contains(u"Nothing to send: the device holds the backup's presets"_s));
     }
 
+    // An IR slot whose source file the backup keeps is put back from it, listed
+    // by a dry run, chosen with --only, as one operation that one undo takes back.
+    void restorePutsAnIrSlotBackFromItsSource()
+    {
+        const QString wav = dir() + u"/MyCab.wav"_s;
+        QVERIFY(writeFile(wav, WavBuilder::mono24(WavBuilder::ramp(100, 77))));
+        QCOMPARE(cli({u"import-ir"_s, u"ir:02"_s, wav}).exitCode, 0);
+        const QString folder = backUp();
+        QVERIFY(!folder.isEmpty());
+        const QString source = folder + u"/sources/IR 02 - MyCab.wav"_s;
+        QVERIFY(QFileInfo(source).isFile());
+        QCOMPARE(cli({u"delete"_s, u"ir:02"_s}).exitCode, 0);
+        QCOMPARE(cli({u"rename"_s, u"P02"_s, u"Other Name"_s}).exitCode, 0);
+
+        const CliRun dry = cli({u"restore"_s, folder, u"--dry-run"_s});
+        QCOMPARE(dry.exitCode, 0);
+        QVERIFY2(dry.lines.contains(u"ir:02: (empty) -> \"MyCab\" (from "_s + source + u')'),
+                 qPrintable(dry.lines.join(u'\n')));
+        QCOMPARE(cli({u"list"_s, u"irs"_s}).lines.value(1), u"ir:02 (empty)"_s);
+
+        const CliRun only = cli({u"restore"_s, folder, u"--only"_s, u"ir:02"_s});
+        QVERIFY2(only.exitCode == 0, qPrintable(only.errors));
+        QCOMPARE(only.lines.value(0), u"restored: ir:02"_s);
+        QCOMPARE(cli({u"list"_s, u"irs"_s}).lines.value(1), u"ir:02 MyCab"_s);
+        QCOMPARE(presetLine(1), u"P02 Other Name"_s); // not chosen
+
+        // One operation of one entry; its undo empties the slot again.
+        const CliRun history = cli({u"history"_s, u"--limit"_s, u"1"_s});
+        QVERIFY2(history.lines.value(0).contains(u"\trestore\t"_s),
+                 qPrintable(history.lines.value(0)));
+        QCOMPARE(cli({u"undo"_s}).exitCode, 0);
+        QCOMPARE(cli({u"list"_s, u"irs"_s}).lines.value(1), u"ir:02 (empty)"_s);
+
+        // A source file that is a link is refused, named.
+        const QString elsewhere = dir() + u"/elsewhere.wav"_s;
+        QVERIFY(QFile::rename(source, elsewhere));
+        QVERIFY(QFile::link(elsewhere, source));
+        const CliRun linked = cli({u"restore"_s, folder});
+        QCOMPARE(linked.exitCode, 1);
+        QVERIFY2(linked.errors.contains(source + u": a symbolic link"_s),
+                 qPrintable(linked.errors));
+        QCOMPARE(cli({u"list"_s, u"irs"_s}).lines.value(1), u"ir:02 (empty)"_s);
+    }
+
     void restoreRefuses_data()
     {
         QTest::addColumn<QString>("damage");
@@ -129,6 +187,9 @@ private Q_SLOTS:
         QTest::newRow("a label not in the backup")
             << QString() << QStringList {u"--only"_s, u"P77"_s}
             << u"P77: no such preset in this backup"_s;
+        QTest::newRow("an IR slot without a source file")
+            << QString() << QStringList {u"--only"_s, u"ir:03"_s}
+            << u"ir:03: the backup holds no source file for this IR slot"_s;
     }
 
     void restoreRefuses()

@@ -43,6 +43,7 @@ constexpr int allCommands = -1;
 
 const QString presetRefused = u"Import failed, please check file content"_s;
 const QString notCompatible = u"The firmware file is not compatible with your device. "_s;
+const QString damaged = u"The firmware file is damaged. "_s;
 const QString checkPath = u"Please check the file path you want to update and try again. "_s;
 
 // Cases that git cannot keep portably; the test makes them in its folder.
@@ -314,9 +315,12 @@ private Q_SLOTS:
         for (const QString &c : common + QStringList {u"wrong-crc"_s, u"wrong-model"_s}) {
             // A directory, or a name that the program cannot open, is no file at that path;
             // the library refuses a missing picked file as not compatible.
+            // A whole file of another model is not compatible; any other broken one is
+            // damaged, whatever it claims to be.
             const bool noFile = c == directoryCase || c == nonUtf8Case;
-            const QString picked = c == nonUtf8Case ? notCompatible : byCheck(c, notCompatible);
-            addRow(u"bin"_s, c, picked, noFile ? checkPath : byCheck(c, notCompatible));
+            const QString refused = c == u"wrong-model"_s ? notCompatible : damaged;
+            const QString picked = c == nonUtf8Case ? notCompatible : byCheck(c, refused);
+            addRow(u"bin"_s, c, picked, noFile ? checkPath : byCheck(c, refused));
         }
     }
 

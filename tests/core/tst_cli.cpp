@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
@@ -161,15 +162,89 @@ private Q_SLOTS:
         QCOMPARE(run.lines[2], fileManage);
     }
 
+    void statusAsJson()
+    {
+        const CliRun run = cli({u"status"_s, u"--json"_s});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines.size(), 1);
+        const QJsonObject status = QJsonDocument::fromJson(run.lines.first().toUtf8()).object();
+        QCOMPARE(status.value(u"model"_s).toString(), u"KTR7"_s);
+        QCOMPARE(status.value(u"port"_s).toString(), u"Cinder Deck"_s);
+        QVERIFY(status.value(u"firmware"_s).toString().startsWith(u'V'));
+        QCOMPARE(status.value(u"fileManagement"_s).toBool(false), true);
+    }
+
+    // Each list's labels are the ones every command takes, in text and in JSON.
+    void listsAsJson_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("presets") << u"presets"_s << 100 << u"P01"_s;
+        QTest::newRow("clones") << u"clones"_s << 5 << u"clone:01"_s;
+        QTest::newRow("irs") << u"irs"_s << 5 << u"ir:01"_s;
+    }
+
+    void listsAsJson()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, count);
+        QFETCH(QString, first);
+        const CliRun text = cli({u"list"_s, what});
+        QCOMPARE(text.exitCode, 0);
+        const CliRun run = cli({u"list"_s, u"--json"_s, what});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines.size(), 1);
+        const QJsonArray items = QJsonDocument::fromJson(run.lines.first().toUtf8())
+                                     .object()
+                                     .value(u"items"_s)
+                                     .toArray();
+        QCOMPARE(items.size(), count);
+        QCOMPARE(text.lines.size(), count);
+        QCOMPARE(items.first().toObject().value(u"label"_s).toString(), first);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QJsonObject item = items.at(i).toObject();
+            const QString name =
+                item.value(u"empty"_s).toBool() ? u"(empty)"_s : item.value(u"name"_s).toString();
+            QCOMPARE(text.lines.at(i), item.value(u"label"_s).toString() + u' ' + name);
+            // Every label listed is one the commands take.
+            static const QRegularExpression label(u"^([PF][0-5][0-9]|clone:0[1-5]|ir:0[1-5])$"_s);
+            QVERIFY(label.match(item.value(u"label"_s).toString()).hasMatch());
+        }
+    }
+
+    // Two devices: the command says which it works on, and --device chooses.
+    void twoDevices()
+    {
+        const char *both = "Cinder Deck,Reef Otter";
+        const CliRun run = cli({u"status"_s}, both);
+        QCOMPARE(run.exitCode, 0);
+        const QString picked = run.lines.value(0).section(u'(', 1).chopped(1);
+        QVERIFY2(run.errors.contains(u"2 devices are connected (Cinder Deck, Reef Otter); using "_s
+                                     + picked + u" (choose one with --device PORTNAME)"_s),
+                 qPrintable(run.errors));
+        for (const QString &port : {u"Reef Otter"_s, u"Cinder Deck"_s}) {
+            const CliRun chosen = cli({u"--device"_s, port, u"status"_s}, both);
+            QCOMPARE(chosen.exitCode, 0);
+            QCOMPARE(chosen.lines.value(0).section(u'(', 1).chopped(1), port);
+            QVERIFY2(!chosen.errors.contains(u"devices are connected"_s),
+                     qPrintable(chosen.errors));
+        }
+        // One device: nothing said about choosing (a debug build logs to standard error).
+        const CliRun one = cli({u"status"_s});
+        QCOMPARE(one.exitCode, 0);
+        QVERIFY2(!one.errors.contains(u"devices are connected"_s), qPrintable(one.errors));
+    }
+
     void clonesAndIrs()
     {
         QCOMPARE(cli({u"rename"_s, u"clone:3"_s, u"Lead"_s}).exitCode, 0);
-        QCOMPARE(cli({u"list"_s, u"clones"_s}).lines.value(2), u"03 Lead"_s);
+        QCOMPARE(cli({u"list"_s, u"clones"_s}).lines.value(2), u"clone:03 Lead"_s);
 
         QCOMPARE(cli({u"delete"_s, u"ir:01"_s}).exitCode, 0);
         const CliRun irs = cli({u"list"_s, u"irs"_s});
         QCOMPARE(irs.lines.size(), 5);
-        QCOMPARE(irs.lines.first(), u"01 (empty)"_s);
+        QCOMPARE(irs.lines.first(), u"ir:01 (empty)"_s);
 
         const CliRun again = cli({u"delete"_s, u"ir:01"_s});
         QCOMPARE(again.exitCode, 1); // the device's state refuses it, not the command line
@@ -239,6 +314,36 @@ private Q_SLOTS:
         QTest::newRow("import-clone of a missing file")
             << QStringList {u"import-clone"_s, u"clone:02"_s, u"/nonexistent/x.nam"_s}
             << QByteArray() << 2 << u"cannot read"_s;
+        QTest::newRow("firmware of a text file")
+            << QStringList {u"firmware"_s, u"x.txt"_s} << QByteArray() << 2
+            << u"firmware: \"x.txt\" is not a .bin file"_s;
+        QTest::newRow("firmware of a BIN file") << QStringList {u"firmware"_s, u"X.BIN"_s}
+                                                << QByteArray() << 2 << u"is not a .bin file"_s;
+        QTest::newRow("import-ir of a text file")
+            << QStringList {u"import-ir"_s, u"ir:01"_s, u"x.txt"_s} << QByteArray() << 2
+            << u"import-ir: \"x.txt\" is not a .wav file"_s;
+        QTest::newRow("export into a missing folder")
+            << QStringList {u"export"_s, u"P01"_s, u"--to"_s, u"/nonexistent/presets"_s}
+            << QByteArray() << 2 << u"export: the folder \"/nonexistent/presets\" does not exist"_s;
+        QTest::newRow("export into a file")
+            << QStringList {u"export"_s, u"P01"_s, u"--to"_s, u"/dev/null"_s} << QByteArray() << 2
+            << u"export: \"/dev/null\" is not a folder"_s;
+        QTest::newRow("backup into a missing folder")
+            << QStringList {u"backup"_s, u"--to"_s, u"/nonexistent/b"_s} << QByteArray() << 2
+            << u"backup: the folder \"/nonexistent/b\" does not exist"_s;
+        QTest::newRow("one file, two labels")
+            << QStringList {u"import"_s, u"a.prst"_s, u"--to"_s, u"P01"_s, u"P02"_s} << QByteArray()
+            << 2 << u"import: 1 file needs 1 label after --to, not 2"_s;
+        QTest::newRow("two files, one label")
+            << QStringList {u"import"_s, u"a.prst"_s, u"b.prst"_s, u"--to"_s, u"P01"_s}
+            << QByteArray() << 2 << u"import: 2 files need 2 labels after --to, not 1"_s;
+        QTest::newRow("unknown device")
+            << QStringList {u"--device"_s, u"Cinder"_s, u"status"_s} << QByteArray() << 2
+            << u"--device: no model has the port name \"Cinder\""_s;
+        QTest::newRow("device not connected") << QStringList {u"status"_s, u"--device=Reef Otter"_s}
+                                              << QByteArray() << 1 << u"no Reef Otter connected"_s;
+        QTest::newRow("status with an operand")
+            << QStringList {u"status"_s, u"now"_s} << QByteArray() << 2 << u"takes no arguments"_s;
         QTest::newRow("firmware without a file")
             << QStringList {u"firmware"_s} << QByteArray() << 2 << u"one firmware file"_s;
         QTest::newRow("unknown option")
@@ -288,10 +393,10 @@ private Q_SLOTS:
             << QByteArray(R"({"version":"0.5.2","architecture":"Linear",)"
                           R"("config":{"receptive_field":32,"bias":true},"weights":)")
                 + weights + '}'
-            << 0 << u"Import success"_s << u"02 Linear Amp"_s;
+            << 0 << u"Import success"_s << u"clone:02 Linear Amp"_s;
         QTest::newRow("not a model")
             << QByteArray("hello") << 1 << u"Linear Amp is not a valid nam file"_s
-            << u"02 (empty)"_s;
+            << u"clone:02 (empty)"_s;
     }
 
     void importClone()
@@ -312,8 +417,8 @@ private Q_SLOTS:
             QCOMPARE(run.lines, QStringList {outcome});
         else
             QVERIFY2(run.errors.contains(outcome), qPrintable(run.errors));
-        // Not a terminal: one progress line per new percentage, ending at 100 %.
-        QVERIFY2(run.errors.contains(u"Loading, please do not disconnect the device 100%\n"_s),
+        // Not a terminal: no progress lines.
+        QVERIFY2(!run.errors.contains(u"Loading, please do not disconnect the device"_s),
                  qPrintable(run.errors));
         QCOMPARE(cli({u"list"_s, u"clones"_s}).lines.value(1), listed);
     }
@@ -366,7 +471,7 @@ private Q_SLOTS:
         QCOMPARE(run.lines, QStringList {u"firmware: V1.3.0"_s});
         QVERIFY2(run.errors.contains(u"restarting the device into its updater"_s),
                  qPrintable(run.errors));
-        QVERIFY2(run.errors.contains(u"progress: 4096 / 4096"_s), qPrintable(run.errors));
+        QVERIFY2(!run.errors.contains(u"progress:"_s), qPrintable(run.errors)); // no terminal
         // The device keeps it.
         QCOMPARE(cli({u"status"_s}, "Cinder Deck").lines.value(1), u"firmware: V1.3.0"_s);
     }
@@ -376,16 +481,19 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("devices");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
-        const QString lower =
-            u"This firmware version is lower than the current version and cannot be updated."_s;
         const QString notCompatible = u"The firmware file is not compatible with your device."_s;
         QTest::newRow("older") << QByteArray("Cinder Deck")
-                               << firmwareExample(u"ktr7-V1.1.9-older.bin"_s) << lower;
+                               << firmwareExample(u"ktr7-V1.1.9-older.bin"_s)
+                               << u"firmware: V1.1.9 is older than the V1.2.0 the device runs"_s;
+        QTest::newRow("same") << QByteArray("Cinder Deck")
+                              << firmwareExample(u"ktr7-V1.2.0-same.bin"_s)
+                              << u"firmware: the device already runs V1.2.0"_s;
         QTest::newRow("TONEKILN, older")
             << QByteArray("TONEKILN") << firmwareExample(u"kcb4-V1.1.3-older.bin"_s)
-            << notCompatible;
+            << u"firmware: V1.1.3 is older than the V1.1.4 the device runs"_s;
         QTest::newRow("damaged") << QByteArray("Cinder Deck")
-                                 << firmwareExample(u"ktr7-V1.3.0-damaged.bin"_s) << notCompatible;
+                                 << firmwareExample(u"ktr7-V1.3.0-damaged.bin"_s)
+                                 << u"The firmware file is damaged."_s;
         QTest::newRow("another model's")
             << QByteArray("Cinder Deck") << firmwareExample(u"kro9-V1.1.0-newer.bin"_s)
             << notCompatible;
@@ -400,6 +508,8 @@ private Q_SLOTS:
         const Run run = cli({u"firmware"_s, file}, devices.constData());
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+        // Refused before the device was restarted into its updater.
+        QVERIFY2(!run.errors.contains(u"restarting"_s), qPrintable(run.errors));
         QVERIFY(run.lines.isEmpty());
         QCOMPARE(cli({u"status"_s}, devices.constData()).lines.value(1), before);
     }
@@ -575,6 +685,10 @@ private Q_SLOTS:
             u"larger than any tone model (at most 64 MiB)"_s);
         row("firmware: too large", large(Kind::firmwareFile), u"large.bin"_s,
             {u"firmware"_s, u"@"_s}, 2, u"larger than any firmware file (at most 64 MiB)"_s);
+        row("import-ir: wrong type", u"copy:wav"_s, u"x.txt"_s,
+            {u"import-ir"_s, u"ir:02"_s, u"@"_s}, 2, u"import-ir: \"@\" is not a .wav file"_s);
+        row("firmware: wrong type", u"copy:bin"_s, u"x.txt"_s, {u"firmware"_s, u"@"_s}, 2,
+            u"firmware: \"@\" is not a .bin file"_s);
         row("import: wrong type", u"copy:prst"_s, u"x.txt"_s,
             QStringList {u"import"_s, u"@"_s} + toP05, 2, u"import: Incorrect file type: \"@\""_s);
         // A name whose bytes are no UTF-8 ("\\377" is the byte 0xff) is taken as it is.
@@ -682,6 +796,12 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.lines.first().startsWith(u"Usage: brevane-cli"_s));
         QVERIFY(run.lines.join(u'\n').contains(u"clone:01"_s));
+        // The README says the caps the help says.
+        const QString cap = u"a preset file "_s + UserPath::capText(UserPath::Kind::presetFile);
+        QVERIFY2(run.lines.join(u' ').simplified().contains(cap), qPrintable(cap));
+        QFile readme(QStringLiteral(BREVANE_SOURCE_DIR "/README.md"));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        QVERIFY2(QString::fromUtf8(readme.readAll()).simplified().contains(cap), qPrintable(cap));
     }
 };
 

@@ -93,11 +93,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("message");
+        // Each model's refusal, then how to leave the updater it happened in.
+        const QString leave = u" The device stays in its updater: switch it off and on again to "
+                              u"start the firmware it has, or update it with a newer file."_s;
         QTest::newRow("TONEKILN") << u"TONEKILN"_s
-                                  << u"The firmware file is not compatible with your device. "_s;
+                                  << u"The firmware file is not compatible with your device."_s
+                + leave;
         QTest::newRow("Cinder Deck")
             << u"Cinder Deck"_s
-            << u"This firmware version is lower than the current version and cannot be updated."_s;
+            << u"This firmware version is lower than the current version and cannot be updated."_s
+                + leave;
     }
 
     void refusedFirmwareWarnsPerModel()

@@ -582,7 +582,7 @@ private Q_SLOTS:
             QCOMPARE(d.soundCloneList()[1].scName, u"Tweed"_s);
         } else if (operation == u"renamePreset"_s) {
             d.renamePreset(2, u"Clean Tone X"_s);
-            QCOMPARE(d.presetList()[2].name, u"Clean Tone X"_s); // all of it, until read again
+            QCOMPARE(d.presetList()[2].name, u"Clean Tone"_s); // what the device keeps
         } else if (operation == u"deleteIR"_s) {
             d.deleteIR({10003}, {2});
             QCOMPARE(d.irList()[2].irName, u"User IR 3"_s);

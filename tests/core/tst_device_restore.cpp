@@ -66,7 +66,7 @@ private:
     {
         const QByteArray file = readAll(_backup + u'/' + _manifest.presets[position].file);
         return file.size() < PrstFile::headerSize + 4 ? QByteArray()
-                                                       : file.sliced(PrstFile::headerSize + 4);
+                                                      : file.sliced(PrstFile::headerSize + 4);
     }
 
     // Connects the model and backs it up.
@@ -163,6 +163,12 @@ private Q_SLOTS:
         QTest::newRow("another model") << u"model"_s << u"cannot go into \"Cinder Deck\""_s;
         QTest::newRow("not JSON") << u"json"_s << u"backup.json: not JSON"_s;
         QTest::newRow("an unknown --only label") << u"only"_s << u"P77: no such preset"_s;
+        const QString link = u"a symbolic link; a backup holds its own files"_s;
+        QTest::newRow("a preset file linked to one outside") << u"link"_s << link;
+        QTest::newRow("a preset file linked to one inside") << u"link inside"_s << link;
+        QTest::newRow("a dangling link") << u"dangling"_s << link;
+        QTest::newRow("the manifest linked") << u"manifest link"_s << u"backup.json: "_s + link;
+        QTest::newRow("a folder in a file's place") << u"folder"_s << u"a folder, not a file"_s;
     }
 
     void damagedBackupSendsNothing()
@@ -187,6 +193,22 @@ private Q_SLOTS:
             QVERIFY(writeFile(manifestPath, BackupManifest::write(m)));
         } else if (damage == u"json"_s) {
             QVERIFY(writeFile(manifestPath, readAll(manifestPath).chopped(5)));
+        } else if (damage.contains(u"link"_s) || damage == u"dangling"_s || damage == u"folder"_s) {
+            // The same bytes elsewhere: only the link itself is wrong.
+            const bool manifest = damage == u"manifest link"_s;
+            const QString target = manifest ? manifestPath : second;
+            const QString elsewhere = damage == u"link inside"_s
+                ? _backup + u'/' + _manifest.presets[2].file
+                : _dir->filePath(u"elsewhere"_s);
+            if (damage != u"link inside"_s)
+                QVERIFY(QFile::copy(target, elsewhere));
+            QVERIFY(QFile::remove(target));
+            if (damage == u"dangling"_s)
+                QVERIFY(QFile::link(_dir->filePath(u"gone.prst"_s), target));
+            else if (damage == u"folder"_s)
+                QVERIFY(QDir().mkdir(target));
+            else
+                QVERIFY(QFile::link(elsewhere, target));
         } else {
             only = QStringList {u"P02"_s, u"P77"_s};
         }
@@ -196,6 +218,12 @@ private Q_SLOTS:
         QVERIFY(result.refused());
         QVERIFY2(result.problems.join(u'\n').contains(problem),
                  qPrintable(result.problems.join(u'\n')));
+        if (damage.contains(u"link"_s) || damage == u"dangling"_s || damage == u"folder"_s) {
+            // The problem names the file.
+            const QString named = damage == u"manifest link"_s ? manifestPath : second;
+            QVERIFY2(result.problems.join(u'\n').contains(named + u": "_s),
+                     qPrintable(result.problems.join(u'\n')));
+        }
         QVERIFY(flushBus());
         QCOMPARE(_sim.requestCount(-1), before);
         // The changed preset keeps its change: the device holds what it held.

@@ -104,7 +104,9 @@ QString expectedOutcome(Flow flow, Fault fault)
         if (gone)
             return u"not connected"_s;
         if (fault == Fault::objection)
-            return u"The device objected to this firmware version; nothing was transferred."_s;
+            return u"The device objected to this firmware version; nothing was transferred. "
+                   u"The device stays in its updater: switch it off and on again to start the "
+                   u"firmware it has, or update it with a newer file."_s;
         // A lost report of the offer is no objection. Garbled answers are no
         // objection either, but the garbled mode answer of the device back from
         // its transfer reads as its updater: a replug sets that right.

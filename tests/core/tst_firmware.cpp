@@ -26,6 +26,7 @@ constexpr const char *tonekiln = "TONEKILN";
 const QString lowerVersion =
     u"This firmware version is lower than the current version and cannot be updated."_s;
 const QString notCompatible = u"The firmware file is not compatible with your device. "_s;
+const QString damaged = u"The firmware file is damaged. "_s;
 
 QString example(const QString &name)
 {
@@ -178,22 +179,24 @@ private Q_SLOTS:
         QCOMPARE(_states.count(ConnectionStatus::notConnected), 2);
     }
 
-    void anOlderFileIsRefused_data()
+    // A version the device would refuse is refused before it is restarted into
+    // its updater, saying which version it runs.
+    void anOlderOrSameFileIsRefusedBeforeTheRestart_data()
     {
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
-        QTest::newRow("Cinder Deck, older")
-            << u"Cinder Deck"_s << u"ktr7-V1.1.9-older.bin"_s << lowerVersion;
+        QTest::newRow("Cinder Deck, older") << u"Cinder Deck"_s << u"ktr7-V1.1.9-older.bin"_s
+                                            << u"V1.1.9 is older than the V1.2.0 the device runs"_s;
         QTest::newRow("Cinder Deck, same")
-            << u"Cinder Deck"_s << u"ktr7-V1.2.0-same.bin"_s << lowerVersion;
-        QTest::newRow("Reef Otter, older")
-            << u"Reef Otter"_s << u"kro9-V1.0.1-older.bin"_s << lowerVersion;
-        QTest::newRow("TONEKILN, older")
-            << u"TONEKILN"_s << u"kcb4-V1.1.3-older.bin"_s << notCompatible;
+            << u"Cinder Deck"_s << u"ktr7-V1.2.0-same.bin"_s << u"the device already runs V1.2.0"_s;
+        QTest::newRow("Reef Otter, older") << u"Reef Otter"_s << u"kro9-V1.0.1-older.bin"_s
+                                           << u"V1.0.1 is older than the V1.0.2 the device runs"_s;
+        QTest::newRow("TONEKILN, older") << u"TONEKILN"_s << u"kcb4-V1.1.3-older.bin"_s
+                                         << u"V1.1.3 is older than the V1.1.4 the device runs"_s;
     }
 
-    void anOlderFileIsRefused()
+    void anOlderOrSameFileIsRefusedBeforeTheRestart()
     {
         QFETCH(QString, port);
         QFETCH(QString, file);
@@ -201,13 +204,51 @@ private Q_SLOTS:
         const QByteArray name = port.toUtf8();
         const QString before = installed(name.constData());
         QVERIFY(connectModel(name.constData()));
-        QVERIFY(updateNow(example(file)));
+        QVERIFY(flushBus());
+        const FirmwareFileCheck check = FirmwareUpdateController::checkTypedPath(example(file));
+        QVERIFY(!check.ok);
+        QCOMPARE(check.message, message);
+        QVERIFY(flushBus());
+        QCOMPARE(_sim.requestCount(DeviceCommand::enterUpdater), 0);
+        QVERIFY(!_states.contains(ConnectionStatus::notConnected)); // never restarted
+        QCOMPARE(installed(name.constData()), before);
+    }
+
+    // A device found in its updater is offered the file as it is; its refusal
+    // says how to leave the updater.
+    void anUpdaterRefusalSaysHowToLeaveIt_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        const QString leave = u" The device stays in its updater: switch it off and on again to "
+                              u"start the firmware it has, or update it with a newer file."_s;
+        QTest::newRow("Cinder Deck, older")
+            << u"Cinder Deck"_s << u"ktr7-V1.1.9-older.bin"_s << lowerVersion + leave;
+        QTest::newRow("Cinder Deck, same")
+            << u"Cinder Deck"_s << u"ktr7-V1.2.0-same.bin"_s << lowerVersion + leave;
+        QTest::newRow("TONEKILN, older")
+            << u"TONEKILN"_s << u"kcb4-V1.1.3-older.bin"_s << notCompatible.trimmed() + leave;
+    }
+
+    void anUpdaterRefusalSaysHowToLeaveIt()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        const QByteArray name = port.toUtf8();
+        _sim.setUpdaterMode(name.constData(), 1);
+        QSignalSpy updater(_rig->connector.get(), &ConnectController::updaterFound);
+        _sim.resetStorage(name.constData());
+        _sim.plug(name.constData());
+        QVERIFY(waitUntil([&] { return updater.size() == 1; }));
+        const QString before = installed(name.constData());
+        QVERIFY(_firmware->updateFirmwareWithFile(example(file)));
         QVERIFY(waitForEvent(u"refused"_s));
         QCOMPARE(_refusals, QStringList {message});
         QVERIFY(waitForEvent(u"gate closed"_s));
         QVERIFY(!_events.contains(u"transfer"_s));
         QCOMPARE(_sim.firmwareTransferCount(name.constData()), 0);
-        QCOMPARE(_firmware->progress(), 0.0);
         QCOMPARE(installed(name.constData()), before);
     }
 
@@ -224,7 +265,9 @@ private Q_SLOTS:
         QCOMPARE(_events, (QStringList {u"gate closed"_s, u"refused"_s}));
         QCOMPARE(_refusals,
                  QStringList {
-                     u"The device objected to this firmware version; nothing was transferred."_s});
+                     u"The device objected to this firmware version; nothing was transferred. "
+                     u"The device stays in its updater: switch it off and on again to start the "
+                     u"firmware it has, or update it with a newer file."_s});
         QCOMPARE(dismissed.size(), 1);
         QVERIFY(_ui->toasts.isEmpty()); // the screen shows it
         QVERIFY(!_firmware->isContinue());
@@ -265,9 +308,11 @@ private Q_SLOTS:
     void aRefusedOfferDoesNotStallTheNextUpdate()
     {
         QVERIFY(connectModel(cinderDeck));
-        QVERIFY(updateNow(example(u"ktr7-V1.1.9-older.bin"_s)));
+        _sim.setFirmwareObjection(cinderDeck, 1);
+        QVERIFY(updateNow(example(u"ktr7-V1.3.0-newer.bin"_s)));
         QVERIFY(waitForEvent(u"gate closed"_s));
         QVERIFY(!_firmware->isContinue());
+        _sim.setFirmwareObjection(cinderDeck, 0);
         // The refused device still runs its updater: back to its normal firmware.
         _sim.unplug(cinderDeck);
         _sim.setUpdaterMode(cinderDeck, 0);
@@ -294,8 +339,15 @@ private Q_SLOTS:
         const QString checkFile = u"Please check the file you want to update and try again. "_s;
         QTest::newRow("another model's")
             << copyOf(u"kcb4-V1.2.0-newer.bin"_s) << notCompatible << notCompatible;
-        QTest::newRow("damaged") << copyOf(u"ktr7-V1.3.0-damaged.bin"_s) << notCompatible
-                                 << notCompatible;
+        QTest::newRow("damaged") << copyOf(u"ktr7-V1.3.0-damaged.bin"_s) << damaged << damaged;
+        QTest::newRow("cut short")
+            << copyOf(u"ktr7-V1.3.0-newer.bin"_s, [](QByteArray &b) { b.chop(10); }) << damaged
+            << damaged;
+        QTest::newRow("without its mark")
+            << copyOf(u"ktr7-V1.3.0-newer.bin"_s, [](QByteArray &b) { b[16] = 'X'; }) << damaged
+            << damaged;
+        QTest::newRow("another model's, damaged")
+            << copyOf(u"kcb4-V1.2.0-damaged.bin"_s) << damaged << damaged;
         QTest::newRow("missing") << _dir.filePath(u"none.bin"_s) << checkPath << notCompatible;
         QTest::newRow("empty path") << QString() << checkPath << checkFile;
         // The extension matters to the file button only, and in lower case.
@@ -362,7 +414,7 @@ private Q_SLOTS:
         // A refused pick.
         _ui->fileAnswers.enqueue({copyOf(u"kcb4-V1.2.0-damaged.bin"_s)});
         QVERIFY(!QCoro::waitFor(_firmware->updateFirmware()));
-        QCOMPARE(_ui->lastToast(), notCompatible);
+        QCOMPARE(_ui->lastToast(), damaged);
 
         // An earlier objection is forgotten; the newer file goes through.
         _ui->fileAnswers.enqueue({example(u"kcb4-V1.2.0-newer.bin"_s)});

@@ -14,6 +14,7 @@
 #include "history/history_hooks.h"
 #include "history/history_recorder.h"
 #include "history/history_undo.h"
+#include "readers/byte_order.h"
 #include "resource/localizations.h"
 #include "test_files.h"
 #include "usb_tools/device_events.h"
@@ -124,8 +125,11 @@ private:
             : QString();
     }
 
+    // An import; replacing a used slot is confirmed.
     bool importIr(int slot, const QString &file)
     {
+        if (!HistoryHooks::slotName(HistoryItem::ir, slot).isEmpty())
+            _ui->promptAnswers << Answer::confirm;
         const IRPickerResult picked = ImportIRHelper::readIrFiles({file});
         return await(ImportIRHelper::importPicked(picked, _rig->modules->userIrFxids.value(slot),
                                                   slot))
@@ -134,6 +138,8 @@ private:
 
     bool importClone(int slot, const QString &nam)
     {
+        if (!HistoryHooks::slotName(HistoryItem::clone, slot).isEmpty())
+            _ui->promptAnswers << Answer::confirm;
         return await(
                    TcHelper::importFile(_rig->modules->cloneFxids.value(slot), slot,
                                         QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/") + nam))
@@ -323,6 +329,60 @@ private Q_SLOTS:
         QVERIFY2(redone.success, qPrintable(redone.problems.join(u'\n')));
         QVERIFY(refetch());
         QCOMPARE(stored(item, position), after);
+    }
+
+    // A batch is in the history before its first request; one stopped part way
+    // (the program killed, the power cut) shows as unfinished, and its undo puts
+    // back what reached the device and leaves the rest alone.
+    void aStoppedBatchIsUndoneItemByItem()
+    {
+        const QList<ZkByteList> now = await(PresetUtils::fetchPresets({2, 3, 4, 9}));
+        QCOMPARE(now.size(), 4);
+        const ZkByteList sent = now.at(3);
+        HistoryHooks::PresetBatch batch(HistoryKind::restore, {2, 3, 4}, now.first(3),
+                                        {sent, sent, sent});
+        await(batch.start());
+        HistoryRecorder::instance().waitForWrites();
+        // Only the second reached the device before the program stopped.
+        QVERIFY(await(PresetUtils::sendPresets({sent}, {3})));
+        QVERIFY(storedPayload(port, 3) != ByteOrder::toByteArray(now.at(1)));
+
+        const QList<HistoryOperation> recorded = operations();
+        QCOMPARE(recorded.size(), 1);
+        QVERIFY(!recorded.first().finished);
+        QCOMPARE(recorded.first().entryCount, 3);
+        const HistoryUndoResult undone = undo(recorded.first().id);
+        QVERIFY2(undone.success, qPrintable(undone.problems.join(u'\n')));
+        QCOMPARE(undone.notes.size(), 2);
+        QCOMPARE(undone.done.size(), 1);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(PresetUtils::samePreset(storedPayload(port, 2 + i),
+                                            ByteOrder::toByteArray(now.at(i))));
+        // The undo itself finished: one entry.
+        const HistoryOperation undoOperation = operations().first();
+        QVERIFY(undoOperation.finished);
+        QCOMPARE(undoOperation.entryCount, 1);
+    }
+
+    // The name the device keeps is what the list and the history hold; undo
+    // puts the whole earlier name back, the preset sent whole when the rename
+    // request cannot carry that name ("Night Swell" is eleven bytes).
+    void aRenameKeepsWhatTheDeviceKeepsAndItsUndoTheWholeName()
+    {
+        const QString original = data().presetList().value(4).name;
+        QCOMPARE(original, u"Night Swell"_s);
+        data().renamePreset(4, u"Big Solo Lead Boost"_s);
+        QCOMPARE(data().presetList().value(4).name, u"Big Solo L"_s);
+        const QList<HistoryOperation> recorded = operations();
+        QCOMPARE(recorded.size(), 1);
+        QVERIFY2(recorded.first().what.endsWith(u"→ Big Solo L"_s),
+                 qPrintable(recorded.first().what));
+        QVERIFY(waitUntil([this] { return _sim.storedPresetName(port, 4) == u"Big Solo L"_s; }));
+        const HistoryUndoResult undone = undo(recorded.first().id);
+        QVERIFY2(undone.success, qPrintable(undone.problems.join(u'\n')));
+        QCOMPARE(_sim.storedPresetName(port, 4), original);
+        QVERIFY(refetch());
+        QCOMPARE(data().presetList().value(4).name, original);
     }
 
     void anImportOfSeveralPresetsIsOneOperation()
@@ -612,16 +672,19 @@ private Q_SLOTS:
             const HistoryHooks::Silence quiet;
             data().renameIR(_rig->modules->userIrFxids.value(3), 3, u"Foreign"_s);
         }
-        QVERIFY(waitUntil([this] { return _sim.storedSlot(port, kindIr, 3).second == u"Foreign"_s; }));
+        QVERIFY(
+            waitUntil([this] { return _sim.storedSlot(port, kindIr, 3).second == u"Foreign"_s; }));
         QVERIFY(refetch());
         HistoryRecorder::instance().waitForWrites();
 
-        const DeviceBackup::BackupResult result = await(DeviceBackup::backUp(_dir->filePath(u"b"_s)));
+        const DeviceBackup::BackupResult result =
+            await(DeviceBackup::backUp(_dir->filePath(u"b"_s)));
         QVERIFY2(result.success, qPrintable(result.error));
         const QDir sources(result.folder + u"/sources"_s);
         QCOMPARE(sources.entryList(QDir::Files),
                  QStringList({u"Clone 03 - tiny_linear.nam"_s, u"IR 02 - Room.wav"_s}));
-        QCOMPARE(TestFiles::readAll(sources.filePath(u"IR 02 - Room.wav"_s)), TestFiles::readAll(wav));
+        QCOMPARE(TestFiles::readAll(sources.filePath(u"IR 02 - Room.wav"_s)),
+                 TestFiles::readAll(wav));
         QCOMPARE(TestFiles::readAll(sources.filePath(u"Clone 03 - tiny_linear.nam"_s)),
                  TestFiles::readAll(nam));
         // The backup still passes its check and lists.
@@ -635,7 +698,8 @@ private Q_SLOTS:
         QVERIFY(importIr(1, irFile(stem + u".wav"_s, 9)));
         QVERIFY(refetch());
         HistoryRecorder::instance().waitForWrites();
-        const DeviceBackup::BackupResult result = await(DeviceBackup::backUp(_dir->filePath(u"b"_s)));
+        const DeviceBackup::BackupResult result =
+            await(DeviceBackup::backUp(_dir->filePath(u"b"_s)));
         QVERIFY2(result.success, qPrintable(result.error));
         QCOMPARE(result.skippedSources, QStringList());
         const QStringList kept = QDir(result.folder + u"/sources"_s).entryList(QDir::Files);

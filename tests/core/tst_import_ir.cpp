@@ -5,9 +5,10 @@
 
 #include "data_fixture.h"
 
+#include "history/history_recorder.h"
+#include "readers/wav_reader.h"
 #include "test_files.h"
 #include "utils/import_ir_helper.h"
-#include "readers/wav_reader.h"
 
 #include "cli_run.h"
 #include "scripted_ui_host.h"
@@ -91,9 +92,12 @@ private:
         return _rig->fetch(0x20) && flushBus();
     }
 
-    // The file picked and imported into a slot, as the IR tab does it.
+    // The file picked and imported into a slot, as the IR tab does it; replacing
+    // a used slot is confirmed.
     ImportIrResult importAs(const QString &name, const QByteArray &bytes, int slot)
     {
+        if (!data().irList().value(slot, UserIR {true, {}}).isEmpty)
+            _ui->promptAnswers.enqueue(ScriptedUiHost::PromptAnswer::confirm);
         _ui->fileAnswers.enqueue({writeFile(name, bytes)});
         const int fxId = _rig->modules->userIrFxids.value(slot);
         return QCoro::waitFor(ImportIRHelper::importSingleIr(fxId, slot));
@@ -143,6 +147,18 @@ private Q_SLOTS:
             << riff({fmt, listChunk("ISFTsome tool"), chunk("data", pcm24(hundred))}) << hundred;
         QTest::newRow("odd chunk without a pad byte")
             << riff({fmt, listChunk("I"), chunk("data", pcm24(hundred))}) << hundred;
+        QTest::newRow("odd LIST chunk with its pad byte")
+            << riff({fmt, paddedChunk("LIST", "INFOI"), chunk("data", pcm24(hundred))}) << hundred;
+        QTest::newRow("odd iXML chunk with its pad byte")
+            << riff({fmt, paddedChunk("iXML", "<BWFXML/>"), chunk("data", pcm24(hundred))})
+            << hundred;
+        QTest::newRow("two odd chunks with their pad bytes")
+            << riff({fmt, paddedChunk("iXML", "<a/>x"), paddedChunk("LIST", "INFOabc"),
+                     chunk("data", pcm24(hundred))})
+            << hundred;
+        QTest::newRow("odd chunk with its pad byte, then one without") << riff(
+            {fmt, paddedChunk("iXML", "<a/>x"), listChunk("I"), chunk("data", pcm24(hundred))})
+                                                                       << hundred;
         QTest::newRow("data chunk of size 0 skipped")
             << riff({fmt, chunk("data", {}), chunk("data", pcm24(hundred))}) << hundred;
         QTest::newRow("RIFF letters in any order")
@@ -430,6 +446,71 @@ private Q_SLOTS:
         QCOMPARE(data().irList(), before);
     }
 
+    // A used slot is replaced only when the user agrees, and the question says
+    // whether an undo could bring its content back; an empty slot is not asked about.
+    void aUsedSlotIsReplacedOnlyWhenConfirmed()
+    {
+        using Answer = ScriptedUiHost::PromptAnswer;
+        QVERIFY(connectDevice());
+        const int fxId = _rig->modules->userIrFxids.value(0);
+        auto importInto = [this](const QString &name, int slot, Answer answer) {
+            _ui->promptAnswers.enqueue(answer);
+            _ui->fileAnswers.enqueue({writeFile(name, mono24(ramp(50, 9)))});
+            const int id = _rig->modules->userIrFxids.value(slot);
+            return QCoro::waitFor(ImportIRHelper::importSingleIr(id, slot));
+        };
+        QVERIFY(fxId > 0);
+        // The device's own IR: the history does not know it.
+        const ImportIrResult cancelled = importInto(u"First.wav"_s, 0, Answer::cancel);
+        QVERIFY(!cancelled.success);
+        QCOMPARE(cancelled.message, u"Import cancel"_s);
+        QCOMPARE(_ui->prompts.size(), 1);
+        QCOMPARE(_ui->prompts.last().title, u"Replace IR 01?"_s);
+        QCOMPARE(_ui->prompts.last().content,
+                 u"IR 01 holds \"Studio 412\". Its content cannot be read back from the device: "
+                 u"once it is replaced, Undo can only empty the slot."_s);
+        QCOMPARE(_sim.requestCount(irImport), 0);
+        QCOMPARE(data().irList().value(0), (UserIR {false, u"Studio 412"_s}));
+
+        QVERIFY(importInto(u"First.wav"_s, 0, Answer::confirm).success);
+        QCOMPARE(_sim.requestCount(irImport), 1);
+        QVERIFY(HistoryRecorder::instance().waitForWrites());
+        // Now this program put it there: an undo can bring it back.
+        QVERIFY(importInto(u"Second.wav"_s, 0, Answer::confirm).success);
+        QCOMPARE(_ui->prompts.size(), 3);
+        QCOMPARE(_ui->prompts.last().content,
+                 u"IR 01 holds \"First\". This program put it there, so Undo can bring it back."_s);
+        // An empty slot is filled without a question.
+        QVERIFY(importInto(u"Third.wav"_s, 1, Answer::cancel).success);
+        QCOMPARE(_ui->prompts.size(), 3);
+        QCOMPARE(_sim.requestCount(irImport), 3);
+    }
+
+    // import-ir refuses to replace a used slot unless --force, saying why.
+    void cliAsksBeforeReplacing()
+    {
+        QTemporaryDir state;
+        QVERIFY(state.isValid());
+        const QString path = writeFile(u"Over.wav"_s, mono24(ramp(100, 77)));
+        const CliRun refused = runCli({u"import-ir"_s, u"ir:01"_s, path}, state.path());
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.errors.contains(u"ir:01 holds \"Studio 412\"; its content cannot be read "
+                                         u"back from the device, so undo could only empty the "
+                                         u"slot. --force replaces it"_s),
+                 qPrintable(refused.errors));
+        QVERIFY(refused.lines.isEmpty());
+        QCOMPARE(runCli({u"list"_s, u"irs"_s}, state.path()).lines.value(0), u"ir:01 Studio 412"_s);
+        const CliRun forced =
+            runCli({u"import-ir"_s, u"--force"_s, u"ir:01"_s, path}, state.path());
+        QVERIFY2(forced.exitCode == 0, qPrintable(forced.errors));
+        QCOMPARE(runCli({u"list"_s, u"irs"_s}, state.path()).lines.value(0), u"ir:01 Over"_s);
+        // What this program put there can be brought back: said so.
+        const CliRun again = runCli({u"import-ir"_s, u"ir:01"_s, path}, state.path());
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.errors.contains(u"ir:01 holds \"Over\"; undo can bring it back"_s),
+                 qPrintable(again.errors));
+    }
+
     void pickerOutcomes()
     {
         QVERIFY(connectDevice());
@@ -550,12 +631,12 @@ private Q_SLOTS:
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QCOMPARE(run.lines, (QStringList {u"Import success"_s, u"ir:02 holds \"MyCab\""_s}));
         const CliRun list = runCli({u"list"_s, u"irs"_s}, state.path());
-        QCOMPARE(list.lines.value(1), u"02 MyCab"_s);
+        QCOMPARE(list.lines.value(1), u"ir:02 MyCab"_s);
 
         // A stereo file goes through the library's normaliser.
         const QString stereo = writeFile(
             u"Wide.wav"_s, file(formatPcm, 2, 44100, 24, pcm24(interleave({{4, 8}, {0, 0}}))));
-        const CliRun wide = runCli({u"import-ir"_s, u"ir:5"_s, stereo}, state.path());
+        const CliRun wide = runCli({u"import-ir"_s, u"ir:5"_s, stereo, u"--force"_s}, state.path());
         QVERIFY2(wide.exitCode == 0, qPrintable(wide.errors));
         QCOMPARE(wide.lines.value(0), u"Import success"_s);
     }
@@ -568,9 +649,8 @@ private Q_SLOTS:
         QTest::newRow("invalid file")
             << QStringList {u"import-ir"_s, u"ir:01"_s, u"@Cut.wav"_s} << 1
             << u"brevane-cli: Cut.wav is not a valid IR file: the data chunk ends before its last sample"_s;
-        QTest::newRow("missing file")
-            << QStringList {u"import-ir"_s, u"ir:01"_s, u"@None.wav"_s} << 2
-            << u"brevane-cli: import-ir: cannot read \""_s;
+        QTest::newRow("missing file") << QStringList {u"import-ir"_s, u"ir:01"_s, u"@None.wav"_s}
+                                      << 2 << u"brevane-cli: import-ir: cannot read \""_s;
         QTest::newRow("a preset label")
             << QStringList {u"import-ir"_s, u"P01"_s, u"@Cut.wav"_s} << 2
             << u"brevane-cli: import-ir: \"P01\" is not an IR slot (ir:01 .. ir:05)"_s;

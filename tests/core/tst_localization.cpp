@@ -1,9 +1,17 @@
 #include "test_main.h"
 
+#include "backup/backup_check.h"
+#include "history/history_undo.h"
 #include "resource/localizations.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
 
@@ -100,7 +108,7 @@ private Q_SLOTS:
     void tableHoldsEveryKeyOnceInOrder()
     {
         const QStringList keys = ZkLocalizations::keys();
-        QCOMPARE(keys.size(), 367); // 366 texts and the rights line
+        QCOMPARE(keys.size(), 429); // 428 texts and the rights line
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
         QCOMPARE(keys.first(), u"OK"_s);
         QCOMPARE(keys.at(1), u"Cancel"_s);
@@ -122,6 +130,52 @@ private Q_SLOTS:
             if (!keptAsTheyAre.contains(key))
                 QVERIFY2(text != key, qPrintable(key));
         }
+    }
+
+    // Backup, restore and undo reasons come from core with their arguments
+    // filled in: in Chinese no English sentence follows the Chinese heading.
+    void coreReasonsAreTranslated()
+    {
+        ZkLocalizations::load(u"zh"_s);
+        // Two English words in a row: a reason left untranslated.
+        static const QRegularExpression english(u"[A-Za-z]{2,}[ ,;]+[A-Za-z]{2,}"_s);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+
+        const BackupCheck::CheckedBackup notABackup =
+            BackupCheck::check(dir.filePath(u"notes.txt"_s), u"Cinder Deck"_s);
+        QCOMPARE(notABackup.problems.size(), 1);
+        QString reason = notABackup.problems.first();
+        reason.remove(dir.filePath(u"notes.txt"_s));
+        QVERIFY2(!english.match(reason).hasMatch(), qPrintable(reason));
+        QVERIFY2(reason.contains(u"不是备份文件夹"_s), qPrintable(reason));
+
+        // A manifest that is a link is refused in Chinese too.
+        const QString linked = dir.filePath(u"linked"_s);
+        QVERIFY(QDir().mkpath(linked));
+        QVERIFY(QFile::link(dir.filePath(u"elsewhere.json"_s),
+                            QDir(linked).filePath(u"backup.json"_s)));
+        const BackupCheck::CheckedBackup link = BackupCheck::check(linked, u"Cinder Deck"_s);
+        QCOMPARE(link.problems.size(), 1);
+        reason = link.problems.first();
+        reason.remove(QDir(linked).filePath(u"backup.json"_s));
+        QVERIFY2(!english.match(reason).hasMatch(), qPrintable(reason));
+        QVERIFY2(reason.contains(u"符号链接"_s), qPrintable(reason));
+
+        HistoryEntry deleted;
+        deleted.item = HistoryItem::clone;
+        deleted.label = u"Clone 02"_s;
+        deleted.nameBefore = u"Bright Amp"_s;
+        const QString block = HistoryUndo::entryBlock(deleted, QString());
+        QVERIFY2(
+            !english.match(QString(block).remove(u"Clone 02"_s).remove(u"Bright Amp"_s)).hasMatch(),
+            qPrintable(block));
+        QVERIFY2(block.contains(u"无法恢复"_s), qPrintable(block));
+
+        // No device: the undo is refused with a Chinese reason.
+        const HistoryUndoResult undone = QCoro::waitFor(HistoryUndo::undo(1, {}));
+        QVERIFY(!undone.success);
+        QCOMPARE(undone.problems, QStringList {u"未连接设备"_s});
     }
 
     void sentencePartsAssembleInChinese()

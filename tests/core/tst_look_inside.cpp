@@ -115,7 +115,7 @@ private Q_SLOTS:
         QTest::newRow("values by parameter id, not list order")
             << ByteOrder::toByteArray(
                    preset(0b11, {2001, 3001}, 3, words({1, 2, 3, 4.5f, 6.5f, 0})))
-            << QByteArray(R"([{"slot":0,"index":0},{"slot":1,"index":1,"fxid":3001,"params":[)"
+            << QByteArray(R"([{"slot":1,"index":0},{"slot":2,"index":1,"fxid":3001,"params":[)"
                           R"({"name":"Master","algId":1,"value":6.5},)"
                           R"({"name":"Gain","algId":0,"value":4.5}]}])");
     }
@@ -177,6 +177,46 @@ private Q_SLOTS:
         QCOMPARE(chain.slots.first().params.at(2).nameZh, u"电平"_s);
         QCOMPARE(PresetChainReader::toText(chain).last(),
                  u"01 on  DRV  Ember Drive  Gain=1 %  Tone=2 %  Level=3 dB"_s);
+    }
+
+    // The device's own name and version as the payload gives them, each once.
+    void chainHeadText_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("machine");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("head");
+        QTest::newRow("the model names itself, version with its V")
+            << u"Cinder Deck"_s << u"Cinder Deck"_s << u"V1.2.0"_s
+            << u"Lead (Cinder Deck V1.2.0)"_s;
+        QTest::newRow("another machine") << u"Cinder Deck"_s << u"Ember Scout"_s << u"V1.2.0"_s
+                                         << u"Lead (Cinder Deck, Ember Scout V1.2.0)"_s;
+        QTest::newRow("a version without its V")
+            << u"Cinder Deck"_s << u"Cinder Deck"_s << u"1.3.0"_s << u"Lead (Cinder Deck V1.3.0)"_s;
+        QTest::newRow("no machine, no version")
+            << u"Cinder Deck"_s << QString() << QString() << u"Lead (Cinder Deck)"_s;
+    }
+    void chainHeadText()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, machine);
+        QFETCH(QString, version);
+        QFETCH(QString, head);
+        PresetChain chain = chainOf(preset(0b1, {2001}, 3, words({1, 2, 3})));
+        chain.model = model;
+        chain.machine = machine;
+        chain.version = version;
+        QCOMPARE(PresetChainReader::toText(chain).first(), head);
+    }
+
+    // A slot with no module says so, not "unknown module 0".
+    void emptySlotText()
+    {
+        const PresetChain chain = chainOf(preset(0b10, {0, 4242}, 1, words({0, 1})));
+        QCOMPARE(PresetChainReader::toText(chain).mid(2),
+                 QStringList({u"01 off -    (empty)"_s, u"02 on  -    unknown module 4242"_s}));
+        QVERIFY(PresetChainReader::isEmpty(chain.slots.at(0)));
+        QVERIFY(!PresetChainReader::isEmpty(chain.slots.at(1)));
     }
 
     void chainRefusals_data()
@@ -263,35 +303,41 @@ private Q_SLOTS:
         QTest::newRow("same") << bytes(base) << bytes(base) << QByteArray("[]");
         QTest::newRow("a slot switched off")
             << bytes(base) << bytes(preset(0b01, {2001, 3001}, 3, words({1, 2, 3, 4, 5, 0})))
-            << QByteArray(R"([{"slot":1,"what":"on","a":true,"b":false}])");
+            << QByteArray(R"([{"slot":2,"what":"on","a":1,"b":0}])");
         QTest::newRow("another module: no parameter lines")
             << bytes(base) << bytes(preset(0b11, {2001, 4242}, 3, words({1, 2, 3, 9, 9, 9})))
-            << QByteArray(R"([{"slot":1,"what":"module","a":"Tarn Clean","b":4242}])");
+            << QByteArray(R"([{"slot":2,"what":"module","a":3001,"b":4242,)"
+                          R"("aModule":"Tarn Clean","bModule":null}])");
         QTest::newRow("parameter values")
             << bytes(base) << bytes(preset(0b11, {2001, 3001}, 3, words({1, 2.5f, 3, 4, 6, 0})))
-            << QByteArray(R"([{"slot":0,"what":"Tone","a":2,"b":2.5},)"
-                          R"({"slot":1,"what":"Master","a":5,"b":6}])");
+            << QByteArray(R"([{"slot":1,"what":"Tone","a":2,"b":2.5},)"
+                          R"({"slot":2,"what":"Master","a":5,"b":6}])");
         QTest::newRow("a value the other lacks")
             << bytes(base) << bytes(preset(0b11, {2001, 3001}, 2, words({1, 2, 4, 5})))
-            << QByteArray(R"([{"slot":0,"what":"Level","a":3,"b":null},)"
-                          R"({"slot":1,"what":"word 2","a":0,"b":null}])");
+            << QByteArray(R"([{"slot":1,"what":"Level","a":3,"b":null},)"
+                          R"({"slot":2,"what":"word 2","a":0,"b":null}])");
         QTest::newRow("a module the catalogue lacks")
             << bytes(preset(0b11, {2001, 4242}, 3, words({1, 2, 3, 4, 5, 6})))
             << bytes(preset(0b11, {2001, 4242}, 3, words({1, 2, 3, 4, 7, 6})))
-            << QByteArray(R"([{"slot":1,"what":"word 1","a":5,"b":7}])");
+            << QByteArray(R"([{"slot":2,"what":"word 1","a":5,"b":7}])");
         QTest::newRow("a word past the catalogue's parameters")
             << bytes(base) << bytes(preset(0b11, {2001, 3001}, 3, words({1, 2, 3, 4, 5, 9})))
-            << QByteArray(R"([{"slot":1,"what":"word 2","a":0,"b":9}])");
+            << QByteArray(R"([{"slot":2,"what":"word 2","a":0,"b":9}])");
         QTest::newRow("a word one preset lacks")
             << bytes(preset(0b1, {4242}, 2, words({1, 2})))
             << bytes(preset(0b1, {4242}, 1, words({1})))
-            << QByteArray(R"([{"slot":0,"what":"word 1","a":2,"b":null}])");
+            << QByteArray(R"([{"slot":1,"what":"word 1","a":2,"b":null}])");
         QTest::newRow("volume, tempo and a slot more")
             << bytes(base)
             << bytes(preset(0b111, {2001, 3001, 2001}, 3, words({1, 2, 3, 4, 5, 0}), 70, 90))
             << QByteArray(R"([{"slot":null,"what":"volume","a":80,"b":70},)"
                           R"({"slot":null,"what":"bpm","a":120,"b":90},)"
-                          R"({"slot":2,"what":"module","a":null,"b":"Ember Drive"}])");
+                          R"({"slot":3,"what":"module","a":null,"b":2001,)"
+                          R"("aModule":null,"bModule":"Ember Drive"}])");
+        QTest::newRow("a slot emptied")
+            << bytes(base) << bytes(preset(0b11, {2001, 0}, 3, words({1, 2, 3, 4, 5, 0})))
+            << QByteArray(R"([{"slot":2,"what":"module","a":3001,"b":0,)"
+                          R"("aModule":"Tarn Clean","bModule":null}])");
     }
 
     void diff()
@@ -330,6 +376,11 @@ private Q_SLOTS:
             << bytes(preset(0b1, {4242}, 2, words({1, 2})))
             << bytes(preset(0b1, {4242}, 2, words({1, 2.5f})))
             << QStringList({u"slot 01 4242 word 1: 2 -> 2.5"_s});
+        QTest::newRow("modules by name, an empty slot as such")
+            << bytes(preset(0b11, {2001, 0}, 1, words({1, 0})))
+            << bytes(preset(0b11, {4242, 3001}, 1, words({1, 0})))
+            << QStringList({u"slot 01 module: Ember Drive -> unknown module 4242"_s,
+                            u"slot 02 module: (empty) -> Tarn Clean"_s});
     }
 
     void diffText()
@@ -432,6 +483,14 @@ private Q_SLOTS:
         QTest::newRow("a data chunk longer than the file")
             << riff({fmtChunk(formatPcm, 1, 44100, 24), chunk("data", pcm24({1, 2}), 3000)})
             << QString() << 1 << 44100 << 1 << 24 << 2 << QStringList();
+        QTest::newRow("odd LIST chunk with its pad byte")
+            << riff({fmtChunk(formatPcm, 1, 44100, 24), paddedChunk("LIST", "INFOI"),
+                     chunk("data", pcm24({1, 2, 3}))})
+            << QString() << 1 << 44100 << 1 << 24 << 3 << QStringList();
+        QTest::newRow("odd iXML chunk without a pad byte")
+            << riff({fmtChunk(formatPcm, 1, 44100, 24), chunk("iXML", "<BWFXML/>"),
+                     chunk("data", pcm24({1, 2, 3}))})
+            << QString() << 1 << 44100 << 1 << 24 << 3 << QStringList();
         QTest::newRow("not RIFF") << QByteArray("RIFX....WAVEfmt ") << u"not a RIFF WAVE"_s << 0
                                   << 0 << 0 << 0 << 0 << QStringList();
         QTest::newRow("data before format")

@@ -5,6 +5,7 @@
 #include "cli_run.h"
 #include "wav_builder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -100,6 +103,10 @@ private Q_SLOTS:
         QCOMPARE(text.lines.size(), slots.size() + 2);
         QVERIFY2(text.lines.first().startsWith(u"My Lead (Cinder Deck"_s),
                  qPrintable(text.lines.first()));
+        // The device's name and its version's "V" once each.
+        QVERIFY2(!text.lines.first().contains(u"Cinder Deck, Cinder Deck"_s)
+                     && !text.lines.first().contains(u"VV"_s),
+                 qPrintable(text.lines.first()));
     }
 
     void showRefusals_data()
@@ -166,11 +173,28 @@ private Q_SLOTS:
         QCOMPARE(json.value(u"same"_s).toBool(true), false);
         const QJsonArray changes = json.value(u"changes"_s).toArray();
         QVERIFY(!changes.isEmpty());
-        for (const QJsonValue &change : changes)
-            QCOMPARE(change.toObject().keys(), QStringList({u"a"_s, u"b"_s, u"slot"_s, u"what"_s}));
         const CliRun differText = cli({u"diff"_s, u"P01"_s, u"P03"_s});
         QCOMPARE(differText.exitCode, 1);
         QCOMPARE(differText.lines.size(), changes.size());
+        // Every field one type; slots counted from 1 as the text counts them.
+        for (qsizetype i = 0; i < changes.size(); ++i) {
+            const QJsonObject change = changes.at(i).toObject();
+            const bool module = change.value(u"what"_s).toString() == u"module"_s;
+            QCOMPARE(change.keys(),
+                     module ? QStringList(
+                         {u"a"_s, u"aModule"_s, u"b"_s, u"bModule"_s, u"slot"_s, u"what"_s})
+                            : QStringList({u"a"_s, u"b"_s, u"slot"_s, u"what"_s}));
+            for (const QString &side : {u"a"_s, u"b"_s})
+                QVERIFY(change.value(side).isDouble() || change.value(side).isNull());
+            for (const QString &name : {u"aModule"_s, u"bModule"_s})
+                QVERIFY(!module || change.value(name).isString() || change.value(name).isNull());
+            const QJsonValue slot = change.value(u"slot"_s);
+            QVERIFY(slot.isNull() || slot.isDouble());
+            if (slot.isDouble())
+                QVERIFY2(differText.lines.at(i).startsWith(
+                             u"slot "_s + QString::number(slot.toInt()).rightJustified(2, u'0')),
+                         qPrintable(differText.lines.at(i)));
+        }
     }
 
     void diffTrouble_data()
@@ -266,6 +290,74 @@ private Q_SLOTS:
         QVERIFY(head.startsWith("\x89PNG\r\n\x1a\n"));
         QCOMPARE(qFromBigEndian<quint32>(head.constData() + 16), 900u);
         QCOMPARE(qFromBigEndian<quint32>(head.constData() + 20), 560u);
+    }
+
+    // --plot writes only a new file: whatever stands at its name stays as it was.
+    void plotNeverReplaces_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("the inspected WAV") << u"wav"_s;
+        QTest::newRow("a preset file") << u"prst"_s;
+        QTest::newRow("a link to a file") << u"link"_s;
+        QTest::newRow("a dangling link") << u"dangling"_s;
+        QTest::newRow("a folder") << u"folder"_s;
+        QTest::newRow("a pipe") << u"fifo"_s;
+        QTest::newRow("a device") << u"device"_s;
+        QTest::newRow("in a missing folder") << u"nofolder"_s;
+    }
+
+    void plotNeverReplaces()
+    {
+        QFETCH(QString, what);
+        const QString wav = dir() + u"/take.wav"_s;
+        const QByteArray wavBytes = WavBuilder::file(WavBuilder::formatPcm, 1, 44100, 24,
+                                                     WavBuilder::pcm24(WavBuilder::ramp(50, 999)));
+        QVERIFY(writeFile(wav, wavBytes));
+        const QString prst = dir() + u"/P01-Keep.prst"_s;
+        QVERIFY(writeFile(prst, "a preset to keep"));
+        QString out = dir() + u"/out.png"_s;
+        if (what == u"wav"_s)
+            out = wav;
+        else if (what == u"prst"_s)
+            out = prst;
+        else if (what == u"link"_s)
+            QVERIFY(QFile::link(prst, out));
+        else if (what == u"dangling"_s)
+            QVERIFY(QFile::link(dir() + u"/gone.png"_s, out));
+        else if (what == u"folder"_s)
+            QVERIFY(QDir(dir()).mkdir(u"out.png"_s));
+        else if (what == u"fifo"_s)
+            QCOMPARE(::mkfifo(QFile::encodeName(out).constData(), 0600), 0);
+        else if (what == u"device"_s)
+            out = u"/dev/null"_s;
+        else
+            out = dir() + u"/missing/out.png"_s;
+
+        const CliRun run = cli({u"inspect-ir"_s, wav, u"--plot"_s, out}, noDevice);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.errors.contains(u"--plot \""_s + out + u'"'), qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(what == u"nofolder"_s ? u"folder does not exist"_s
+                                                           : u"already exists"_s),
+                 qPrintable(run.errors));
+        QVERIFY(run.lines.isEmpty());
+        QFile kept(wav);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), wavBytes);
+        QFile preset(prst);
+        QVERIFY(preset.open(QIODevice::ReadOnly));
+        QCOMPARE(preset.readAll(), QByteArray("a preset to keep"));
+        const QFileInfo target(out);
+        if (what == u"dangling"_s)
+            QVERIFY(target.isSymLink() && !QFile::exists(dir() + u"/gone.png"_s));
+        if (what == u"fifo"_s)
+            QVERIFY(!target.isFile() && target.exists());
+        if (what == u"folder"_s)
+            QVERIFY(target.isDir());
+        // No working file of the picture is left behind either.
+        QCOMPARE(QDir(dir())
+                     .entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot)
+                     .filter(u".part"_s),
+                 QStringList());
     }
 
     void irLookRefusals_data()

@@ -274,7 +274,7 @@ private Q_SLOTS:
             << QStringList {u"export"_s, u"ir:01"_s, u"--to"_s, u"/tmp"_s} << u"unknown label"_s;
         QTest::newRow("not a folder")
             << QStringList {u"export"_s, u"P01"_s, u"--to"_s, u"/nonexistent/folder"_s}
-            << u"is not a folder"_s;
+            << u"the folder \"/nonexistent/folder\" does not exist"_s;
         QTest::newRow("wrong extension")
             << QStringList {u"import"_s, u"preset.PRST"_s, u"--to"_s, u"P01"_s}
             << u"Incorrect file type"_s;

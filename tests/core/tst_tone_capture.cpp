@@ -148,8 +148,11 @@ private:
             && _rig->fetch(0x24);
     }
 
+    // The file picked and imported; replacing the slot once used is confirmed.
     ImportTcResult importPicked(const QString &path)
     {
+        if (!_rig->data->soundCloneList().value(slot).isEmpty)
+            _host->promptAnswers.enqueue(ScriptedUiHost::PromptAnswer::confirm);
         _host->fileAnswers.enqueue({path});
         QCoro::Task<ImportTcResult> import =
             TcHelper::importSingleTc(_rig->modules->cloneFxids.value(slot), slot);

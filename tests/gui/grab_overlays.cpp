@@ -116,7 +116,7 @@ int main(int argc, char *argv[])
     ok &= save(window, folder, u"prompt_dialog.png"_s);
     host->navigator()->pop();
 
-    auto input = DialogHelper::inputDialog(u"Rename"_s, u"Clean Lead"_s, {}, {});
+    auto input = DialogHelper::inputDialog(u"Rename"_s, u"Clean Lead"_s, {}, {}, 10);
     ok &= save(window, folder, u"input_dialog.png"_s);
     auto *dialog = qobject_cast<InputDialog *>(host->navigator()->topRoute()->content());
     dialog->field()->clear();

@@ -11,6 +11,7 @@
 #include "pages/home/home_page.h"
 #include "resource/app_identity.h"
 #include "resource/localizations.h"
+#include "runtime/durations.h"
 #include "single_instance.h"
 #include "startup.h"
 #include "startup_preload.h"
@@ -19,17 +20,28 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QLocalServer>
 #include <QLocale>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+
+#include <cstring>
+#include <optional>
+
+#if defined(Q_OS_LINUX)
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -101,8 +113,42 @@ void removeLeftovers(const QString &home)
 {
     const QString key = SingleInstance::keyFor(home, home + u"/runtime"_s);
     QFile::remove(SingleInstance::lockPath(key));
-    QLocalServer::removeServer(key);
+    SingleInstance::removeLeftoverSocket(key);
 }
+
+#if defined(Q_OS_LINUX)
+// Sends bytes to the running window's socket as a foreign caller would, and returns
+// what came back before the window closed the connection (nullopt: no connection,
+// or still open after limitMs).
+std::optional<QByteArray> askRaw(const QString &key, const QByteArray &bytes, int limitMs)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(QDir(QDir::tempPath()).filePath(key));
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        return std::nullopt;
+    if (!bytes.isEmpty() && ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) < 0)
+        return std::nullopt;
+    QByteArray answer;
+    const QDeadlineTimer deadline(limitMs);
+    while (!deadline.hasExpired()) {
+        // The window answers on this thread's event loop.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        pollfd entry {fd, POLLIN, 0};
+        if (::poll(&entry, 1, 10) <= 0)
+            continue;
+        char chunk[256];
+        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        if (got <= 0)
+            return answer; // closed by the window
+        answer.append(chunk, got);
+    }
+    return std::nullopt;
+}
+#endif
 
 } // namespace
 
@@ -380,6 +426,84 @@ private Q_SLOTS:
         }
         removeLeftovers(home.path());
     }
+
+#if defined(Q_OS_LINUX)
+    // The one-window check is on the way to the first frame: it must not load the
+    // network library (and the Kerberos and proxy libraries that come with it).
+    void theStartLoadsNoNetworkLibrary()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        {
+            AppProcess first(home.path());
+            QVERIFY(first.startWindow());
+            QFile maps(u"/proc/%1/maps"_s.arg(first.process.processId()));
+            QVERIFY(maps.open(QIODevice::ReadOnly));
+            const QByteArray mapped = maps.readAll();
+            QVERIFY(mapped.contains("libQt6Widgets"));
+            QVERIFY(!mapped.contains("libQt6Network"));
+        }
+        removeLeftovers(home.path());
+    }
+
+    // The start's workers that readied the fonts leave once done, with their font
+    // engines: a font file mapped twice is one that a worker still holds.
+    void theStartWorkersLeaveWithTheirFonts()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        {
+            AppProcess first(home.path());
+            QVERIFY(first.startWindow());
+            const auto fontMappings = [&first] {
+                QFile maps(u"/proc/%1/maps"_s.arg(first.process.processId()));
+                if (!maps.open(QIODevice::ReadOnly))
+                    return -1;
+                QHash<QByteArray, int> count;
+                int most = 0;
+                for (const QByteArray &line : maps.readAll().split('\n')) {
+                    const QByteArray file = line.mid(line.indexOf('/'));
+                    if (line.contains('/') && file.contains("/fonts/")
+                        && line.contains(" 00000000 "))
+                        most = qMax(most, ++count[file]);
+                }
+                return most;
+            };
+            QVERIFY(fontMappings() >= 1); // the window's own text
+            QTRY_COMPARE_WITH_TIMEOUT(fontMappings(), 1, 10000);
+        }
+        removeLeftovers(home.path());
+    }
+
+    void aCallerThatIsNotOursIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("another line") << QByteArray("hello\n");
+        QTest::newRow("the request without its line end") << QByteArray("raise");
+        QTest::newRow("too long without a line end") << QByteArray(100, 'r');
+        QTest::newRow("nothing") << QByteArray();
+    }
+
+    void aCallerThatIsNotOursIsDropped()
+    {
+        QFETCH(QByteArray, bytes);
+        Durations::Override durations;
+        durations->instanceHandover = std::chrono::milliseconds(300);
+        const QString key = SingleInstance::keyFor(u"/nonexistent/home"_s,
+                                                   QString::fromLatin1(QTest::currentDataTag()));
+        SingleInstance instance(key);
+        QString message;
+        QCOMPARE(instance.start(&message), SingleInstance::Role::first);
+        QSignalSpy raised(&instance, &SingleInstance::raiseRequested);
+
+        // Dropped without an answer (a silent caller once its time is up).
+        QCOMPARE(askRaw(key, bytes, startLimitMs), QByteArray());
+        QCOMPARE(raised.size(), 0);
+        // The window still answers a real request.
+        QCOMPARE(askRaw(key, "raise\n", startLimitMs), QByteArray("raised\n"));
+        QCOMPARE(raised.size(), 1);
+    }
+#endif
 
     // The running window comes to the front when a second start hands over.
     void theRunningWindowIsRaised()

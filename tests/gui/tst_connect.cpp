@@ -238,6 +238,11 @@ private Q_SLOTS:
         auto *brand = screen->findChild<ProductPicture *>(u"brandPicture"_s);
         QVERIFY(brand && brand->hasPicture());
         QCOMPARE(brand->size(), QSize(240, 280));
+        // Once shown, the picture is kept at the size it is drawn (the package has
+        // it at twice that, for screens of a pixel ratio of 2).
+        brand->grab();
+        QVERIFY(brand->hasPicture());
+        QCOMPARE(brand->keptPixels(), QSize(240, 280));
         TextLinkButton *link = screen->updateHelperLink();
         QCOMPARE(link->text(), u"Can not update firmware?"_s);
         QVERIFY(link->isVisible() && link->isEnabled());

@@ -26,11 +26,13 @@
 #include "utils/tc_helper.h"
 #include "wav_builder.h"
 #include "widget/accessible_roles.h"
+#include "widget/app_ui_host.h"
 #include "widget/failure_list_dialog.h"
 #include "widget/root_navigator.h"
 #include "widget/st_button.h"
 #include "widget/st_check_box_list_tile.h"
 #include "widget/st_text.h"
+#include "widget/toast.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -41,6 +43,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -633,6 +636,58 @@ private Q_SLOTS:
         QCOMPARE(selection().size(), 100);
     }
 
+    // During a search, Ctrl+A takes the rows shown; a reset that includes
+    // rows the search hides says how many.
+    void selectAllDuringASearch()
+    {
+        QTest::keyClicks(_page->searchField(), u"my c"_s);
+        QCOMPARE(list()->shownPositions(), (QList<int> {0, 1}));
+        list()->setFocus();
+        QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(sorted(selection()), (QList<int> {0, 1}));
+        QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selection(), QList<int>());
+
+        _page->searchField()->clear();
+        list()->setFocus();
+        QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selection().size(), 100);
+        QTest::keyClicks(_page->searchField(), u"my c"_s);
+        QVERIFY(clickButton(Action::reset));
+        QVERIFY(waitUntil([&] { return !_host->prompts.isEmpty(); }));
+        // The factory presets have nothing to return to and are left out.
+        QCOMPARE(_host->prompts.first().content,
+                 u"Reset 50 presets? 48 of them are hidden by the search."_s);
+    }
+
+    // A reset leaves nothing selected: the focus goes back to the list, not to
+    // the disabled Reset button it came from. Through the window's own dialogs.
+    void focusFallsBackToTheListAfterReset()
+    {
+        AppUiHost *real = AppUiHost::install(_window.get());
+        const auto restore = qScopeGuard([this] {
+            UiHostRegistry::install(_host.get());
+            RootNavigator::setCurrent(_navigator);
+        });
+        clickRow(3);
+        FileManageControlButton *reset = pad()->button(Action::reset);
+        reset->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(reset, Qt::Key_Return);
+        QVERIFY(waitUntil([real] { return real->navigator()->routeCount() == 1; }));
+        // The prompt's "OK" takes Return.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] {
+            return !reset->isEnabled() && real->navigator()->routeCount() == 0
+                && real->toasts()->currentToast();
+        }));
+        QCOMPARE(real->toasts()->currentToast()->textElement()->text(), u"Reset success"_s);
+        QVERIFY(flushBus());
+        QVERIFY2(list()->hasFocus(),
+                 QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName())
+                                             : "no focus");
+        QVERIFY(list()->currentPosition() >= 0);
+    }
+
     void keysStayWithTheList()
     {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s);
@@ -798,9 +853,9 @@ private Q_SLOTS:
         QTest::addColumn<FileManageEnum>("tab");
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("title");
-        QTest::newRow("preset") << FileManageEnum::presetManage << 2 << u"Rename"_s;
-        QTest::newRow("clone") << FileManageEnum::soundCloneManage << 0 << u"Rename Clone"_s;
-        QTest::newRow("IR") << FileManageEnum::irManage << 4 << u"Rename IR"_s;
+        QTest::newRow("preset") << FileManageEnum::presetManage << 2 << u"Rename P03"_s;
+        QTest::newRow("clone") << FileManageEnum::soundCloneManage << 0 << u"Rename Clone 01"_s;
+        QTest::newRow("IR") << FileManageEnum::irManage << 4 << u"Rename IR 05"_s;
     }
 
     void renameShowsTheNewNameAtOnce()
@@ -826,6 +881,34 @@ private Q_SLOTS:
             }));
         }
         QCOMPARE(_host->toasts.size(), 0);
+    }
+
+    // The field takes what the device keeps of the name; a factory preset is
+    // renamed only once the user agreed, told what that means.
+    void renameOfAFactoryPresetIsAskedFirst_data()
+    {
+        QTest::addColumn<ScriptedUiHost::PromptAnswer>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cancelled") << ScriptedUiHost::PromptAnswer::cancel << u"Blue Drive"_s;
+        QTest::newRow("agreed") << ScriptedUiHost::PromptAnswer::confirm << u"Mine"_s;
+    }
+
+    void renameOfAFactoryPresetIsAskedFirst()
+    {
+        QFETCH(ScriptedUiHost::PromptAnswer, answer);
+        QFETCH(QString, expected);
+        clickRow(52);
+        QCOMPARE(row(52)->name(), u"Blue Drive"_s);
+        _host->inputAnswers.enqueue(u"Mine"_s);
+        _host->promptAnswers.enqueue(answer);
+        QVERIFY(clickButton(Action::rename));
+        QVERIFY(waitUntil([&] { return _host->prompts.size() == 1; }));
+        QVERIFY2(_host->prompts.first().content.contains(u"Reset of P03"_s),
+                 qPrintable(_host->prompts.first().content));
+        QCOMPARE(_host->inputMaxLengths, QList<int> {10});
+        QVERIFY(flushBus());
+        QVERIFY(waitUntil([&] { return _sim.storedPresetName(cinderDeck, 52) == expected; }));
+        QCOMPARE(row(52)->name(), expected);
     }
 
     void renameCancelledChangesNothing()
@@ -1148,6 +1231,7 @@ private Q_SLOTS:
         QVERIFY(enabled(Action::import));
         QVERIFY(!enabled(Action::rename));
         _host->fileAnswers.enqueue({wav.fileName()});
+        _host->inputAnswers.enqueue(u"Cab Room"_s); // the name made from the file's, kept
         QVERIFY(clickButton(Action::import));
         QVERIFY(acceptPreview());
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
@@ -1202,6 +1286,7 @@ private Q_SLOTS:
         openOn(FileManageEnum::soundCloneManage);
         clickRow(1); // an empty slot
         _host->fileAnswers.enqueue({model});
+        _host->inputAnswers.enqueue(u"tiny_linea"_s);
         QVERIFY(clickButton(Action::import));
         QVERIFY(acceptPreview());
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
@@ -1438,9 +1523,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input"); // the input dialog's title, or ""
         QTest::addColumn<QString>("prompt"); // the prompt's title, or ""
         QTest::newRow("F2 renames a preset")
-            << FileManageEnum::presetManage << int(Qt::Key_F2) << 3 << u"Rename"_s << QString();
+            << FileManageEnum::presetManage << int(Qt::Key_F2) << 3 << u"Rename P04"_s << QString();
         QTest::newRow("F2 renames an IR")
-            << FileManageEnum::irManage << int(Qt::Key_F2) << 0 << u"Rename IR"_s << QString();
+            << FileManageEnum::irManage << int(Qt::Key_F2) << 0 << u"Rename IR 01"_s << QString();
         QTest::newRow("F2 on an empty slot: nothing to rename")
             << FileManageEnum::irManage << int(Qt::Key_F2) << 1 << QString() << QString();
         QTest::newRow("Delete asks first")
@@ -1532,8 +1617,8 @@ private Q_SLOTS:
         QTest::addColumn<FileManageEnum>("tab");
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("title");
-        QTest::newRow("clone") << FileManageEnum::soundCloneManage << 2 << u"Rename Clone"_s;
-        QTest::newRow("IR") << FileManageEnum::irManage << 0 << u"Rename IR"_s;
+        QTest::newRow("clone") << FileManageEnum::soundCloneManage << 2 << u"Rename Clone 03"_s;
+        QTest::newRow("IR") << FileManageEnum::irManage << 0 << u"Rename IR 01"_s;
     }
 
     void doubleClickRenamesTheRow()
@@ -1597,14 +1682,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("position");
         QTest::addColumn<QStringList>("actions");
         QTest::addColumn<QStringList>("working");
-        QTest::newRow("user preset")
-            << FileManageEnum::presetManage << 4
-            << QStringList {u"Details"_s, u"Rename"_s, u"Export"_s, u"Reset"_s, u"Import here"_s}
-            << QStringList {u"Details"_s, u"Rename"_s, u"Export"_s, u"Reset"_s, u"Import here"_s};
+        const QString compare = u"Compare with File\u2026"_s;
+        QTest::newRow("user preset") << FileManageEnum::presetManage << 4
+                                     << QStringList {u"Details"_s, compare,    u"Rename"_s,
+                                                     u"Export"_s,  u"Reset"_s, u"Import here"_s}
+                                     << QStringList {u"Details"_s, compare,    u"Rename"_s,
+                                                     u"Export"_s,  u"Reset"_s, u"Import here"_s};
         QTest::newRow("factory preset")
             << FileManageEnum::presetManage << 55
-            << QStringList {u"Details"_s, u"Rename"_s, u"Export"_s, u"Reset"_s, u"Import here"_s}
-            << QStringList {u"Details"_s, u"Rename"_s, u"Export"_s, u"Import here"_s};
+            << QStringList {u"Details"_s, compare,    u"Rename"_s,
+                            u"Export"_s,  u"Reset"_s, u"Import here"_s}
+            << QStringList {u"Details"_s, compare, u"Rename"_s, u"Export"_s, u"Import here"_s};
         QTest::newRow("IR in use") << FileManageEnum::irManage << 0
                                    << QStringList {u"Rename"_s, u"Import here"_s, u"Delete"_s}
                                    << QStringList {u"Rename"_s, u"Import here"_s, u"Delete"_s};
@@ -1629,6 +1717,59 @@ private Q_SLOTS:
         QCOMPARE(selection(), QList<int> {position});
         QCOMPARE(list()->currentPosition(), position);
         menu->close();
+    }
+
+    // "Compare": two ticked presets with each other, one with a .prst file.
+    void compareShowsWhatDiffers()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = exportedFile(4, dir.path());
+        QVERIFY(!file.isEmpty());
+        const auto compared = [this]() -> CompareDialog * {
+            CompareDialog *shown = nullptr;
+            if (!waitUntil([&] {
+                    NavigatorRoute *route = _navigator->topRoute();
+                    shown = route ? qobject_cast<CompareDialog *>(route->content()) : nullptr;
+                    return shown != nullptr;
+                }))
+                return nullptr;
+            return shown;
+        };
+
+        clickRow(4);
+        clickRow(52);
+        QMenu *menu = openMenuOn(52);
+        QVERIFY(menu);
+        QAction *compare = menu->findChild<QAction *>(u"compareAction"_s);
+        QVERIFY(compare && compare->isEnabled());
+        QCOMPARE(compare->text(), u"Compare"_s);
+        compare->trigger();
+        CompareDialog *shown = compared();
+        QVERIFY(shown);
+        QVERIFY2(shown->findChild<StText *>(u"compareTitle"_s)->text() == u"Compare P05 with F03"_s,
+                 qPrintable(shown->findChild<StText *>(u"compareTitle"_s)->text()));
+        const QStringList lines = shown->linesText()->toPlainText().split(u'\n');
+        QVERIFY(!lines.isEmpty());
+        for (const QString &line : lines)
+            QVERIFY2(line.startsWith(u"slot "_s) || line.startsWith(u"volume: "_s)
+                         || line.startsWith(u"bpm: "_s),
+                     qPrintable(line));
+        QTest::mouseClick(shown->closeButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([this] { return _navigator->routeCount() == 0; }));
+
+        // The preset against its own export: nothing differs.
+        list()->clearSelection();
+        clickRow(4);
+        menu = openMenuOn(4);
+        QVERIFY(menu);
+        compare = menu->findChild<QAction *>(u"compareAction"_s);
+        QCOMPARE(compare->text(), u"Compare with File\u2026"_s);
+        _host->fileAnswers.enqueue({file});
+        compare->trigger();
+        shown = compared();
+        QVERIFY(shown);
+        QCOMPARE(shown->linesText()->toPlainText(), u"The two presets are the same"_s);
     }
 
     void contextMenuKeepsASelectionItIsPartOf()
@@ -1679,6 +1820,8 @@ private Q_SLOTS:
         QMenu *menu = openMenuOn(position);
         QVERIFY(menu);
         _host->fileAnswers.enqueue({file});
+        if (tab != FileManageEnum::presetManage)
+            _host->inputAnswers.enqueue(expected);
         QAction *here = menu->findChild<QAction *>(u"importHereAction"_s);
         QVERIFY(here);
         here->trigger();
@@ -2082,12 +2225,22 @@ private Q_SLOTS:
         }
         QVERIFY(!path.isEmpty());
         openOn(tab);
+        // An IR or a clone gets the name the user gives it, made from the file's
+        // name and editable before anything is sent.
+        QString suggested;
+        if (tab != FileManageEnum::presetManage) {
+            suggested = expected;
+            expected = u"Mine "_s + expected.left(5);
+            _host->inputAnswers.enqueue(expected);
+        }
         QVERIFY(dragFiles({path}, rowPoint(position), true));
         // A dropped IR or tone model is shown first, as a picked one is.
         if (tab != FileManageEnum::presetManage)
             QVERIFY(acceptPreview());
         QVERIFY(waitUntil([&] { return !_host->toasts.isEmpty(); }));
         QCOMPARE(_host->toasts.first(), qMakePair(u"Import success"_s, ToastMessageType::success));
+        if (!suggested.isEmpty())
+            QCOMPARE(_host->inputMaxLengths, QList<int> {10});
         QVERIFY(waitUntil([&] { return row(position)->name() == expected; }));
         if (kind >= 0)
             QVERIFY(waitUntil([&] {

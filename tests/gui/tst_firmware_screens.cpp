@@ -28,9 +28,13 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using BusWait::flushBus;
 using BusWait::waitUntil;
 
 namespace {
+
+const QString leaveUpdater = u"The device stays in its updater: switch it off and on again to "
+                             u"start the firmware it has, or update it with a newer file."_s;
 
 constexpr const char *cinderDeck = "Cinder Deck";
 
@@ -227,9 +231,10 @@ private Q_SLOTS:
         _ui->fileAnswers.enqueue({example(u"ktr7-V1.1.9-older.bin"_s)});
         QTest::mouseClick(screen<FirmwareUpdateWidget>()->firmwareUpdateButton(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return !_ui->toasts.isEmpty(); }));
-        QCOMPARE(
-            _ui->lastToast(),
-            u"This firmware version is lower than the current version and cannot be updated."_s);
+        QCOMPARE(_ui->lastToast(),
+                 u"This firmware version is lower than the current version and cannot be "
+                 u"updated. "_s
+                     + leaveUpdater);
         QVERIFY(waitUntil([&] { return RootNavigator::current()->routeCount() == 0; }));
         QVERIFY(screen<FirmwareUpdateWidget>()->firmwareUpdateButton()->isVisible());
         QCOMPARE(_sim.firmwareTransferCount(cinderDeck), 0);
@@ -265,7 +270,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !_ui->toasts.isEmpty(); }));
         QCOMPARE(_ui->toasts,
                  (QList<QPair<QString, ToastMessageType>> {
-                     {u"The device objected to this firmware version; nothing was transferred."_s,
+                     {u"The device objected to this firmware version; nothing was transferred. "_s
+                          + leaveUpdater,
                       ToastMessageType::warning}}));
         QCOMPARE(RootNavigator::current()->routeCount(), 0);
         QVERIFY(!page()->isLoadingShown());

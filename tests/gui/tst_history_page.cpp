@@ -7,12 +7,14 @@
 #include "../core/data_fixture.h"
 
 #include "extension/ex_string.h"
+#include "history/history_hooks.h"
 #include "history/history_recorder.h"
 #include "pages/file_manage/file_manage_actions.h"
 #include "pages/file_manage/file_manage_guide_widget.h"
 #include "pages/history/history_actions.h"
 #include "pages/history/history_page.h"
 #include "resource/localizations.h"
+#include "style/app_style.h"
 #include "utils/import_ir_helper.h"
 #include "wav_builder.h"
 #include "widget/app_ui_host.h"
@@ -20,6 +22,7 @@
 #include "widget/toast.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -166,6 +169,127 @@ private Q_SLOTS:
             return _host->toasts()->currentToast()
                 && _host->toasts()->currentToast()->textElement()->text() == u"Undo success"_s;
         }));
+    }
+
+    // A history that cannot be opened is no empty history: the page names it
+    // and why, and a change made meanwhile says it is not recorded.
+    void aHistoryThatCannotBeOpenedIsSaid()
+    {
+        const QString path = _dir->filePath(u"history.sqlite"_s);
+        QVERIFY(QDir().mkpath(path));
+        _rig->data->renamePreset(5, u"Other"_s);
+        HistoryRecorder::instance().waitForWrites();
+        QVERIFY(waitUntil([this] {
+            ToastWidget *toast = _host->toasts()->currentToast();
+            return toast && toast->textElement()->text().contains(u"not in the history"_s);
+        }));
+        HistoryPage *page = HistoryPage::open();
+        QVERIFY(page);
+        QVERIFY(waitUntil([page] { return page->isLoaded(); }));
+        auto *said = page->findChild<StText *>(u"historyEmpty"_s);
+        QVERIFY(said && said->isVisible());
+        QVERIFY2(said->text().contains(u"cannot be opened"_s) && said->text().contains(path),
+                 qPrintable(said->text()));
+        QCOMPARE(page->list()->topLevelItemCount(), 0);
+    }
+
+    // A batch stopped before it finished shows as such.
+    void aStoppedOperationShowsAsSuch()
+    {
+        HistoryHooks::PresetBatch batch(HistoryKind::restore, {2}, {{1, 2, 3, 4}}, {{1, 2, 3, 5}});
+        QCoro::waitFor(batch.start());
+        HistoryPage *page = HistoryPage::open();
+        QVERIFY(page);
+        QVERIFY(waitUntil([page] { return page->isLoaded(); }));
+        QCOMPARE(page->list()->topLevelItemCount(), 1);
+        QVERIFY2(page->list()->topLevelItem(0)->text(2).contains(u"(stopped before it finished)"_s),
+                 qPrintable(page->list()->topLevelItem(0)->text(2)));
+    }
+
+    // A clone this program did not put there cannot come back once deleted: its
+    // toast offers no "Undo" that would fail.
+    void aDeleteThatCannotBeUndoneOffersNothing()
+    {
+        QVERIFY(!_rig->data->soundCloneList().value(0).isEmpty);
+        ExString::showSuccessToast(u"Delete success"_s);
+        _rig->data->deleteSC({_rig->modules->cloneFxids.value(0)}, {0});
+        QVERIFY(recorded(1));
+        QVERIFY(flushBus());
+        QVERIFY(_host->toasts()->currentToast());
+        QVERIFY(!_host->toasts()->currentToast()->actionButton());
+    }
+
+    // Rows that cannot be undone, or were undone already, keep a grey "Undo"
+    // with the reason, and neither a click nor a key undoes them.
+    void rowsThatCannotBeUndoneSayWhy()
+    {
+        const QString original = _sim.storedPresetName(port, 2);
+        _rig->data->renamePreset(2, u"First"_s);
+        QVERIFY(recorded(1));
+        const qint64 rename = QCoro::waitFor(HistoryRecorder::instance().list()).first().id;
+        QVERIFY(QCoro::waitFor(HistoryActions::undo(rename)));
+        QVERIFY(recorded(2));
+        _rig->data->deleteSC({_rig->modules->cloneFxids.value(0)}, {0});
+        QVERIFY(recorded(3));
+
+        HistoryPage *page = HistoryPage::open();
+        QVERIFY(page);
+        QVERIFY(waitUntil([page] { return page->isLoaded(); }));
+        QTreeWidget *list = page->list();
+        // Newest first: the delete, the undo, the rename.
+        QVERIFY(waitUntil([page] { return !page->undoBlock(0).isEmpty(); }));
+        QVERIFY2(page->undoBlock(0).contains(u"Clone 01"_s), qPrintable(page->undoBlock(0)));
+        QVERIFY(page->undoBlock(1).isEmpty());
+        QCOMPARE(page->undoBlock(2), u"This operation has been undone"_s);
+        QCOMPARE(list->topLevelItem(2)->text(4), u"Undone"_s);
+        QCOMPARE(list->topLevelItem(1)->foreground(4).color(), AppStyle::accent());
+        for (const int row : {0, 2}) {
+            QCOMPARE(list->topLevelItem(row)->foreground(4).color(), AppStyle::grey());
+            QCOMPARE(list->topLevelItem(row)->toolTip(4), page->undoBlock(row));
+        }
+
+        // A click on a grey link and Enter on its row change nothing.
+        const QRect cell = list->visualItemRect(list->topLevelItem(2));
+        const int x = list->header()->sectionViewportPosition(4) + 10;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(2));
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(flushBus());
+        HistoryRecorder::instance().waitForWrites();
+        QCOMPARE(QCoro::waitFor(HistoryRecorder::instance().list()).size(), 3);
+        QCOMPARE(_sim.storedPresetName(port, 2), original);
+        // The keyboard user hears why.
+        QVERIFY(_host->toasts()->currentToast());
+        QCOMPARE(_host->toasts()->currentToast()->textElement()->text(),
+                 u"This operation has been undone"_s);
+    }
+
+    void keysOnARowUndoIt_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void keysOnARowUndoIt()
+    {
+        QFETCH(int, key);
+        const QString original = _sim.storedPresetName(port, 2);
+        _rig->data->renamePreset(2, u"Keyed"_s);
+        QVERIFY(recorded(1));
+        HistoryPage *page = HistoryPage::open();
+        QVERIFY(page);
+        QVERIFY(waitUntil([page] { return page->isLoaded(); }));
+        QTreeWidget *list = page->list();
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentItem(list->topLevelItem(0));
+        QTest::keyClick(list, Qt::Key(key));
+        QVERIFY(
+            waitUntil([this, &original] { return _sim.storedPresetName(port, 2) == original; }));
+        QVERIFY(waitUntil(
+            [page] { return page->isLoaded() && page->list()->topLevelItemCount() == 2; }));
     }
 
     void aWarningToastOffersNothing()

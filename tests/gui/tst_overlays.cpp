@@ -20,8 +20,10 @@
 
 #include "bus_wait.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QEnterEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -98,6 +100,8 @@ private Q_SLOTS:
     void toastWrapsAndKeepsWidthBound();
     void toastIconsPerType();
     void toastStaysAboveDialogs();
+    void toastWithActionStaysWhileHeld_data();
+    void toastWithActionStaysWhileHeld();
     void routesStayAbovePagesAddedLater();
 
     void promptButtonsCloseThenRun_data();
@@ -108,10 +112,15 @@ private Q_SLOTS:
 
     void inputFilter_data();
     void inputFilter();
+    void inputTakesWhatTheDeviceKeeps_data();
+    void inputTakesWhatTheDeviceKeeps();
     void inputPaste_data();
     void inputPaste();
     void inputEmptyNameRefusedSpacesAccepted();
     void inputBarrierAndCancel();
+    void dialogKeys_data();
+    void dialogKeys();
+    void inputOpensSelectedAndNamed();
 
     void busyOverlayRefusesEverythingButItsWorkflow();
     void showLoadingReturnsAtOnce();
@@ -467,6 +476,36 @@ void TstOverlays::inputFilter()
     _host->navigator()->pop();
 }
 
+// A rename field takes no more than the device keeps of the name (10
+// characters of a preset's, 16 of a slot's) and counts them.
+void TstOverlays::inputTakesWhatTheDeviceKeeps_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("preset") << 10 << u"Big Solo Lead Boost"_s << u"Big Solo L"_s;
+    QTest::newRow("slot") << 16 << u"Big Solo Lead Boost"_s << u"Big Solo Lead Bo"_s;
+    QTest::newRow("short") << 10 << u"Mine"_s << u"Mine"_s;
+}
+
+void TstOverlays::inputTakesWhatTheDeviceKeeps()
+{
+    QFETCH(int, limit);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    auto task = DialogHelper::inputDialog(u"Rename"_s, QString(), {}, {}, limit);
+    auto *dialog = topDialog<InputDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->counterText()->text(), u"0/"_s + QString::number(limit));
+    typeText(dialog->field(), typed);
+    QCOMPARE(dialog->field()->text(), expected);
+    QCOMPARE(dialog->counterText()->text(),
+             QString::number(expected.size()) + u'/' + QString::number(limit));
+    QVERIFY(dialog->counterText()->isVisible());
+    _host->navigator()->pop();
+}
+
 void TstOverlays::inputPaste_data()
 {
     QTest::addColumn<QString>("initial");
@@ -553,6 +592,125 @@ void TstOverlays::inputBarrierAndCancel()
     QTRY_VERIFY(again.isReady());
     QTRY_COMPARE(cancelled, 1);
     QCOMPARE(confirmed, 0);
+}
+
+void TstOverlays::toastWithActionStaysWhileHeld_data()
+{
+    QTest::addColumn<bool>("byFocus");
+    QTest::newRow("pointer over it") << false;
+    QTest::newRow("its button focused") << true;
+}
+
+// A toast with a button stays its action time, and on while the pointer or the
+// focus is on it; once they leave it goes.
+void TstOverlays::toastWithActionStaysWhileHeld()
+{
+    QFETCH(bool, byFocus);
+    using namespace std::chrono_literals;
+    Durations::current().toast = 100ms;
+    Durations::current().toastAnimation = 20ms;
+    Durations::current().toastAction = 300ms;
+    QSignalSpy removed(_host->toasts(), &ToastOverlay::toastRemoved);
+    Toast::showToast(u"Reset success"_s, ToastMessageType::success);
+    int undone = 0;
+    QVERIFY(_host->toasts()->offerAction(u"Undo"_s, [&undone] { ++undone; }));
+    ToastWidget *toast = _host->toasts()->currentToast();
+    QAbstractButton *button = toast->actionButton();
+    QVERIFY(button);
+    if (byFocus) {
+        button->setFocus(Qt::TabFocusReason);
+    } else {
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QApplication::sendEvent(toast, &enter);
+    }
+    QVERIFY(toast->isHeld());
+    // Twice its action time: held, it is still there and takes the click.
+    QTest::qWait(600);
+    QCOMPARE(removed.count(), 0);
+    QVERIFY(button->isVisible());
+    if (byFocus) {
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(undone, 1);
+        _pageField->setFocus(Qt::TabFocusReason);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(toast, &leave);
+    }
+    QVERIFY(!toast->isHeld());
+    QTRY_COMPARE(removed.count(), 1);
+}
+
+void TstOverlays::dialogKeys_data()
+{
+    QTest::addColumn<bool>("input"); // the input dialog, else the prompt
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("cancelFocused"); // Tab moved the focus to "Cancel" first
+    QTest::addColumn<QString>("outcome"); // "confirm", "cancel" or "" (closed, no action)
+    QTest::newRow("prompt, Return") << false << int(Qt::Key_Return) << false << u"confirm"_s;
+    QTest::newRow("prompt, Enter") << false << int(Qt::Key_Enter) << false << u"confirm"_s;
+    QTest::newRow("prompt, Return on Cancel")
+        << false << int(Qt::Key_Return) << true << u"cancel"_s;
+    QTest::newRow("prompt, Escape") << false << int(Qt::Key_Escape) << false << QString();
+    QTest::newRow("input, Return") << true << int(Qt::Key_Return) << false << u"confirm"_s;
+    QTest::newRow("input, Enter") << true << int(Qt::Key_Enter) << false << u"confirm"_s;
+    QTest::newRow("input, Return on Cancel") << true << int(Qt::Key_Return) << true << u"cancel"_s;
+    QTest::newRow("input, Escape") << true << int(Qt::Key_Escape) << false << QString();
+}
+
+// Return and Enter press the default button ("OK"), or the focused one;
+// Escape closes without either action. Real key events at the focused widget.
+void TstOverlays::dialogKeys()
+{
+    QFETCH(bool, input);
+    QFETCH(int, key);
+    QFETCH(bool, cancelFocused);
+    QFETCH(QString, outcome);
+    QString happened;
+    QString entered;
+    QCoro::Task<> task = input
+        ? DialogHelper::inputDialog(
+            u"Rename P05"_s, u"Lead"_s,
+            [&](const QString &text) {
+                happened = u"confirm"_s;
+                entered = text;
+            },
+            [&] { happened = u"cancel"_s; })
+        : DialogHelper::promptDialog(
+            u"Warning"_s, u"Reset preset P05?"_s, [&] { happened = u"confirm"_s; },
+            [&] { happened = u"cancel"_s; }, true);
+    QCOMPARE(_host->routeCount(), 1);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    // The prompt's "OK" has the focus; the input dialog's field does.
+    QCOMPARE(focus->objectName(), input ? u"nameField"_s : u"okButton"_s);
+    if (input)
+        QTest::keyClicks(focus, u"Solo"_s);
+    if (cancelFocused) {
+        auto *cancel =
+            _host->navigator()->topRoute()->content()->findChild<StButton *>(u"cancelButton"_s);
+        while (QApplication::focusWidget() != cancel)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(_host->routeCount(), 0);
+    QTRY_VERIFY(task.isReady());
+    QVERIFY(BusWait::flushBus());
+    QCOMPARE(happened, outcome);
+    if (input && outcome == u"confirm"_s)
+        QCOMPARE(entered, u"Solo"_s); // typing replaced the selected name
+}
+
+void TstOverlays::inputOpensSelectedAndNamed()
+{
+    auto task = DialogHelper::inputDialog(u"Rename IR 03"_s, u"Big Room"_s, {}, {});
+    auto *dialog = topDialog<InputDialog>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->field()->hasFocus());
+    QCOMPARE(dialog->field()->selectedText(), u"Big Room"_s);
+    // A screen reader names the field by what it renames.
+    QCOMPARE(dialog->field()->accessibleName(), u"Rename IR 03"_s);
+    QVERIFY(_host->navigator()->pop());
+    QTRY_VERIFY(task.isReady());
 }
 
 void TstOverlays::busyOverlayRefusesEverythingButItsWorkflow()

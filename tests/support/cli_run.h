@@ -19,6 +19,9 @@ struct CliRunOptions
     // Runs in the new process before the program starts (Unix only), e.g. to set a
     // resource limit. A run that a signal ended has exit code -2.
     std::function<void()> childSetup;
+    // Runs under script(1), so that standard input, output and error are a
+    // terminal; everything the program printed is then in errors, as typed.
+    bool terminal = false;
 };
 
 struct CliRun
@@ -57,7 +60,13 @@ struct CliRun
 #endif
         if (!options.standardOutputFile.isEmpty())
             process.setStandardOutputFile(options.standardOutputFile);
-        if (options.byteEscapes) {
+        if (options.terminal) {
+            QString command = u"exec"_s;
+            for (const QString &word : QStringList {program()} + arguments)
+                command += u" '"_s + QString(word).replace(u"'"_s, u"'\\''"_s) + u'\'';
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            process.start(u"script"_s, QStringList {u"-qec"_s, command, u"/dev/null"_s});
+        } else if (options.byteEscapes) {
             const QString decode = u"p=$1; shift; for a do shift; set -- \"$@\" \"$(printf '%b' "
                                    u"\"$a\")\"; done; exec \"$p\" \"$@\""_s;
             process.start(u"/bin/sh"_s,
@@ -79,8 +88,12 @@ struct CliRun
             return run;
         }
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        run.lines =
-            QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        if (process.processChannelMode() == QProcess::MergedChannels) {
+            run.errors = out; // a terminal's transcript
+            return run;
+        }
+        run.lines = out.split(u'\n', Qt::SkipEmptyParts);
         run.errors = QString::fromUtf8(process.readAllStandardError());
         return run;
     }

@@ -44,9 +44,10 @@ QCoro::Task<> ScriptedUiHost::failureList(QString title, QString summary, QList<
 
 QCoro::Task<> ScriptedUiHost::inputDialog(QString title, QString,
                                           std::function<void(const QString &)> confirm,
-                                          std::function<void()> cancel)
+                                          std::function<void()> cancel, int maxLength)
 {
     inputTitles.append(title);
+    inputMaxLengths.append(maxLength);
     const std::optional<QString> answer =
         inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
     if (answer && confirm)

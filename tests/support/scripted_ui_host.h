@@ -40,6 +40,7 @@ public:
     QList<QPair<QString, ToastMessageType>> toasts;
     QList<Prompt> prompts;
     QStringList inputTitles;
+    QList<int> inputMaxLengths; // the most characters each input dialog took
     struct FailureList
     {
         QString title;
@@ -65,7 +66,7 @@ public:
                                std::function<void()> cancel, bool barrierDismissible) override;
     QCoro::Task<> inputDialog(QString title, QString initialText,
                               std::function<void(const QString &)> confirm,
-                              std::function<void()> cancel) override;
+                              std::function<void()> cancel, int maxLength) override;
     int openBusyOverlay() override;
     void closeBusyOverlay(int token) override;
     QCoro::Task<QStringList> pickFiles(QString title, QStringList extensions,

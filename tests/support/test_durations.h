@@ -25,6 +25,7 @@ inline void shorten()
     d.firmwareGate = 50ms;
     d.conversionLimit = 500ms;
     d.toast = 200ms;
+    d.toastAction = 600ms;
     d.toastAnimation = 50ms;
     d.resizeDebounce = 150ms;
 }

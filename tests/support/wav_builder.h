@@ -28,6 +28,13 @@ inline QByteArray chunk(QByteArrayView id, const QByteArray &data, qint64 size =
     return out + data;
 }
 
+// A chunk with the zero pad byte RIFF puts after an odd size.
+inline QByteArray paddedChunk(QByteArrayView id, const QByteArray &data)
+{
+    const QByteArray out = chunk(id, data);
+    return data.size() % 2 ? out + '\0' : out;
+}
+
 // A format chunk of 16 bytes, of 18 (extension size 0), or of 40 (extensible, the
 // sub-format of `format`).
 inline QByteArray fmtChunk(int format, int channels, int rate, int bits, int fmtSize = 16)

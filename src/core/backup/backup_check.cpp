@@ -2,18 +2,32 @@
 
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
+#include "resource/localizations.h"
 #include "runtime/user_path.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
+using ZkLocalizations::tr;
 
 QString BackupCheck::manifestPath(const QString &path)
 {
     if (QFileInfo(path).isDir())
         return QDir(path).filePath(QString::fromUtf16(BackupManifest::fileName));
     return path;
+}
+
+QString BackupCheck::ownFileProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    // Asked of the name itself, not of what a link leads to.
+    if (info.isSymLink() || info.isJunction())
+        return tr(u"a symbolic link; a backup holds its own files, not links to others");
+    if (info.exists() && !info.isFile())
+        return info.isDir() ? tr(u"a folder, not a file")
+                            : tr(u"not a regular file (a pipe, a device or a socket)");
+    return {};
 }
 
 BackupCheck::CheckedBackup BackupCheck::check(const QString &path, const QString &deviceName)
@@ -23,8 +37,12 @@ BackupCheck::CheckedBackup BackupCheck::check(const QString &path, const QString
     const QFileInfo manifestInfo(manifestFile);
     result.folder = manifestInfo.absolutePath();
     if (manifestInfo.fileName() != QString::fromUtf16(BackupManifest::fileName)) {
-        result.problems << path + u": not a backup folder or its "_s
-                + QString::fromUtf16(BackupManifest::fileName);
+        result.problems << tr(u"%1: not a backup folder or its %2")
+                               .arg(path, QString::fromUtf16(BackupManifest::fileName));
+        return result;
+    }
+    if (const QString problem = ownFileProblem(manifestFile); !problem.isEmpty()) {
+        result.problems << manifestFile + u": "_s + problem;
         return result;
     }
     const UserPath::UserPathRead read =
@@ -40,14 +58,19 @@ BackupCheck::CheckedBackup BackupCheck::check(const QString &path, const QString
     }
     result.manifest = std::move(manifest.manifest);
     if (!PrstFile::isPresetCompatible(result.manifest->portName, deviceName)) {
-        result.problems << manifestFile + u": a backup of \""_s + result.manifest->portName
-                + u"\" cannot go into \""_s + deviceName + u"\""_s;
+        result.problems << tr(u"%1: a backup of \"%2\" cannot go into \"%3\"")
+                               .arg(manifestFile, result.manifest->portName, deviceName);
         return result;
     }
 
     const QDir folder(result.folder);
     for (const BackupManifest::Preset &preset : std::as_const(result.manifest->presets)) {
         const QString file = folder.filePath(preset.file);
+        if (const QString problem = ownFileProblem(file); !problem.isEmpty()) {
+            result.problems << file + u": "_s + problem;
+            result.payloads.append(ZkByteList());
+            continue;
+        }
         const UserPath::UserPathRead bytes = UserPath::readFile(file, UserPath::Kind::presetFile);
         if (!bytes.result.ok) {
             result.problems << file + u": "_s + bytes.result.reason;
@@ -55,9 +78,9 @@ BackupCheck::CheckedBackup BackupCheck::check(const QString &path, const QString
             continue;
         }
         if (BackupManifest::sha256Hex(bytes.bytes) != preset.sha256) {
-            result.problems << file
-                    + u": its sha256 is not the one in the manifest (the file "
-                      u"changed after the backup)"_s;
+            result.problems << tr(u"%1: its sha256 is not the one in the manifest (the file "
+                                  u"changed after the backup)")
+                                   .arg(file);
             result.payloads.append(ZkByteList());
             continue;
         }

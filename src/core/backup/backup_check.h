@@ -25,9 +25,15 @@ struct CheckedBackup
 // Where the manifest of a backup named by path (its folder, or its backup.json) is.
 QString manifestPath(const QString &path);
 
+// Why the file at path is not a file of the backup's own, or empty when it is:
+// a backup's files are regular files inside its folder, so a symbolic link (to
+// anything, anywhere) or a folder, pipe or device in a file's place is refused.
+QString ownFileProblem(const QString &path);
+
 // Checks the backup at path for the device with the port name deviceName: its
 // manifest (a regular file, no larger than the cap, of format 1), a backup of a
-// model whose presets the device accepts, and every listed file present, with
+// model whose presets the device accepts, and every listed file present as a
+// file of its own (ownFileProblem), with
 // the sha256 the manifest lists and a preset file the device accepts (the
 // preset import's check). Every problem is listed, not only the first.
 CheckedBackup check(const QString &path, const QString &deviceName);

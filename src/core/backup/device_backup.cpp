@@ -84,7 +84,7 @@ QString makeTemporaryFolder(const QString &parent, const QString &finalName, QSt
         if (dir.mkdir(name))
             return dir.filePath(name);
     }
-    *error = parent + u": cannot make a folder for the backup"_s;
+    *error = tr(u"%1: cannot make a folder for the backup").arg(parent);
     return {};
 }
 
@@ -98,7 +98,7 @@ QString nameFolder(const QString &temporary, const QString &parent, const QStrin
     };
     const QString path = WorkingFiles::renameToFreeName(temporary, nameAt, maxNameCopies, error);
     if (path.isEmpty() && error->isEmpty())
-        *error = parent + u": no free name for "_s + finalName;
+        *error = tr(u"%1: no free name for %2").arg(parent, finalName);
     return path;
 }
 
@@ -153,7 +153,7 @@ QCoro::Task<QStringList> writeSourceFiles(QString folder, BackupManifest::Manife
             if (!known || known->sourceBytes.isEmpty())
                 continue;
             if (!QDir().mkpath(sources)) {
-                skipped << sources + u": cannot make the folder"_s;
+                skipped << tr(u"%1: cannot make the folder").arg(sources);
                 co_return skipped;
             }
             const QString name = shortenedFileName(
@@ -225,16 +225,16 @@ QCoro::Task<DeviceBackup::BackupResult> DeviceBackup::backUp(QString parent, Can
     const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
     const DeviceModel *model = ZkDeviceManager::instance().currentModel();
     if (!data || !device || !model) {
-        result.error = u"no device is connected"_s;
+        result.error = tr(u"no device is connected");
         co_return result;
     }
     const int count = int(data->presetList().size());
     if (count == 0) {
-        result.error = u"the device lists no presets"_s;
+        result.error = tr(u"the device lists no presets");
         co_return result;
     }
     if (!QDir().mkpath(parent)) {
-        result.error = parent + u": cannot make the folder"_s;
+        result.error = tr(u"%1: cannot make the folder").arg(parent);
         co_return result;
     }
 
@@ -261,7 +261,7 @@ QCoro::Task<DeviceBackup::BackupResult> DeviceBackup::backUp(QString parent, Can
     QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
     const QList<ZkByteList> payloads = co_await fetching;
     if (payloads.isEmpty()) {
-        result.error = u"the device did not send every preset"_s;
+        result.error = tr(u"the device did not send every preset");
         co_return result;
     }
     if (cancelled(cancel)) {

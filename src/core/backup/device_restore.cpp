@@ -1,21 +1,28 @@
 #include "device_restore.h"
 
 #include "backup/backup_check.h"
+#include "extension/ex_int.h"
 #include "history/history_hooks.h"
 #include "provider/device_data_provider.h"
+#include "provider/module_provider.h"
+#include "readers/byte_order.h"
 #include "readers/prst_file.h"
 #include "resource/localizations.h"
 #include "runtime/debug_log.h"
 #include "ui_boundary/ui_facade.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
+#include "utils/import_ir_helper.h"
 #include "utils/preset_utils.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using ZkLocalizations::tr;
@@ -43,11 +50,84 @@ void compareSlots(const QString &kind, const QList<BackupManifest::Slot> &backup
         const QString deviceName = now.first ? now.second : QString();
         const QString backupName = slot.used ? slot.name : QString();
         if (deviceName != backupName)
-            differences.append({kind, slot.slot, deviceName, backupName});
+            differences.append({kind, slot.slot, deviceName, backupName, {}});
     }
     for (int i = 0; i < device.size(); ++i) {
         if (!seen.contains(i + 1) && device.at(i).first)
-            differences.append({kind, i + 1, device.at(i).second, QString()});
+            differences.append({kind, i + 1, device.at(i).second, QString(), {}});
+    }
+}
+
+QString irSlotLabel(int slot)
+{
+    return u"ir:"_s + ExInt::toPadLeft2(slot);
+}
+
+// The source file the backup holds for an IR slot (1-based), as the backup
+// names it: sources/"IR 02 - <the file's name>"; empty when it holds none.
+QString irSourceOf(const QString &folder, int slot)
+{
+    const QDir sources(QDir(folder).filePath(u"sources"_s));
+    const QString prefix = HistoryHooks::slotLabel(HistoryItem::ir, slot - 1) + u" - "_s;
+    const QStringList names = sources.entryList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names) {
+        if (name.startsWith(prefix))
+            return sources.filePath(name);
+    }
+    return {};
+}
+
+// The IR slots the restore sends: those of the backup that differ from the
+// device and have a source file (their differences leave result.slotDifferences).
+// only's slot labels must each be an IR slot of the backup with a source file.
+void chooseIrSlots(const QString &folder, const BackupManifest::Manifest &manifest,
+                   const QStringList &only, const QStringList &slotOnly,
+                   DeviceRestore::RestoreResult &result)
+{
+    QList<DeviceRestore::SlotDifference> kept;
+    for (const DeviceRestore::SlotDifference &difference : std::as_const(result.slotDifferences)) {
+        const QString label = irSlotLabel(difference.slot);
+        const QString source = difference.kind == u"IR"_s && !difference.backupName.isEmpty()
+            ? irSourceOf(folder, difference.slot)
+            : QString();
+        if (source.isEmpty()) {
+            kept.append(difference);
+            continue;
+        }
+        if (const QString problem = BackupCheck::ownFileProblem(source); !problem.isEmpty()) {
+            result.problems << source + u": "_s + problem;
+        } else if (only.isEmpty() || slotOnly.contains(label)) {
+            result.slotChanges.append(
+                {label, difference.slot, difference.deviceName, difference.backupName, source});
+        } else {
+            DeviceRestore::SlotDifference notChosen = difference;
+            notChosen.source = source;
+            kept.append(notChosen);
+        }
+    }
+    result.slotDifferences = kept;
+    for (const QString &label : slotOnly) {
+        if (!label.startsWith(u"ir:"_s)) {
+            result.problems << tr(u"%1: clone slots are not restored from a backup "
+                                  u"(import-clone converts the tone model again)")
+                                   .arg(label);
+            continue;
+        }
+        const bool sent = std::any_of(
+            result.slotChanges.begin(), result.slotChanges.end(),
+            [&label](const DeviceRestore::SlotChange &change) { return change.label == label; });
+        const auto slot = std::find_if(
+            manifest.irSlots.begin(), manifest.irSlots.end(),
+            [&label](const BackupManifest::Slot &s) { return irSlotLabel(s.slot) == label; });
+        if (sent)
+            continue;
+        if (slot != manifest.irSlots.end() && slot->used
+            && !irSourceOf(folder, slot->slot).isEmpty())
+            result.unchanged << label; // the device shows the backup's name
+        else
+            result.problems
+                << tr(u"%1: the backup holds no source file for this IR slot").arg(label);
     }
 }
 
@@ -60,7 +140,7 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
     result.dryRun = dryRun;
     const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
     if (!DeviceDataProvider::current() || !device) {
-        result.problems << u"no device is connected"_s;
+        result.problems << tr(u"no device is connected");
         co_return result;
     }
     // A hundred files read and hashed: on a worker, off the window's thread.
@@ -73,7 +153,7 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
     device = ZkDeviceManager::instance().getCurrentDevice();
     const DeviceModel *model = ZkDeviceManager::instance().currentModel();
     if (!data || !device || !model || device->name != checkedFor) {
-        result.problems << u"no device is connected"_s;
+        result.problems << tr(u"no device is connected");
         co_return result;
     }
     if (!checked.ok()) {
@@ -88,9 +168,12 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
     QSet<QString> labels;
     for (int i = 0; i < manifest.presets.size(); ++i)
         labels.insert(manifest.presets[i].label);
+    QStringList slotOnly;
     for (const QString &label : std::as_const(only)) {
-        if (!labels.contains(label))
-            result.problems << label + u": no such preset in this backup"_s;
+        if (label.startsWith(u"ir:"_s) || label.startsWith(u"clone:"_s))
+            slotOnly << label;
+        else if (!labels.contains(label))
+            result.problems << tr(u"%1: no such preset in this backup").arg(label);
     }
     for (int i = 0; i < manifest.presets.size(); ++i) {
         const BackupManifest::Preset &preset = manifest.presets[i];
@@ -98,14 +181,11 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
             continue;
         if (preset.position >= data->presetList().size()
             || PresetUtils::getPresetPrefix(bankLabels, preset.position) != preset.label) {
-            result.problems << preset.file + u": "_s + preset.label + u" is not a preset of \""_s
-                    + device->name + u"\""_s;
+            result.problems << tr(u"%1: %2 is not a preset of \"%3\"")
+                                   .arg(preset.file, preset.label, device->name);
         }
         chosen.append(i);
     }
-    if (!result.problems.isEmpty())
-        co_return result;
-
     QList<std::pair<bool, QString>> irs;
     for (const UserIR &ir : data->irList())
         irs.append({!ir.isEmpty, ir.irName});
@@ -114,6 +194,9 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
         clones.append({!clone.isEmpty, clone.scName});
     compareSlots(u"IR"_s, manifest.irSlots, irs, result.slotDifferences);
     compareSlots(u"clone"_s, manifest.cloneSlots, clones, result.slotDifferences);
+    chooseIrSlots(checked.folder, manifest, only, slotOnly, result);
+    if (!result.problems.isEmpty())
+        co_return result;
 
     QList<int> positions;
     for (const int i : std::as_const(chosen))
@@ -122,10 +205,13 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
         {tr(u"Restore from Backup"), tr(u"Reading the presets from the device"), 0.0,
          u"0/"_s + QString::number(positions.size())},
         cancel));
-    QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
-    const QList<ZkByteList> current = co_await fetching;
+    QList<ZkByteList> current;
+    if (!positions.isEmpty()) {
+        QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
+        current = co_await fetching;
+    }
     if (current.size() != positions.size()) {
-        result.problems << u"the device did not send its presets; nothing was sent"_s;
+        result.problems << tr(u"the device did not send its presets; nothing was sent");
         co_return result;
     }
 
@@ -143,12 +229,47 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
     if (dryRun)
         co_return result;
 
-    // One at a time: an acknowledgement that does not come fails that preset alone.
+    // In the history before the first preset is sent, with every target's
+    // content now, so that a restore stopped part way (a crash, a kill, a power
+    // cut) can be undone; each preset the device takes is marked as it goes.
     const int total = int(toSend.size());
-    QList<int> restoredPositions;
-    QList<ZkByteList> restoredBefore;
-    QList<ZkByteList> restoredAfter;
-    QStringList restoredFiles;
+    QList<int> targets;
+    QList<ZkByteList> targetsBefore;
+    QList<ZkByteList> targetsAfter;
+    QStringList targetFiles;
+    for (const int c : std::as_const(toSend)) {
+        const BackupManifest::Preset &preset = manifest.presets[chosen.at(c)];
+        targets << preset.position;
+        targetsBefore << current.at(c);
+        targetsAfter << checked.payloads.at(chosen.at(c));
+        targetFiles << QDir(checked.folder).filePath(preset.file);
+    }
+    // The IR slots' blocks, read from their source files now so that the history
+    // holds them with the presets before anything is sent; each slot's entry
+    // follows the presets' (slotEntryAt: its index, -1 when it has none).
+    QList<IRPickerResult> slotReads;
+    QList<int> slotEntryAt;
+    QList<HistoryEntry> slotEntries;
+    const ModuleProvider *slotModules = ModuleProvider::current();
+    for (const SlotChange &change : std::as_const(result.slotChanges)) {
+        const IRPickerResult read = ImportIRHelper::readIrFiles({change.source});
+        const int fxid = slotModules ? slotModules->userIrFxids.value(change.slot - 1, -1) : -1;
+        slotReads << read;
+        if (read.validData.isEmpty() || fxid < 0) {
+            slotEntryAt << -1;
+            continue;
+        }
+        slotEntryAt << int(total + slotEntries.size());
+        slotEntries << HistoryHooks::slotImportEntry(
+            HistoryItem::ir, change.slot - 1, fxid, change.deviceName, change.backupName,
+            ByteOrder::toByteArray(read.validData.first()), change.source);
+    }
+    HistoryHooks::PresetBatch batch(HistoryKind::restore, targets, targetsBefore, targetsAfter,
+                                    targetFiles, slotEntries);
+    QCoro::Task<> recording = batch.start();
+    co_await recording;
+    QList<int> restoredIndexes;
+    // One at a time: an acknowledgement that does not come fails that preset alone.
     for (int n = 0; n < total; ++n) {
         const int index = chosen.at(toSend.at(n));
         const BackupManifest::Preset &preset = manifest.presets[index];
@@ -172,13 +293,48 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
         const QList<int> held = co_await holding;
         if (held.isEmpty())
             continue;
-        restoredPositions << preset.position;
-        restoredBefore << current.at(toSend.at(n));
-        restoredAfter << checked.payloads.at(index);
-        restoredFiles << QDir(checked.folder).filePath(preset.file);
+        batch.held({n});
+        restoredIndexes << n;
     }
-    HistoryHooks::presetsWritten(HistoryKind::restore, restoredPositions, restoredBefore,
-                                 restoredAfter, restoredFiles);
+    // The IR slots, each made from its source file as the IR import makes it.
+    for (int n = 0; n < result.slotChanges.size(); ++n) {
+        const SlotChange &change = result.slotChanges.at(n);
+        if (cancel && cancel->load()) {
+            result.failed.append({change.label, u"not sent: the restore was cancelled"_s});
+            continue;
+        }
+        progress.update(
+            {tr(u"Restore from Backup"), tr(u"Sending IRs"), double(n) / result.slotChanges.size(),
+             QString::number(n + 1) + u'/' + QString::number(result.slotChanges.size())});
+        const IRPickerResult &read = slotReads.at(n);
+        const QPointer<DeviceDataProvider> provider = DeviceDataProvider::current();
+        const ModuleProvider *modules = ModuleProvider::current();
+        const int fxid = modules ? modules->userIrFxids.value(change.slot - 1, -1) : -1;
+        if (read.validData.isEmpty()) {
+            result.failed.append(
+                {change.label, change.source + u": "_s + read.invalidReasons.value(0)});
+            continue;
+        }
+        if (!provider || fxid < 0 || slotEntryAt.at(n) < 0) {
+            result.failed.append({change.label, u"this device has no such IR slot"_s});
+            continue;
+        }
+        const QList<int> block = read.validData.first();
+        provider->importIR(fxid, change.backupName, block);
+        QCoro::Task<bool> waiting = provider->waitImportIr();
+        const bool acknowledged = co_await waiting;
+        if (!acknowledged) {
+            result.failed.append({change.label, u"the device did not acknowledge it"_s});
+            continue;
+        }
+        if (provider)
+            provider->setIrSlotUsed(change.slot - 1, change.backupName);
+        result.slotsRestored << change.label;
+        batch.held({slotEntryAt.at(n)});
+        restoredIndexes << slotEntryAt.at(n);
+    }
+    QCoro::Task<qint64> finishing = batch.finish(restoredIndexes);
+    co_await finishing;
     debugSuccessLog(QString::number(result.restored.size()) + u" restored"_s);
     co_return result;
 }

@@ -27,14 +27,29 @@ struct Failure
     QString reason;
 };
 
-// An IR or clone slot whose name (or use) differs from the backup's; nothing is
-// sent for slots: their contents cannot be read back from a device.
+// A used IR slot of the backup that differs from the device's (by name or use)
+// and whose source file the backup holds (sources/"IR 02 - Room.wav"): the
+// restore sends it, made from that file as the IR import makes it.
+struct SlotChange
+{
+    QString label; // "ir:02", as only names it
+    int slot = 1; // 1-based
+    QString deviceName; // empty: the slot is empty
+    QString backupName;
+    QString source; // the file in the backup's sources/
+};
+
+// An IR or clone slot whose name (or use) differs from the backup's and that the
+// restore cannot put back: a device cannot give back a slot's content, so only a
+// source file kept in the backup can (and only an IR's: a clone's tone model
+// would have to be converted again; import-clone does that).
 struct SlotDifference
 {
     QString kind; // "IR" or "clone"
     int slot = 1; // 1-based
     QString deviceName; // empty: the slot is empty
     QString backupName; // empty: it was empty
+    QString source; // an IR slot's source file when only left the slot out
 };
 
 struct RestoreResult
@@ -44,6 +59,8 @@ struct RestoreResult
     QStringList restored; // labels
     QStringList unchanged; // labels
     QList<Failure> failed;
+    QList<SlotChange> slotChanges; // slots sent (or, in a dry run, to be sent)
+    QStringList slotsRestored; // their labels, once acknowledged
     QList<SlotDifference> slotDifferences;
     bool dryRun = false;
 
@@ -53,11 +70,13 @@ struct RestoreResult
 
 // Restores the backup at path (its folder or its backup.json) onto the
 // connected device, whose preset, IR and clone lists the caller has read.
-// only: labels of the backup's presets to restore (empty: all). The backup is
-// checked first (BackupCheck), then the device's presets are fetched with the
-// export's requests and each compared with the backup's after the preset number;
-// the differing ones are sent with the import's requests, one at a time so that
-// each has its own outcome. A dry run stops before anything is sent.
+// only: labels of the backup's presets ("P02") and IR slots ("ir:02") to
+// restore (empty: all). The backup is checked first (BackupCheck), then the
+// device's presets are fetched with the export's requests and each compared
+// with the backup's after the preset number; the differing ones are sent with
+// the import's requests, one at a time so that each has its own outcome, then
+// the IR slots of slotChanges. The history records them as one operation. A
+// dry run stops before anything is sent.
 QCoro::Task<RestoreResult> restore(QString path, QStringList only, bool dryRun,
                                    DeviceBackup::CancelFlag cancel = {});
 

@@ -1,6 +1,8 @@
 #include "firmware_update_controller.h"
 
 #include "extension/ex_string.h"
+#include "provider/device_data_provider.h"
+#include "readers/firmware_version.h"
 #include "resource/localizations.h"
 #include "runtime/debug_log.h"
 #include "runtime/durations.h"
@@ -10,6 +12,7 @@
 #include "usb_tools/device_manager.h"
 #include "usb_tools/device_models.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -30,12 +33,50 @@ QString notCompatible()
     return ZkLocalizations::tr(u"The firmware file is not compatible with your device. ");
 }
 
-// The library's two checks, both needed: the file is firmware for this device and
-// its checksum is right.
-bool passesNativeChecks(const QString &path)
+// What the file's head and the library's two checks say, damage first: a file
+// whose head or checksum is wrong is damaged, whatever model it names; a whole
+// file must be firmware for this device. Only called for a file that
+// UserPath::check took.
+FirmwareFileCheck checkFileItself(const QString &path)
 {
     ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
-    return device && device->isDeviceFirmware(path) && device->isCrcFirmware(path);
+    if (!device)
+        return {false, notCompatible()};
+    QFile file(path);
+    // A picked file gone meanwhile is refused as the library refuses it.
+    if (!file.open(QIODevice::ReadOnly))
+        return {false, notCompatible()};
+    const QByteArray head = file.read(firmwareHeadBytes);
+    const FirmwareHead read = readFirmwareHead(head, QFileInfo(path).size());
+    if (!read.problem.isEmpty() || !device->isCrcFirmware(path)) {
+        debugErrorLog(u"firmware file "_s + path + u" is damaged: "_s
+                      + (read.problem.isEmpty() ? u"its checksum is wrong"_s : read.problem));
+        return {false, ZkLocalizations::tr(u"The firmware file is damaged. ")};
+    }
+    if (!device->isDeviceFirmware(path))
+        return {false, notCompatible()};
+    return {true, {}};
+}
+
+// The device refuses a version older than or the same as the one it runs: say so
+// before it is restarted into its updater for nothing.
+FirmwareFileCheck checkVersion(const QString &path)
+{
+    const DeviceDataProvider *data = DeviceDataProvider::current();
+    const QString running = data ? data->globalModel().firmWareVersion : QString();
+    const QString version = DeviceManager::getVersionString(path);
+    switch (compareFirmwareVersions(version, running)) {
+    case FirmwareVersionOrder::older:
+        return {
+            false,
+            ZkLocalizations::tr(u"%1 is older than the %2 the device runs").arg(version, running)};
+    case FirmwareVersionOrder::same:
+        return {false, ZkLocalizations::tr(u"the device already runs %1").arg(running)};
+    case FirmwareVersionOrder::newer:
+    case FirmwareVersionOrder::unknown:
+        break;
+    }
+    return {true, {}};
 }
 
 } // namespace
@@ -88,11 +129,18 @@ void FirmwareUpdateController::_onSendOver(const ZkMessageSendOverEvent &event)
     _refuse(ZkLocalizations::tr(model.firmwareRefusedText));
 }
 
+QString FirmwareUpdateController::leaveUpdaterText()
+{
+    return ZkLocalizations::tr(u"The device stays in its updater: switch it off and on again to "
+                               u"start the firmware it has, or update it with a newer file.");
+}
+
 void FirmwareUpdateController::_refuse(const QString &message)
 {
     _offerRefused = true;
     Q_EMIT dismissLoadingRequested(false);
-    Q_EMIT firmwareRefused(message);
+    // Every refusal comes from the updater, which the device does not leave by itself.
+    Q_EMIT firmwareRefused(message.trimmed() + u' ' + leaveUpdaterText());
     _setProgress(0, _total);
     _stopFirmwarePump();
 }
@@ -120,9 +168,7 @@ FirmwareFileCheck FirmwareUpdateController::checkPickedFile(const QString &path)
     if (const UserPath::UserPathResult file = UserPath::check(path, UserPath::Kind::firmwareFile);
         !file.ok && file.problem != UserPath::Problem::missing)
         return {false, file.message};
-    if (!passesNativeChecks(path))
-        return {false, notCompatible()};
-    return {true, {}};
+    return checkFileItself(path);
 }
 
 FirmwareFileCheck FirmwareUpdateController::checkTypedPath(const QString &path)
@@ -134,9 +180,9 @@ FirmwareFileCheck FirmwareUpdateController::checkTypedPath(const QString &path)
             ZkLocalizations::tr(u"Please check the file path you want to update and try again. ")};
     if (!file.ok)
         return {false, file.message};
-    if (!passesNativeChecks(path))
-        return {false, notCompatible()};
-    return {true, {}};
+    if (const FirmwareFileCheck itself = checkFileItself(path); !itself.ok)
+        return itself;
+    return checkVersion(path);
 }
 
 bool FirmwareUpdateController::updateNow(const QString &path)

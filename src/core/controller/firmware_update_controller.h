@@ -48,10 +48,16 @@ public:
     // (compared exactly), a path that UserPath::check refuses, or a failed native
     // check is refused. The library is handed only a readable regular file.
     static FirmwareFileCheck checkPickedFile(const QString &path);
+    // A damaged file (a head of the wrong shape or length, or a wrong checksum)
+    // is refused as damaged, a whole file for another model as not compatible.
+    //
     // The text of the path field at "Update Now": empty, missing or a folder, a
-    // path that UserPath::check refuses, or a failed native check, is refused.
-    // The extension is not examined.
+    // path that UserPath::check refuses, a file refused as above, or a version
+    // the device would refuse (older than or the same as the one it runs) is
+    // refused, all before the device is restarted. The extension is not examined.
     static FirmwareFileCheck checkTypedPath(const QString &path);
+    // What to do about a device left in its updater (translated).
+    static QString leaveUpdaterText();
     // After checkTypedPath: the device restarts into its updater (0x6F) and the
     // path travels with ZkJumpFirmwareEvent. False without a device.
     static bool updateNow(const QString &path);
@@ -71,8 +77,8 @@ public:
 
 Q_SIGNALS:
     // The device refused the offered firmware (the model's warning) or objected to
-    // it once the gate decided (the objection's warning); message translated. The
-    // loading dialog has been asked to close.
+    // it once the gate decided (the objection's warning), followed by how to leave
+    // the updater; message translated. The loading dialog has been asked to close.
     void firmwareRefused(const QString &message);
     // A progress report of a transfer arrived (before progress is updated).
     void transferReported();

@@ -11,3 +11,14 @@ void ExString::showWarningToast(const QString &text)
 {
     Toast::showToast(text, ToastMessageType::warning);
 }
+
+QString ExString::keptName(const QString &name, int bytes)
+{
+    qsizetype end = name.size();
+    while (end > 0 && QStringView(name).left(end).toUtf8().size() > bytes) {
+        --end;
+        if (end > 0 && name.at(end).isLowSurrogate())
+            --end;
+    }
+    return name.left(end);
+}

@@ -89,16 +89,17 @@ QString HistoryHooks::slotName(HistoryItem item, int slot)
     return clone.isEmpty ? QString() : clone.scName;
 }
 
-void HistoryHooks::presetsWritten(QStringView kind, const QList<int> &positions,
-                                  const QList<ZkByteList> &before, const QList<ZkByteList> &after,
-                                  const QStringList &sources)
+namespace {
+
+QList<HistoryEntry> presetEntries(const QList<int> &positions, const QList<ZkByteList> &before,
+                                  const QList<ZkByteList> &after, const QStringList &sources)
 {
-    HistoryOperation operation = begin(kind);
+    QList<HistoryEntry> entries;
     for (qsizetype i = 0; i < positions.size(); ++i) {
         HistoryEntry entry;
         entry.item = HistoryItem::preset;
         entry.position = positions.at(i);
-        entry.label = presetLabel(entry.position);
+        entry.label = HistoryHooks::presetLabel(entry.position);
         entry.beforeKnown = i < before.size();
         entry.afterKnown = i < after.size();
         if (entry.beforeKnown) {
@@ -110,9 +111,59 @@ void HistoryHooks::presetsWritten(QStringView kind, const QList<int> &positions,
             entry.nameAfter = PrstFile::presetName(after.at(i));
         }
         entry.sourceFile = sources.value(i);
-        operation.entries.append(entry);
+        entries.append(entry);
     }
+    return entries;
+}
+
+} // namespace
+
+void HistoryHooks::presetsWritten(QStringView kind, const QList<int> &positions,
+                                  const QList<ZkByteList> &before, const QList<ZkByteList> &after,
+                                  const QStringList &sources)
+{
+    HistoryOperation operation = begin(kind);
+    operation.entries = presetEntries(positions, before, after, sources);
     record(std::move(operation));
+}
+
+HistoryHooks::PresetBatch::PresetBatch(QStringView kind, const QList<int> &positions,
+                                       const QList<ZkByteList> &before,
+                                       const QList<ZkByteList> &after, const QStringList &sources,
+                                       const QList<HistoryEntry> &slots)
+    : _operation(HistoryHooks::begin(kind))
+{
+    _operation.entries = presetEntries(positions, before, after, sources);
+    _operation.entries.append(slots);
+}
+
+QCoro::Task<> HistoryHooks::PresetBatch::start()
+{
+    if (_operation.port.isEmpty())
+        co_return;
+    _operation.what = historyWhat(_operation.entries);
+    QCoro::Task<qint64> writing = HistoryRecorder::instance().begin(_operation);
+    _id = co_await writing;
+}
+
+void HistoryHooks::PresetBatch::held(const QList<int> &indexes)
+{
+    HistoryRecorder::instance().markDone(_id, indexes);
+}
+
+QCoro::Task<qint64> HistoryHooks::PresetBatch::finish(QList<int> indexes, QList<ZkByteList> afters)
+{
+    if (_operation.port.isEmpty())
+        co_return 0;
+    // Contents after that were not known when the batch started.
+    for (int k = 0; k < indexes.size() && k < afters.size(); ++k) {
+        HistoryEntry &entry = _operation.entries[indexes.at(k)];
+        entry.after = ByteOrder::toByteArray(afters.at(k));
+        entry.afterKnown = true;
+        entry.nameAfter = PrstFile::presetName(afters.at(k));
+    }
+    QCoro::Task<qint64> finishing = HistoryRecorder::instance().finish(_id, _operation, indexes);
+    co_return co_await finishing;
 }
 
 void HistoryHooks::presetRenamed(int position, const QString &before, const QString &after)
@@ -167,6 +218,14 @@ void HistoryHooks::slotImported(HistoryItem item, int slot, int fxid, const QStr
 {
     HistoryOperation operation =
         begin(item == HistoryItem::ir ? HistoryKind::irImport : HistoryKind::cloneImport);
+    operation.entries.append(slotImportEntry(item, slot, fxid, before, after, content, sourceFile));
+    record(std::move(operation));
+}
+
+HistoryEntry HistoryHooks::slotImportEntry(HistoryItem item, int slot, int fxid,
+                                           const QString &before, const QString &after,
+                                           const QByteArray &content, const QString &sourceFile)
+{
     HistoryEntry entry = slotEntry(item, slot, fxid);
     entry.nameBefore = before;
     entry.nameAfter = after;
@@ -175,6 +234,5 @@ void HistoryHooks::slotImported(HistoryItem item, int slot, int fxid, const QStr
     entry.after = content;
     entry.afterKnown = true;
     entry.sourceFile = sourceFile;
-    operation.entries.append(entry);
-    record(std::move(operation));
+    return entry;
 }

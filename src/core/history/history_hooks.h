@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 // The places where an operation on the device tells the history what it
 // replaces and what it puts there: one call per operation kind, made by the
 // operation itself (preset import, reset and restore in their workflows; IR and
@@ -47,6 +49,32 @@ QString slotName(HistoryItem item, int slot);
 // sources: the file each came from (may be empty).
 void presetsWritten(QStringView kind, const QList<int> &positions, const QList<ZkByteList> &before,
                     const QList<ZkByteList> &after, const QStringList &sources = {});
+
+// A batch of preset writes recorded before its first request, so that a batch
+// stopped part way (a crash, kill -9, a power cut) is in the history with every
+// target's earlier content (slots: entries of IR and clone slots the same
+// operation writes, a restore's): start() writes the operation unfinished (the entries
+// as presetsWritten makes them, slots' after the presets'; an after not given
+// stays unknown until finish), held() marks entries the device took (indexes
+// into positions, then into slots) as the batch goes, finish() keeps those the
+// device holds (with their content after where it was not known) and drops the
+// rest.
+class PresetBatch
+{
+public:
+    PresetBatch(QStringView kind, const QList<int> &positions, const QList<ZkByteList> &before,
+                const QList<ZkByteList> &after, const QStringList &sources = {},
+                const QList<HistoryEntry> &slots = {});
+    QCoro::Task<> start();
+    void held(const QList<int> &indexes);
+    QCoro::Task<qint64> finish(QList<int> indexes, QList<ZkByteList> afters = {});
+    // The operation as planned (an undo sets undoOf on it before start()).
+    HistoryOperation &operation() { return _operation; }
+
+private:
+    HistoryOperation _operation;
+    qint64 _id = 0;
+};
 void presetRenamed(int position, const QString &before, const QString &after);
 
 // ---- IR and clone slots
@@ -57,5 +85,9 @@ void slotsDeleted(HistoryItem item, const QList<int> &slots, const QList<int> &f
 // block or the clone record) and the file it came from.
 void slotImported(HistoryItem item, int slot, int fxid, const QString &before, const QString &after,
                   const QByteArray &content, const QString &sourceFile);
+// The entry slotImported records, for an operation that writes more (a restore).
+HistoryEntry slotImportEntry(HistoryItem item, int slot, int fxid, const QString &before,
+                             const QString &after, const QByteArray &content,
+                             const QString &sourceFile);
 
 } // namespace HistoryHooks

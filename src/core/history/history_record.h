@@ -31,6 +31,9 @@ struct HistoryEntry
     bool afterKnown = false;
     QString sourceFile; // the file the content came from (path as picked)
     QByteArray sourceBytes; // that file's bytes, when small enough to keep
+    // False while the change is planned or sent but not yet known to be held by
+    // the device (an operation recorded before it sends, then stopped).
+    bool done = true;
 
     // Not stored: the content before is looked up in the history when it is
     // written (an IR or clone slot's content is known only when this program
@@ -48,6 +51,10 @@ struct HistoryOperation
     QString kind; // one of HistoryKind
     QString what; // a short text: labels, names, the source file
     qint64 undoOf = 0; // the operation an undo put back
+    // False for an operation recorded before it sent anything and not finished
+    // since (stopped by a crash, kill or power cut): its entries that are not
+    // done may or may not have reached the device.
+    bool finished = true;
     int entryCount = 0;
     qint64 size = 0; // bytes the operation takes in the store (its contents and texts)
     QList<HistoryEntry> entries; // empty in a listing

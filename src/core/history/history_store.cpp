@@ -18,10 +18,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// How long a write waits for another process's write before it gives up.
-constexpr int busyTimeoutMs = 10000;
-
-// SQLite's result codes for a file that is not a database or is damaged.
+// SQLite's result codes for a file that is not a database or is damaged, and
+// those that say why a write could not be made.
+constexpr int sqliteBusy = 5;
+constexpr int sqliteLocked = 6;
+constexpr int sqliteReadOnly = 8;
 constexpr int sqliteCorrupt = 11;
 constexpr int sqliteNotADatabase = 26;
 
@@ -41,6 +42,11 @@ const QList<QStringList> migrations {
         u" source_file TEXT NOT NULL, source_bytes BLOB)"_s,
         u"CREATE INDEX entries_by_operation ON entries(operation)"_s,
         u"CREATE INDEX entries_by_slot ON entries(item, position)"_s,
+    },
+    {
+        // Operations recorded before they send, and what the device took of them.
+        u"ALTER TABLE operations ADD COLUMN finished INTEGER NOT NULL DEFAULT 1"_s,
+        u"ALTER TABLE entries ADD COLUMN done INTEGER NOT NULL DEFAULT 1"_s,
     },
 };
 
@@ -82,16 +88,17 @@ HistoryEntry readEntry(const QSqlQuery &query)
     entry.afterKnown = query.value(11).toBool();
     entry.sourceFile = query.value(12).toString();
     entry.sourceBytes = query.value(13).toByteArray();
+    entry.done = query.value(14).toBool();
     return entry;
 }
 
 const QString entryColumns =
     u"id, item, position, fxid, label, name_before, name_after, content_changed, before, after,"
-    u" before_known, after_known, source_file, source_bytes"_s;
+    u" before_known, after_known, source_file, source_bytes, done"_s;
 // The same columns with the contents read as NULL, so nothing large is copied.
 const QString entryTextColumns =
     u"id, item, position, fxid, label, name_before, name_after, content_changed, NULL, NULL,"
-    u" before_known, after_known, source_file, NULL"_s;
+    u" before_known, after_known, source_file, NULL, done"_s;
 
 HistoryOperation readOperation(const QSqlQuery &query)
 {
@@ -106,11 +113,20 @@ HistoryOperation readOperation(const QSqlQuery &query)
     operation.undoOf = query.value(7).toLongLong();
     operation.entryCount = query.value(8).toInt();
     operation.size = query.value(9).toLongLong();
+    operation.finished = query.value(10).toBool();
     return operation;
 }
 
 const QString operationColumns =
-    u"id, time, model, port, firmware, kind, what, undo_of, entry_count, size"_s;
+    u"id, time, model, port, firmware, kind, what, undo_of, entry_count, size, finished"_s;
+
+int primaryCode(const QString &nativeCode)
+{
+    bool ok = false;
+    const int code = nativeCode.toInt(&ok);
+    // The driver turns on SQLite's extended codes: the low byte is the primary one.
+    return ok ? code & 0xff : -1;
+}
 
 } // namespace
 
@@ -133,8 +149,9 @@ HistoryStore::Limits HistoryStore::limitsFromPreferences()
     return limits;
 }
 
-HistoryStore::HistoryStore(QString path)
+HistoryStore::HistoryStore(QString path, int busyTimeoutMs)
     : _path(std::move(path))
+    , _busyTimeoutMs(busyTimeoutMs)
 {
     if (_openFile() && _prepare())
         return;
@@ -167,7 +184,7 @@ bool HistoryStore::_openFile()
         return false;
     }
     db.setDatabaseName(_path);
-    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT="_s + QString::number(busyTimeoutMs));
+    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT="_s + QString::number(_busyTimeoutMs));
     if (!db.open()) {
         _error = db.lastError().text();
         _nativeCode = db.lastError().nativeErrorCode();
@@ -241,11 +258,42 @@ bool HistoryStore::_migrate()
 
 bool HistoryStore::isDamage(const QString &nativeCode)
 {
-    bool ok = false;
-    // The driver turns on SQLite's extended codes: the low byte is the primary one
-    // (damage in an index comes as 779, SQLITE_CORRUPT_INDEX).
-    const int primary = nativeCode.toInt(&ok) & 0xff;
-    return ok && (primary == sqliteCorrupt || primary == sqliteNotADatabase);
+    // Damage in an index comes as 779, SQLITE_CORRUPT_INDEX.
+    const int primary = primaryCode(nativeCode);
+    return primary == sqliteCorrupt || primary == sqliteNotADatabase;
+}
+
+QString HistoryStore::writeProblem() const
+{
+    using ZkLocalizations::tr;
+    const QFileInfo file(_path);
+    const QFileInfo folder(file.absolutePath());
+    switch (primaryCode(_nativeCode)) {
+    case sqliteBusy:
+    case sqliteLocked:
+        return tr(u"another program holds it locked");
+    case sqliteReadOnly:
+        return tr(u"it can only be read");
+    default:
+        break;
+    }
+    if (file.isDir())
+        return tr(u"a folder stands in its place");
+    if (file.exists() && !file.isReadable())
+        return tr(u"it may not be read (permission denied)");
+    if (file.exists() && !file.isWritable())
+        return tr(u"it can only be read");
+    if (!folder.isDir() || !folder.isWritable())
+        return tr(u"its folder cannot be written");
+    return _error;
+}
+
+QString HistoryStore::openProblem() const
+{
+    if (_open)
+        return {};
+    return ZkLocalizations::tr(u"The history of changes %1 cannot be opened: %2")
+        .arg(_path, writeProblem());
 }
 
 bool HistoryStore::_damaged() const
@@ -314,6 +362,105 @@ qint64 HistoryStore::write(HistoryOperation operation, const Limits &limits)
     return id;
 }
 
+bool HistoryStore::_failed(QSqlQuery &query)
+{
+    _error = query.lastError().text();
+    _nativeCode = query.lastError().nativeErrorCode();
+    QSqlQuery(QSqlDatabase::database(_connection, false)).exec(u"ROLLBACK"_s);
+    debugErrorLog(u"history: "_s + _error);
+    return false;
+}
+
+bool HistoryStore::_beginWrite(QSqlQuery &query)
+{
+    if (!_open)
+        return false;
+    _error.clear();
+    _nativeCode.clear();
+    return query.exec(u"BEGIN IMMEDIATE"_s) || _failed(query);
+}
+
+QList<qint64> HistoryStore::_entryIds(qint64 id)
+{
+    QList<qint64> ids;
+    QSqlQuery query(QSqlDatabase::database(_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(u"SELECT id FROM entries WHERE operation = ? ORDER BY id"_s);
+    query.addBindValue(id);
+    if (!query.exec())
+        return ids;
+    while (query.next())
+        ids << query.value(0).toLongLong();
+    return ids;
+}
+
+bool HistoryStore::markDone(qint64 id, const QList<int> &entryIndexes)
+{
+    QSqlQuery query(QSqlDatabase::database(_connection, false));
+    if (!_beginWrite(query))
+        return false;
+    const QList<qint64> ids = _entryIds(id);
+    query.prepare(u"UPDATE entries SET done = 1 WHERE id = ?"_s);
+    for (const int index : entryIndexes) {
+        if (index < 0 || index >= ids.size())
+            continue;
+        query.addBindValue(ids.at(index));
+        if (!query.exec())
+            return _failed(query);
+    }
+    if (!query.exec(u"COMMIT"_s))
+        return _failed(query);
+    return true;
+}
+
+bool HistoryStore::finish(qint64 id, const QList<int> &entryIndexes,
+                          const QList<HistoryEntry> &kept, const QString &what)
+{
+    QSqlQuery query(QSqlDatabase::database(_connection, false));
+    if (!_beginWrite(query))
+        return false;
+    const QList<qint64> ids = _entryIds(id);
+    int keptCount = 0;
+    for (int i = 0; i < ids.size(); ++i) {
+        const qsizetype k = entryIndexes.indexOf(i);
+        const HistoryEntry entry = kept.value(k);
+        if (k < 0) {
+            query.prepare(u"DELETE FROM entries WHERE id = ?"_s);
+        } else if (!entry.afterKnown) {
+            query.prepare(u"UPDATE entries SET done = 1 WHERE id = ?"_s);
+        } else {
+            query.prepare(u"UPDATE entries SET done = 1, after = ?, after_known = 1,"
+                          u" name_after = ? WHERE id = ?"_s);
+            query.addBindValue(entry.after);
+            query.addBindValue(text(entry.nameAfter));
+        }
+        query.addBindValue(ids.at(i));
+        if (!query.exec())
+            return _failed(query);
+        keptCount += k < 0 ? 0 : 1;
+    }
+    if (keptCount == 0) {
+        // Nothing reached the device: nothing to undo, nothing to show.
+        query.prepare(u"DELETE FROM operations WHERE id = ?"_s);
+        query.addBindValue(id);
+    } else {
+        query.prepare(
+            u"UPDATE operations SET finished = 1, what = ?, entry_count = ?,"
+            u" size = (SELECT COALESCE(SUM(LENGTH(before) + LENGTH(after)"
+            u" + COALESCE(LENGTH(source_bytes), 0) + 64), 0) FROM entries WHERE operation = ?)"
+            u" + 128 WHERE id = ?"_s);
+        query.addBindValue(text(what));
+        query.addBindValue(keptCount);
+        query.addBindValue(id);
+        query.addBindValue(id);
+    }
+    if (!query.exec())
+        return _failed(query);
+    if (!query.exec(u"COMMIT"_s))
+        return _failed(query);
+    return true;
+}
+
 qint64 HistoryStore::_insert(const HistoryOperation &given)
 {
     QSqlDatabase db = QSqlDatabase::database(_connection, false);
@@ -352,7 +499,7 @@ qint64 HistoryStore::_insert(const HistoryOperation &given)
     operation.size += 2 * (operation.what.size() + operation.kind.size()) + 128;
 
     query.prepare(u"INSERT INTO operations (time, model, port, firmware, kind, what, undo_of,"
-                  u" entry_count, size) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+                  u" entry_count, size, finished) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     query.addBindValue(operation.time.toUTC().toString(Qt::ISODateWithMs));
     query.addBindValue(text(operation.model));
     query.addBindValue(text(operation.port));
@@ -362,14 +509,15 @@ qint64 HistoryStore::_insert(const HistoryOperation &given)
     query.addBindValue(operation.undoOf);
     query.addBindValue(int(operation.entries.size()));
     query.addBindValue(operation.size);
+    query.addBindValue(operation.finished);
     if (!query.exec())
         return failed();
     const qint64 id = query.lastInsertId().toLongLong();
 
-    query.prepare(
-        u"INSERT INTO entries (operation, item, position, fxid, label, name_before,"
-        u" name_after, content_changed, before, after, before_known, after_known,"
-        u" source_file, source_bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    query.prepare(u"INSERT INTO entries (operation, item, position, fxid, label, name_before,"
+                  u" name_after, content_changed, before, after, before_known, after_known,"
+                  u" source_file, source_bytes, done)"
+                  u" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     for (const HistoryEntry &entry : std::as_const(operation.entries)) {
         query.addBindValue(id);
         query.addBindValue(historyItemText(entry.item));
@@ -385,6 +533,7 @@ qint64 HistoryStore::_insert(const HistoryOperation &given)
         query.addBindValue(entry.afterKnown);
         query.addBindValue(text(entry.sourceFile));
         query.addBindValue(entry.sourceBytes);
+        query.addBindValue(entry.done);
         if (!query.exec())
             return failed();
     }
@@ -484,12 +633,12 @@ std::optional<HistoryEntry> HistoryStore::slotContent(const QString &port, Histo
         return std::nullopt;
     QSqlQuery query(QSqlDatabase::database(_connection, false));
     query.setForwardOnly(true);
-    query.prepare(
-        u"SELECT e.id, e.item, e.position, e.fxid, e.label, e.name_before,"
-        u" e.name_after, e.content_changed, e.before, e.after, e.before_known,"
-        u" e.after_known, e.source_file, e.source_bytes"
-        u" FROM entries e JOIN operations o ON o.id = e.operation"
-        u" WHERE o.port = ? AND e.item = ? AND e.position = ? ORDER BY e.id DESC LIMIT 1"_s);
+    query.prepare(u"SELECT e.id, e.item, e.position, e.fxid, e.label, e.name_before,"
+                  u" e.name_after, e.content_changed, e.before, e.after, e.before_known,"
+                  u" e.after_known, e.source_file, e.source_bytes, e.done"
+                  u" FROM entries e JOIN operations o ON o.id = e.operation"
+                  u" WHERE o.port = ? AND e.item = ? AND e.position = ? AND e.done = 1"
+                  u" ORDER BY e.id DESC LIMIT 1"_s);
     query.addBindValue(port);
     query.addBindValue(historyItemText(item));
     query.addBindValue(position);

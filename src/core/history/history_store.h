@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QSqlQuery;
+
 // The history database: SQLite through Qt SQL's QSQLITE driver, in write-ahead
 // mode with a busy time-out, so that the window and brevane-cli (two processes,
 // or two threads) write it at once and lose nothing. A store is one connection
@@ -38,11 +40,12 @@ public:
     // is no database or is damaged, the only failures that move a file aside.
     static bool isDamage(const QString &nativeCode);
 
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
     // A source file larger than this is recorded by its path only.
     static constexpr qint64 maxSourceBytes = 16 * 1024 * 1024;
 
-    explicit HistoryStore(QString path);
+    // busyTimeoutMs: how long a write waits for another program's write.
+    explicit HistoryStore(QString path, int busyTimeoutMs = 10000);
     ~HistoryStore();
     HistoryStore(const HistoryStore &) = delete;
     HistoryStore &operator=(const HistoryStore &) = delete;
@@ -52,11 +55,27 @@ public:
     const QStringList &notices() const { return _notices; }
     // Why the last call failed; empty when it did not.
     const QString &error() const { return _error; }
+    // Why the history could not be opened, for the user: its path and the reason
+    // (translated); empty when it is open.
+    QString openProblem() const;
+    // The reason for the user (translated) why the last write failed.
+    QString writeProblem() const;
 
     // Writes the operation with its entries in one transaction, then drops the
     // oldest operations past the limits (never the one just written). Contents
     // marked lookUpBefore are looked up first. The new id; 0 on failure.
     qint64 write(HistoryOperation operation, const Limits &limits);
+
+    // An operation recorded before it sends (operation.finished false, its entries
+    // not done) is completed here: markDone marks the entries at the indexes (in
+    // the order written) as held by the device; finish keeps the entries at the
+    // indexes (marked done; kept[k] gives the content and name after of the entry
+    // at entryIndexes[k] where its content after is known now), drops the others,
+    // gives the operation its new text and marks it finished, or removes it when
+    // no entry is left. False on failure.
+    bool markDone(qint64 id, const QList<int> &entryIndexes);
+    bool finish(qint64 id, const QList<int> &entryIndexes, const QList<HistoryEntry> &kept,
+                const QString &what);
 
     // Newest first, without entries; at most limit (all for limit <= 0).
     QList<HistoryOperation> list(int limit = 0, const QString &port = {});
@@ -83,7 +102,13 @@ private:
     qint64 _insert(const HistoryOperation &operation);
     void _prune(qint64 keep, const Limits &limits);
 
+    // Starts a write transaction on the open history; false (and why) when it cannot.
+    bool _beginWrite(QSqlQuery &query);
+    QList<qint64> _entryIds(qint64 id);
+    bool _failed(QSqlQuery &query);
+
     QString _path;
+    int _busyTimeoutMs = 10000;
     QString _connection;
     bool _open = false;
     QStringList _notices;

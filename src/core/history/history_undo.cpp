@@ -1,11 +1,13 @@
 #include "history_undo.h"
 
 #include "controller/global_event_bus.h"
+#include "extension/ex_string.h"
 #include "history/history_hooks.h"
 #include "history/history_recorder.h"
 #include "provider/device_data_provider.h"
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
+#include "resource/localizations.h"
 #include "runtime/poll_wait.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
@@ -18,11 +20,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using ZkLocalizations::tr;
+
+// A slot's content before the operation, not known to this program: put there
+// by something else, so undo can only empty the slot.
+bool contentUnknown(const HistoryEntry &entry)
+{
+    return entry.item != HistoryItem::preset && entry.contentChanged && !entry.nameBefore.isEmpty()
+        && !(entry.beforeKnown && !entry.before.isEmpty());
+}
+
 // Ticks a rename or delete waits for its send report.
 constexpr int sendReportTickLimit = 10;
-// What the device keeps of a name, in bytes.
-constexpr int presetNameBytes = 10;
-constexpr int slotNameBytes = 16;
+using ExString::presetNameBytes;
+using ExString::slotNameBytes;
 
 // The device keeps the first bytes of a long name: a name it shortened is the
 // name the history recorded.
@@ -36,7 +47,7 @@ bool sameName(const QString &shown, const QString &recorded, int keptBytes)
 
 QString quoted(const QString &name)
 {
-    return name.isEmpty() ? u"(empty)"_s : u'"' + name + u'"';
+    return name.isEmpty() ? tr(u"(empty)") : u'"' + name + u'"';
 }
 
 // Sends one request through the provider and waits for its send report; false
@@ -82,14 +93,61 @@ QCoro::Task<bool> mayGoOn(bool force, HistoryUndoOptions::Question ask, QStringL
     co_return co_await asking;
 }
 
-struct Plan
+// How one entry of the operation is put back.
+enum class Step {
+    payload, // a preset's earlier content sent whole
+    wholeName, // a preset rename whose earlier name the rename request cannot carry:
+               // the preset sent whole with that name
+    presetName,
+    slotName,
+    slotContent, // an IR block or clone record sent again
+    emptySlot,
+    leave, // a stopped operation never changed it
+};
+
+struct Planned
 {
-    QList<int> presetEntries; // indexes of entries that put back a preset payload
-    QList<int> otherEntries; // renames and slot changes, in order
-    QList<ZkByteList> currentPayloads; // per preset entry, fetched now
+    int entry = 0;
+    Step step = Step::leave;
+    int fetched = -1; // where its preset is among those fetched
+    ZkByteList payload; // what is sent for payload and wholeName
 };
 
 } // namespace
+
+QString HistoryUndo::entryBlock(const HistoryEntry &entry, const QString &nameNow)
+{
+    if (!entry.contentChanged)
+        return {};
+    if (entry.item == HistoryItem::preset) {
+        // A stopped operation's entry that was not done may have no content after.
+        if (entry.beforeKnown && (entry.afterKnown || !entry.done))
+            return {};
+        return tr(u"%1: its content before the operation was not read; it cannot be put back")
+            .arg(entry.label);
+    }
+    // A slot whose earlier content is unknown can be emptied, but an empty slot
+    // (a deleted clone) has nothing to go back to.
+    if (!contentUnknown(entry) || !nameNow.isEmpty())
+        return {};
+    return tr(u"%1: what it held before (%2) was not put there by this program; it cannot be "
+              u"put back")
+        .arg(entry.label, quoted(entry.nameBefore));
+}
+
+QStringList HistoryUndo::blocks(const HistoryOperation &operation)
+{
+    QStringList reasons;
+    for (HistoryEntry entry : operation.entries) {
+        // Loaded without contents, a known content of a named slot is there.
+        if (entry.beforeKnown && entry.before.isEmpty() && !entry.nameBefore.isEmpty())
+            entry.before = QByteArray(1, '\0');
+        const QString block = entryBlock(entry, entry.nameAfter);
+        if (!block.isEmpty())
+            reasons << block;
+    }
+    return reasons;
+}
 
 QCoro::Task<qint64> HistoryUndo::latest()
 {
@@ -108,110 +166,215 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
     QPointer<DeviceDataProvider> data = DeviceDataProvider::current();
     const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
     if (!data || !device) {
-        result.problems << u"no device is connected"_s;
+        result.problems << tr(u"no device is connected");
         co_return result;
     }
     const QString port = device->name;
-    QCoro::Task<std::optional<HistoryOperation>> loading = HistoryRecorder::instance().load(id);
+    HistoryRecorder &history = HistoryRecorder::instance();
+    QCoro::Task<std::optional<HistoryOperation>> loading = history.load(id);
     const std::optional<HistoryOperation> found = co_await loading;
     if (!found) {
-        result.problems << u"the history has no operation #"_s + QString::number(id);
+        QCoro::Task<QString> checking = history.openProblem();
+        const QString problem = co_await checking;
+        result.problems << (problem.isEmpty() ? tr(u"the history has no operation #%1").arg(id)
+                                              : problem);
         co_return result;
     }
     const HistoryOperation &operation = *found;
-    result.label = u'#' + QString::number(id) + u' ' + operation.kind;
+    result.label = u'#' + QString::number(id) + u' ' + operation.kind + u": "_s + operation.what;
     if (operation.port != port) {
-        result.problems << u"operation #"_s + QString::number(id) + u" was made on \""_s
-                + operation.port + u"\", not on the connected \""_s + port + u'"';
+        result.problems << tr(u"operation #%1 was made on \"%2\", not on the connected \"%3\"")
+                               .arg(QString::number(id), operation.port, port);
         co_return result;
     }
 
-    // What the device holds now, against what the operation left.
-    Plan plan;
-    QList<int> positions;
+    // How each entry goes back; the presets sent whole are fetched first.
+    QList<Planned> plan;
+    QList<int> positions; // of the planned payloads, in plan order
     for (int i = 0; i < operation.entries.size(); ++i) {
         const HistoryEntry &entry = operation.entries.at(i);
+        Planned planned;
+        planned.entry = i;
         if (entry.item == HistoryItem::preset && entry.contentChanged) {
-            if (!entry.beforeKnown || !entry.afterKnown) {
-                result.problems << entry.label
-                        + u": its content before the operation was not read; it cannot be put back"_s;
+            if (const QString block = HistoryUndo::entryBlock(entry, {}); !block.isEmpty()) {
+                result.problems << block;
                 continue;
             }
-            plan.presetEntries << i;
+            planned.step = Step::payload;
+            planned.fetched = int(positions.size());
             positions << entry.position;
+        } else if (entry.item == HistoryItem::preset) {
+            const bool fits =
+                ExString::keptName(entry.nameBefore, presetNameBytes) == entry.nameBefore;
+            planned.step = fits ? Step::presetName : Step::wholeName;
+            if (!fits) {
+                planned.fetched = int(positions.size());
+                positions << entry.position;
+            }
+        } else if (!entry.contentChanged) {
+            planned.step = Step::slotName;
+        } else if (entry.nameBefore.isEmpty()) {
+            planned.step = Step::emptySlot;
         } else {
-            plan.otherEntries << i;
+            planned.step =
+                entry.beforeKnown && !entry.before.isEmpty() ? Step::slotContent : Step::emptySlot;
         }
+        plan << planned;
     }
     if (!result.problems.isEmpty())
         co_return result;
+    QList<ZkByteList> current; // per entry of positions
     if (!positions.isEmpty()) {
         QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
-        plan.currentPayloads = co_await fetching;
-        if (plan.currentPayloads.size() != positions.size()) {
-            result.problems << u"the device did not send its presets; nothing was changed"_s;
+        current = co_await fetching;
+        if (current.size() != positions.size()) {
+            result.problems << tr(u"the device did not send its presets; nothing was changed");
             co_return result;
         }
     }
     if (!data) {
-        result.problems << u"no device is connected"_s;
+        result.problems << tr(u"no device is connected");
         co_return result;
     }
-    for (int p = 0; p < plan.presetEntries.size(); ++p) {
-        const HistoryEntry &entry = operation.entries.at(plan.presetEntries.at(p));
-        const QByteArray now = ByteOrder::toByteArray(plan.currentPayloads.at(p));
-        if (!PresetUtils::samePreset(now, entry.after))
-            result.changed << entry.label + u": the device now holds "_s
-                    + quoted(PrstFile::presetName(plan.currentPayloads.at(p)))
-                    + u", not what the operation left ("_s + quoted(entry.nameAfter) + u')';
-    }
-    QList<int> toEmpty; // entries whose slot can only be emptied
-    for (const int i : std::as_const(plan.otherEntries)) {
-        const HistoryEntry &entry = operation.entries.at(i);
+
+    // What the device holds now, against what the operation left.
+    for (Planned &planned : plan) {
+        const HistoryEntry &entry = operation.entries.at(planned.entry);
+        const bool stopped = !operation.finished && !entry.done;
+        if (planned.step == Step::payload) {
+            const ZkByteList &nowPayload = current.at(planned.fetched);
+            const QByteArray now = ByteOrder::toByteArray(nowPayload);
+            planned.payload = ByteOrder::toByteList(entry.before);
+            if (stopped && PresetUtils::samePreset(now, entry.before)) {
+                planned.step = Step::leave;
+                result.notes << entry.label
+                        + u": the stopped operation did not change it; left as it is"_s;
+            } else if (!entry.afterKnown) {
+                result.changed << entry.label + u": the device now holds "_s
+                        + quoted(PrstFile::presetName(nowPayload))
+                        + u", and what the stopped operation left there is not known"_s;
+            } else if (!PresetUtils::samePreset(now, entry.after)) {
+                result.changed
+                    << tr(u"%1: the device now holds %2, not what the operation left (%3)")
+                           .arg(entry.label, quoted(PrstFile::presetName(nowPayload)),
+                                quoted(entry.nameAfter));
+            }
+            continue;
+        }
         const QString now = entry.item == HistoryItem::preset
             ? data->presetList().value(entry.position).name
             : HistoryHooks::slotName(entry.item, entry.position);
+        if (planned.step == Step::wholeName)
+            planned.payload =
+                PrstFile::withPresetName(current.at(planned.fetched), entry.nameBefore);
         const int kept = entry.item == HistoryItem::preset ? presetNameBytes : slotNameBytes;
+        if (stopped && now == entry.nameBefore) {
+            planned.step = Step::leave;
+            result.notes << entry.label
+                    + u": the stopped operation did not change it; left as it is"_s;
+            continue;
+        }
         if (!sameName(now, entry.nameAfter, kept))
-            result.changed << entry.label + u": the device now shows "_s + quoted(now)
-                    + u", not what the operation left ("_s + quoted(entry.nameAfter) + u')';
-        if (entry.item != HistoryItem::preset && entry.contentChanged && !entry.nameBefore.isEmpty()
-            && !(entry.beforeKnown && !entry.before.isEmpty())) {
-            if (now.isEmpty()) {
-                result.problems << entry.label + u": what it held before ("_s
-                        + quoted(entry.nameBefore)
-                        + u") was not put there by this program; it cannot be put back"_s;
-            } else {
-                toEmpty << i;
-                result.emptied << entry.label + u": what it held before ("_s
-                        + quoted(entry.nameBefore)
-                        + u") was not put there by this program; undo can only empty the slot"_s;
-            }
+            result.changed << tr(u"%1: the device now shows %2, not what the operation left (%3)")
+                                  .arg(entry.label, quoted(now), quoted(entry.nameAfter));
+        if (const QString block = HistoryUndo::entryBlock(entry, now); !block.isEmpty()) {
+            result.problems << block;
+        } else if (planned.step == Step::emptySlot && contentUnknown(entry)) {
+            result.emptied << tr(u"%1: what it held before (%2) was not put there by this "
+                                 u"program; undo can only empty the slot")
+                                  .arg(entry.label, quoted(entry.nameBefore));
         }
     }
+    // Changes made since that the history could not record are passed over only
+    // when the one who asked knows which operation this puts back.
+    for (const QString &line : history.unrecordedSince(port, operation.time))
+        result.changed << ZkLocalizations::tr(u"not in the history of changes: %1").arg(line);
     if (!result.problems.isEmpty())
         co_return result;
     QCoro::Task<bool> askingChanged =
         mayGoOn(options.force, options.confirmChanged, result.changed);
     if (!co_await askingChanged) {
-        result.problems << u"the device changed since the operation; nothing was changed"_s;
+        result.problems << tr(u"the device changed since the operation; nothing was changed");
         co_return result;
     }
     QCoro::Task<bool> askingEmpty = mayGoOn(options.force, options.confirmEmpty, result.emptied);
     if (!co_await askingEmpty) {
-        result.problems << u"emptying a slot whose earlier content is unknown needs a "
-                           u"confirmation; nothing was changed"_s;
+        result.problems << tr(u"emptying a slot whose earlier content is unknown needs a "
+                              u"confirmation; nothing was changed");
+        co_return result;
+    }
+    if (!data) {
+        result.problems << tr(u"no device is connected");
         co_return result;
     }
 
+    // The undo's own operation, recorded before anything is sent: one entry per
+    // planned step, the presets sent whole first.
     HistoryOperation undoing = HistoryHooks::begin(HistoryKind::undo);
     undoing.undoOf = id;
-    if (!plan.presetEntries.isEmpty()) {
+    QList<int> order; // indexes into plan, in the order of undoing's entries
+    for (int p = 0; p < plan.size(); ++p) {
+        if (plan.at(p).step == Step::payload || plan.at(p).step == Step::wholeName)
+            order << p;
+    }
+    const int payloadCount = int(order.size());
+    for (int p = 0; p < plan.size(); ++p) {
+        const Step step = plan.at(p).step;
+        if (step != Step::payload && step != Step::wholeName && step != Step::leave)
+            order << p;
+    }
+    for (const int p : std::as_const(order)) {
+        const Planned &planned = plan.at(p);
+        const HistoryEntry &entry = operation.entries.at(planned.entry);
+        HistoryEntry back = entry;
+        back.id = 0;
+        back.lookUpBefore = false;
+        back.done = true;
+        if (planned.step == Step::payload || planned.step == Step::wholeName) {
+            const ZkByteList &nowPayload = current.at(planned.fetched);
+            back.contentChanged = true;
+            back.before = ByteOrder::toByteArray(nowPayload);
+            back.nameBefore = PrstFile::presetName(nowPayload);
+            back.beforeKnown = true;
+            back.after = ByteOrder::toByteArray(planned.payload);
+            back.nameAfter = PrstFile::presetName(planned.payload);
+            back.afterKnown = true;
+            back.sourceFile.clear();
+            back.sourceBytes.clear();
+        } else {
+            back.nameBefore = entry.item == HistoryItem::preset
+                ? data->presetList().value(entry.position).name
+                : HistoryHooks::slotName(entry.item, entry.position);
+            back.nameAfter = entry.nameBefore;
+            back.before = entry.after;
+            back.beforeKnown = entry.afterKnown;
+            back.after = entry.before;
+            back.afterKnown = entry.beforeKnown;
+            if (entry.contentChanged) {
+                // The file of what is put back is not known here.
+                back.sourceFile.clear();
+                back.sourceBytes.clear();
+            }
+            if (planned.step == Step::emptySlot) {
+                back.nameAfter.clear();
+                back.after.clear();
+                back.afterKnown = true;
+            }
+        }
+        undoing.entries << back;
+    }
+    undoing.what = u"#"_s + QString::number(id) + u": "_s + historyWhat(undoing.entries);
+    QCoro::Task<qint64> recording = history.begin(undoing);
+    const qint64 undoId = co_await recording;
+    QList<int> doneEntries; // indexes into undoing.entries
+
+    if (payloadCount > 0) {
         QList<ZkByteList> payloads;
         QList<int> targets;
-        for (const int i : std::as_const(plan.presetEntries)) {
-            payloads << ByteOrder::toByteList(operation.entries.at(i).before);
-            targets << operation.entries.at(i).position;
+        for (int k = 0; k < payloadCount; ++k) {
+            const Planned &planned = plan.at(order.at(k));
+            payloads << planned.payload;
+            targets << operation.entries.at(planned.entry).position;
         }
         QCoro::Task<bool> sending = PresetUtils::sendPresets(payloads, targets);
         const bool acknowledged = co_await sending;
@@ -219,47 +382,19 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
         QCoro::Task<QList<int>> checking =
             PresetUtils::presetsHeld(payloads, targets, acknowledged);
         const QList<int> held = co_await checking;
-        for (const int p : held) {
-            const HistoryEntry &entry = operation.entries.at(plan.presetEntries.at(p));
-            HistoryEntry back;
-            back.item = HistoryItem::preset;
-            back.position = entry.position;
-            back.label = entry.label;
-            back.before = ByteOrder::toByteArray(plan.currentPayloads.at(p));
-            back.nameBefore = PrstFile::presetName(plan.currentPayloads.at(p));
-            back.beforeKnown = true;
-            back.after = entry.before;
-            back.nameAfter = entry.nameBefore;
-            back.afterKnown = true;
-            undoing.entries << back;
-            result.done << historyEntryText(back);
-        }
+        history.markDone(undoId, held);
+        doneEntries << held;
         if (!acknowledged)
-            result.problems << u"the device did not acknowledge the presets"_s;
+            result.problems << tr(u"the device did not acknowledge the presets");
     }
-    for (const int i : std::as_const(plan.otherEntries)) {
+    for (int k = payloadCount; k < order.size(); ++k) {
         if (!data)
             break;
-        const HistoryEntry &entry = operation.entries.at(i);
-        HistoryEntry back = entry;
-        back.id = 0;
-        back.lookUpBefore = false;
-        back.nameBefore = entry.item == HistoryItem::preset
-            ? data->presetList().value(entry.position).name
-            : HistoryHooks::slotName(entry.item, entry.position);
-        back.nameAfter = entry.nameBefore;
-        back.before = entry.after;
-        back.beforeKnown = entry.afterKnown;
-        back.after = entry.before;
-        back.afterKnown = entry.beforeKnown;
-        if (entry.contentChanged) {
-            // The file of what is put back is not known here.
-            back.sourceFile.clear();
-            back.sourceBytes.clear();
-        }
+        const Planned &planned = plan.at(order.at(k));
+        const HistoryEntry &entry = operation.entries.at(planned.entry);
         const bool isIr = entry.item == HistoryItem::ir;
         bool ok = false;
-        if (entry.item == HistoryItem::preset) {
+        if (planned.step == Step::presetName) {
             const int position = entry.position;
             const QString name = entry.nameBefore;
             std::function<void()> send = [data, position, name] {
@@ -268,7 +403,7 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
             };
             QCoro::Task<bool> waiting = sendAndWait(DeviceCommand::presetRename, send);
             ok = co_await waiting;
-        } else if (entry.nameBefore.isEmpty() || toEmpty.contains(i)) {
+        } else if (planned.step == Step::emptySlot) {
             const QList<int> fxids {entry.fxid};
             const QList<int> slots {entry.position};
             std::function<void()> send = [data, isIr, fxids, slots] {
@@ -282,10 +417,7 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
             const int command = isIr ? DeviceCommand::irDelete : DeviceCommand::cloneDelete;
             QCoro::Task<bool> waiting = sendAndWait(command, send);
             ok = co_await waiting;
-            back.nameAfter.clear();
-            back.after.clear();
-            back.afterKnown = true;
-        } else if (!entry.contentChanged) {
+        } else if (planned.step == Step::slotName) {
             const int fxid = entry.fxid;
             const int slot = entry.position;
             const QString name = entry.nameBefore;
@@ -317,17 +449,17 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
             }
         }
         if (!ok) {
-            result.problems << entry.label + u": the device did not acknowledge the request"_s;
+            result.problems
+                << tr(u"%1: the device did not acknowledge the request").arg(entry.label);
             continue;
         }
-        undoing.entries << back;
-        result.done << historyEntryText(back);
+        history.markDone(undoId, {k});
+        doneEntries << k;
     }
+    for (const int k : std::as_const(doneEntries))
+        result.done << historyEntryText(undoing.entries.at(k));
     result.success = result.problems.isEmpty();
-    if (!undoing.entries.isEmpty()) {
-        undoing.what = u"#"_s + QString::number(id) + u": "_s + historyWhat(undoing.entries);
-        QCoro::Task<qint64> writing = HistoryRecorder::instance().write(undoing);
-        result.operation = co_await writing;
-    }
+    QCoro::Task<qint64> finishing = history.finish(undoId, undoing, doneEntries);
+    result.operation = co_await finishing;
     co_return result;
 }

@@ -9,12 +9,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonValue moduleValue(const ChainSlot *slot)
+ChainChange valueChange(std::optional<int> slot, const QString &what, const QJsonValue &a,
+                        const QJsonValue &b, const QString &unit = {})
 {
-    if (!slot)
-        return QJsonValue(QJsonValue::Null);
-    // A module the catalogue does not name is still told apart by its id.
-    return slot->module ? QJsonValue(*slot->module) : QJsonValue(slot->fxid);
+    ChainChange change;
+    change.slot = slot;
+    change.what = what;
+    change.a = a;
+    change.b = b;
+    change.unit = unit;
+    return change;
+}
+
+ChainChange moduleChange(int slot, const ChainSlot *a, const ChainSlot *b)
+{
+    ChainChange change = valueChange(slot, u"module"_s, {}, {});
+    const auto fill = [](const ChainSlot *from, QJsonValue &id, QString &text, QJsonValue &name) {
+        id = from ? QJsonValue(from->fxid) : QJsonValue(QJsonValue::Null);
+        text = from ? PresetChainReader::moduleText(*from) : QString();
+        name = from && from->module ? QJsonValue(*from->module) : QJsonValue(QJsonValue::Null);
+    };
+    fill(a, change.a, change.aText, change.aModule);
+    fill(b, change.b, change.bText, change.bModule);
+    return change;
 }
 
 QJsonValue jsonValue(const std::optional<double> &value)
@@ -44,10 +61,6 @@ QString valueText(const QJsonValue &value, const QString &unit)
 {
     if (value.isNull() || value.isUndefined())
         return u"(none)"_s;
-    if (value.isBool())
-        return value.toBool() ? u"on"_s : u"off"_s;
-    if (value.isString())
-        return value.toString();
     const QString number = QString::number(value.toDouble(), 'g', 7);
     return unit.isEmpty() ? number : number + u' ' + unit;
 }
@@ -58,20 +71,20 @@ QList<ChainChange> ChainDiff::compare(const PresetChain &a, const PresetChain &b
 {
     QList<ChainChange> changes;
     if (a.volume != b.volume)
-        changes.append({std::nullopt, u"volume"_s, a.volume, b.volume, {}});
+        changes.append(valueChange(std::nullopt, u"volume"_s, a.volume, b.volume));
     if (a.bpm != b.bpm)
-        changes.append({std::nullopt, u"bpm"_s, a.bpm, b.bpm, {}});
+        changes.append(valueChange(std::nullopt, u"bpm"_s, a.bpm, b.bpm));
 
     const qsizetype count = std::max(a.slots.size(), b.slots.size());
     for (qsizetype i = 0; i < count; ++i) {
         const ChainSlot *slotA = i < a.slots.size() ? &a.slots.at(i) : nullptr;
         const ChainSlot *slotB = i < b.slots.size() ? &b.slots.at(i) : nullptr;
         if (!slotA || !slotB || slotA->fxid != slotB->fxid) {
-            changes.append({int(i), u"module"_s, moduleValue(slotA), moduleValue(slotB), {}});
+            changes.append(moduleChange(int(i), slotA, slotB));
             continue;
         }
         if (slotA->on != slotB->on)
-            changes.append({int(i), u"on"_s, slotA->on, slotB->on, {}});
+            changes.append(valueChange(int(i), u"on"_s, int(slotA->on), int(slotB->on)));
         // The same module id names the same parameters in the same order.
         QSet<int> named;
         for (qsizetype p = 0; p < slotA->params.size() && p < slotB->params.size(); ++p) {
@@ -79,8 +92,8 @@ QList<ChainChange> ChainDiff::compare(const PresetChain &a, const PresetChain &b
             const ChainParam &pb = slotB->params.at(p);
             named.insert(pa.algId);
             if (!sameValue(pa.value, pb.value))
-                changes.append(
-                    {int(i), pa.name, jsonValue(pa.value), jsonValue(pb.value), pa.unit});
+                changes.append(valueChange(int(i), pa.name, jsonValue(pa.value),
+                                           jsonValue(pb.value), pa.unit));
         }
         // A module the catalogue lacks, or words past its parameters, still
         // make two presets differ.
@@ -89,7 +102,7 @@ QList<ChainChange> ChainDiff::compare(const PresetChain &a, const PresetChain &b
             const std::optional<double> wa = word(*slotA, w);
             const std::optional<double> wb = word(*slotB, w);
             if (!named.contains(int(w)) && !sameValue(wa, wb))
-                changes.append({int(i), wordName(w), jsonValue(wa), jsonValue(wb), {}});
+                changes.append(valueChange(int(i), wordName(w), jsonValue(wa), jsonValue(wb)));
         }
     }
     return changes;
@@ -99,12 +112,17 @@ QJsonObject ChainDiff::toJson(const QList<ChainChange> &changes)
 {
     QJsonArray list;
     for (const ChainChange &change : changes) {
-        list.append(QJsonObject {
-            {u"slot"_s, change.slot ? QJsonValue(*change.slot) : QJsonValue(QJsonValue::Null)},
+        QJsonObject item {
+            {u"slot"_s, change.slot ? QJsonValue(*change.slot + 1) : QJsonValue(QJsonValue::Null)},
             {u"what"_s, change.what},
             {u"a"_s, change.a},
             {u"b"_s, change.b},
-        });
+        };
+        if (change.what == u"module"_s) {
+            item.insert(u"aModule"_s, change.aModule);
+            item.insert(u"bModule"_s, change.bModule);
+        }
+        list.append(item);
     }
     return QJsonObject {{u"same"_s, changes.isEmpty()}, {u"changes"_s, list}};
 }
@@ -120,10 +138,18 @@ QStringList ChainDiff::toText(const QList<ChainChange> &changes, const PresetCha
         }
         const ChainSlot *slot = *change.slot < a.slots.size() ? &a.slots.at(*change.slot) : nullptr;
         QString where = u"slot "_s + PresetChainReader::slotLabel(*change.slot);
+        QString from = valueText(change.a, change.unit);
+        QString to = valueText(change.b, change.unit);
+        if (change.what == u"module"_s) {
+            from = change.aText.isEmpty() ? u"(none)"_s : change.aText;
+            to = change.bText.isEmpty() ? u"(none)"_s : change.bText;
+        } else if (change.what == u"on"_s) {
+            from = change.a.toInt() ? u"on"_s : u"off"_s;
+            to = change.b.toInt() ? u"on"_s : u"off"_s;
+        }
         if (slot && change.what != u"module"_s)
             where += u' ' + slot->module.value_or(QString::number(slot->fxid));
-        lines << where + u' ' + change.what + u": "_s + valueText(change.a, change.unit) + u" -> "_s
-                + valueText(change.b, change.unit);
+        lines << where + u' ' + change.what + u": "_s + from + u" -> "_s + to;
     }
     return lines;
 }

@@ -13,7 +13,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 firstChunkAt = 12;
-constexpr qint64 chunkHeaderSize = 8;
 constexpr int formatExtensible = 0xFFFE;
 // Full scale of the 24-bit values the device's block carries.
 constexpr double fullScale = 8388608.0;
@@ -40,10 +39,13 @@ IrFactsResult IrLook::readFacts(const QByteArray &bytes)
     std::optional<qint64> dataBytes;
     int blockAlign = 0;
     // Each step moves at least 8 bytes on, so the walk ends.
-    for (qint64 at = firstChunkAt; ByteOrder::fits(bytes.size(), at, chunkHeaderSize);) {
-        const QByteArrayView id = QByteArrayView(bytes).sliced(at, 4);
-        const qint64 size = ByteOrder::readLe<quint32>(bytes, at + 4).value_or(0);
-        const qint64 body = at + chunkHeaderSize;
+    for (qint64 at = firstChunkAt;;) {
+        const std::optional<WavReader::Chunk> chunk = WavReader::chunkAt(bytes, at);
+        if (!chunk)
+            break;
+        const QByteArrayView id = chunk->id;
+        const qint64 size = chunk->size;
+        const qint64 body = chunk->body;
         if (id == QByteArrayView("fmt ") && !formatSeen) {
             const auto tag = ByteOrder::readLe<quint16>(bytes, body);
             const auto channels = ByteOrder::readLe<quint16>(bytes, body + 2);
@@ -66,8 +68,7 @@ IrFactsResult IrLook::readFacts(const QByteArray &bytes)
             dataBytes = std::min<qint64>(size, bytes.size() - body);
             break;
         }
-        // Chunks are padded to an even length.
-        at = body + size + (size & 1);
+        at = WavReader::nextChunkAt(bytes, *chunk);
     }
     if (!formatSeen) {
         result.error = u"the file has no format chunk"_s;
@@ -88,7 +89,7 @@ IrFactsResult IrLook::readFacts(const QByteArray &bytes)
 }
 
 QStringList IrLook::normaliseReasons(const WavHdr &header,
-                                        const std::function<QString(const QString &)> &tr)
+                                     const std::function<QString(const QString &)> &tr)
 {
     const auto text = [&tr](const QString &english) {
         return tr ? tr(english) : english;

@@ -149,7 +149,7 @@ QJsonObject PresetChainReader::toJson(const PresetChain &chain)
             });
         }
         slots.append(QJsonObject {
-            {u"slot"_s, slot.slot},
+            {u"slot"_s, slot.slot + 1},
             {u"index"_s, slot.index},
             {u"on"_s, slot.on},
             {u"fxid"_s, slot.fxid},
@@ -178,16 +178,44 @@ QString PresetChainReader::valueText(const ChainParam &param)
     return param.unit.isEmpty() ? number : number + u' ' + param.unit;
 }
 
+bool PresetChainReader::isEmpty(const ChainSlot &slot)
+{
+    return slot.fxid == 0 && !slot.module;
+}
+
+QString PresetChainReader::moduleText(const ChainSlot &slot)
+{
+    if (slot.module)
+        return *slot.module;
+    return isEmpty(slot) ? u"(empty)"_s : u"unknown module %1"_s.arg(slot.fxid);
+}
+
+QString PresetChainReader::headText(const PresetChain &chain)
+{
+    // The device names itself as the model does, and its version carries the
+    // "V" already: neither is written twice.
+    QStringList origin {chain.model};
+    if (!chain.machine.isEmpty() && chain.machine != chain.model)
+        origin << chain.machine;
+    QString version = chain.version;
+    if (!version.isEmpty() && !version.startsWith(u'V', Qt::CaseInsensitive))
+        version.prepend(u'V');
+    origin.removeAll(QString());
+    QString head = origin.join(u", "_s);
+    if (!version.isEmpty())
+        head += (head.isEmpty() ? QString() : u" "_s) + version;
+    return head.isEmpty() ? chain.name : u"%1 (%2)"_s.arg(chain.name, head);
+}
+
 QStringList PresetChainReader::toText(const PresetChain &chain)
 {
     QStringList lines;
-    lines << u"%1 (%2, %3 V%4)"_s.arg(chain.name, chain.model, chain.machine, chain.version)
-          << u"volume %1, bpm %2"_s.arg(chain.volume).arg(chain.bpm);
+    lines << headText(chain) << u"volume %1, bpm %2"_s.arg(chain.volume).arg(chain.bpm);
     for (const ChainSlot &slot : chain.slots) {
         QString line = u"%1 %2 %3 %4"_s.arg(slotLabel(slot.slot))
                            .arg(slot.on ? u"on "_s : u"off"_s)
                            .arg(slot.category.value_or(u"-"_s), -4)
-                           .arg(slot.module.value_or(u"unknown module %1"_s.arg(slot.fxid)));
+                           .arg(moduleText(slot));
         for (const ChainParam &param : slot.params)
             line += u"  "_s + param.name + u'=' + valueText(param);
         lines << line;

@@ -72,10 +72,18 @@ namespace PresetChainReader {
 PresetChainResult read(const ZkByteList &payload, const ModuleModel *catalogue,
                        const QString &model);
 
-// The one JSON shape the CLI prints and the tests read.
+// The one JSON shape the CLI prints and the tests read; "slot" counts from 1,
+// as the texts do.
 QJsonObject toJson(const PresetChain &chain);
-// One line per slot: "03 on  AMP  Brit Plexi  Gain=62 %  Bass=50 %".
+// The head line, "Lead (Cinder Deck V1.2.0)", then one line per slot:
+// "03 on  AMP  Brit Plexi  Gain=62 %  Bass=50 %".
 QStringList toText(const PresetChain &chain);
+QString headText(const PresetChain &chain);
+
+// A slot that holds no module (id 0, which no catalogue names).
+bool isEmpty(const ChainSlot &slot);
+// The module's name, "(empty)" or "unknown module 4242".
+QString moduleText(const ChainSlot &slot);
 
 // A slot as the texts name it: 1-based, two digits ("03").
 QString slotLabel(int slot);

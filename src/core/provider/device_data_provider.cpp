@@ -1,5 +1,7 @@
 #include "device_data_provider.h"
 
+#include "extension/ex_string.h"
+
 #include "history/history_hooks.h"
 #include "model/item_list_reader.h"
 #include "model/sub_data_model.h"
@@ -474,10 +476,29 @@ void DeviceDataProvider::allCheck()
     Q_EMIT changed();
 }
 
+void DeviceDataProvider::allCheckAmong(const QList<int> &shown)
+{
+    QList<int> rows;
+    for (const int position : shown) {
+        if (position >= 0 && position < _presetList.size() && !rows.contains(position))
+            rows.append(position);
+    }
+    const bool exactlyThose = _selectSet.size() == rows.size()
+        && std::all_of(rows.cbegin(), rows.cend(),
+                       [this](int position) { return _selectSet.contains(position); });
+    _selectSet.clear();
+    if (!exactlyThose)
+        _selectSet = rows;
+    _allChecked = false;
+    Q_EMIT changed();
+}
+
 // ---- single-item operations -----------------------------------------------
 
-void DeviceDataProvider::renameIR(int fxid, int position, const QString &name)
+void DeviceDataProvider::renameIR(int fxid, int position, const QString &given)
 {
+    // The list and the history hold the name the device keeps.
+    const QString name = ExString::keptName(given, ExString::slotNameBytes);
     if (position >= 0 && position < _irList.size()) {
         HistoryHooks::slotRenamed(HistoryItem::ir, position, fxid,
                                   HistoryHooks::slotName(HistoryItem::ir, position), name);
@@ -491,8 +512,9 @@ void DeviceDataProvider::renameIR(int fxid, int position, const QString &name)
     Q_EMIT changed();
 }
 
-void DeviceDataProvider::renameSoundclone(int position, int fxid, const QString &name)
+void DeviceDataProvider::renameSoundclone(int position, int fxid, const QString &given)
 {
+    const QString name = ExString::keptName(given, ExString::slotNameBytes);
     if (position >= 0 && position < _soundCloneList.size()) {
         HistoryHooks::slotRenamed(HistoryItem::clone, position, fxid,
                                   HistoryHooks::slotName(HistoryItem::clone, position), name);
@@ -506,15 +528,16 @@ void DeviceDataProvider::renameSoundclone(int position, int fxid, const QString 
     Q_EMIT changed();
 }
 
-void DeviceDataProvider::renamePreset(int position, const QString &name)
+void DeviceDataProvider::renamePreset(int position, const QString &given)
 {
+    // The device keeps ten bytes of a preset name: the list and the history hold those.
+    const QString name = ExString::keptName(given, ExString::presetNameBytes);
     debugInfoLog(QString::number(position) + u' ' + name);
     if (position >= 0 && position < _presetList.size()) {
         HistoryHooks::presetRenamed(position, _presetList[position].name, name);
         _presetList[position].name = name;
     } else
         debugErrorLog(u"renamePreset: no preset at "_s + QString::number(position));
-    // The device keeps ten bytes of a preset name.
     _send(Command::presetRename,
           {{u"data"_s, ZkMapDataEle::intField(4, position)},
            {u"name"_s, ZkMapDataEle::stringField(10, name)}},

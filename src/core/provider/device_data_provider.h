@@ -113,6 +113,9 @@ public:
     void onCheck(FileManageEnum kind, bool value, int position, bool shiftHeld, int anchor);
     // Selects every preset, or clears the selection when every one is selected.
     void allCheck();
+    // Select all among the presets a search shows: the selection becomes those
+    // (rows it hides leave it), or empty when it is exactly those already.
+    void allCheckAmong(const QList<int> &shown);
     void updatePreset(ZkByteList &payload);
     void updateSoundCloneList(ZkByteList &payload);
     void updateIrList(ZkByteList &payload);

@@ -103,6 +103,21 @@ QString PrstFile::presetName(const ZkByteList &payload)
     return ZkMIDIMessage::getDataString(payload.mid(4, 12));
 }
 
+ZkByteList PrstFile::withPresetName(ZkByteList payload, const QString &name)
+{
+    constexpr int nameOffset = 4;
+    constexpr int nameBytes = 12;
+    if (payload.size() < nameOffset + nameBytes)
+        return payload;
+    QString kept = name;
+    while (kept.toUtf8().size() > nameBytes)
+        kept.chop(1);
+    const QByteArray bytes = kept.toUtf8();
+    for (int i = 0; i < nameBytes; ++i)
+        payload[nameOffset + i] = i < bytes.size() ? quint8(bytes.at(i)) : 0;
+    return payload;
+}
+
 QString PrstFile::fileName(const QString &label, const QString &presetName, int copy)
 {
     const QString copyMark = copy > 0 ? u'(' + QString::number(copy) + u')' : QString();

@@ -56,6 +56,10 @@ int cloneSlot(const QString &deviceName);
 
 // The preset name stored in a payload (bytes 4 to 15).
 QString presetName(const ZkByteList &payload);
+// The payload with its stored name replaced (cut to whole characters within the
+// twelve bytes, the rest zero); a payload too short to hold a name is returned
+// as it is.
+ZkByteList withPresetName(ZkByteList payload, const QString &name);
 
 // "P03-Clean Tone.prst", then "P03-Clean Tone(1).prst" for copy 1, and so on; the
 // name passes through the file-name rule first.

@@ -61,6 +61,24 @@ std::optional<WavHdr> WavReader::getWavHdr(const QByteArray &bytes)
     return header;
 }
 
+std::optional<WavReader::Chunk> WavReader::chunkAt(const QByteArray &bytes, qint64 at)
+{
+    if (!ByteOrder::fits(bytes.size(), at, chunkHeaderSize))
+        return std::nullopt;
+    return Chunk {QByteArrayView(bytes).sliced(at, 4), at + chunkHeaderSize,
+                  qint64(readLe<quint32>(bytes, at + 4).value_or(0))};
+}
+
+qint64 WavReader::nextChunkAt(const QByteArray &bytes, const Chunk &chunk)
+{
+    const qint64 end = chunk.body + chunk.size;
+    if ((chunk.size & 1) == 0 || end >= bytes.size())
+        return end + (chunk.size & 1);
+    const quint8 after = byteAt(bytes, end);
+    const bool startsId = after >= 0x20 && after <= 0x7E;
+    return startsId ? end : end + 1;
+}
+
 bool WavReader::needsNormalising(const WavHdr &header)
 {
     return header.bitsPerSample != deviceBitsPerSample || header.sampleRate != deviceSampleRate
@@ -96,19 +114,18 @@ WavReader::IrRead WavReader::readIrBlock(const QByteArray &bytes)
     // Each step moves at least 8 bytes on, so the walk ends.
     qint64 dataSize = 0;
     for (;;) {
-        if (!ByteOrder::fits(bytes.size(), at, chunkHeaderSize))
+        const std::optional<Chunk> chunk = chunkAt(bytes, at);
+        if (!chunk)
             return invalid(u"no data chunk with samples before the end of the file"_s);
-        const QByteArrayView id = QByteArrayView(bytes).sliced(at, 4);
-        if (!isValidUtf8(id))
+        if (!isValidUtf8(chunk->id))
             return invalid(u"a chunk id at offset %1 is not text"_s.arg(at));
-        const qint64 size = readLe<quint32>(bytes, at + 4).value_or(0);
-        at += chunkHeaderSize;
         // An empty data chunk is skipped like any other chunk.
-        if (size > 0 && id == QByteArrayView("data")) {
-            dataSize = size;
+        if (chunk->size > 0 && chunk->id == QByteArrayView("data")) {
+            dataSize = chunk->size;
+            at = chunk->body;
             break;
         }
-        at += size;
+        at = nextChunkAt(bytes, *chunk);
     }
 
     const qint64 n = std::min<qint64>(dataSize, maxDataBytes);

@@ -39,6 +39,26 @@ inline constexpr int deviceBitsPerSample = 24;
 // None when the bytes are fewer than 37.
 std::optional<WavHdr> getWavHdr(const QByteArray &bytes);
 
+// One chunk of a RIFF file: its id, where its body starts and the size its
+// header gives (which may reach past the end of the bytes).
+struct Chunk
+{
+    QByteArrayView id;
+    qint64 body = 0;
+    qint64 size = 0;
+};
+
+// The chunk whose 8-byte header starts at `at`; none when the header is not
+// wholly inside the bytes.
+std::optional<Chunk> chunkAt(const QByteArray &bytes, qint64 at);
+
+// Where the chunk after `chunk` starts. RIFF pads a chunk of odd size with one
+// byte, which is skipped; some writers leave the pad out, so when the byte right
+// after an odd chunk can start a chunk id (printable ASCII, never the zero pad),
+// the next chunk is taken to start there. The import and the look-inside views
+// walk the chunks through this one step.
+qint64 nextChunkAt(const QByteArray &bytes, const Chunk &chunk);
+
 // Whether the file must go through the library's normaliser before it can be
 // read: anything but 24-bit mono at 44 100 Hz. A file of two or more channels is
 // normalised too, since its frames read as consecutive samples would give the

@@ -23,10 +23,12 @@ struct Table
     ms firmwareGate{3000}; // the device may object to a firmware version this long
     ms conversionLimit{180000}; // tone-model conversion
     ms toast{2000}; // a toast stays this long
+    ms toastAction{6000}; // a toast with a button ("Undo") stays at least this long
     ms toastAnimation{1000}; // toast slide and fade, each way
     ms resizeDebounce{500}; // window size stored after the last resize
     ms staleWorkingFile{600000}; // a working file untouched this long belongs to a stopped run
     ms instanceHandover {5000}; // a second start waits this long for the running window
+    ms historyBusy {10000}; // a history write waits this long for another program's write
 };
 
 Table &current();

@@ -1,8 +1,8 @@
 #include "user_path.h"
 
 #include "backup/backup_manifest.h"
-#include "resource/localizations.h"
 #include "readers/prst_file.h"
+#include "resource/localizations.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -111,6 +111,18 @@ UserPath::UserPathResult UserPath::check(const QString &path, Kind kind)
     else if (info.size() > maxBytes(kind))
         problem = Problem::tooLarge;
     return refusal(path, kind, problem);
+}
+
+QString UserPath::newFileProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        return tr(u"no file name given");
+    if (info.exists() || info.isSymLink())
+        return tr(u"already exists; a new file never replaces anything there");
+    if (!QFileInfo(info.path()).isDir())
+        return tr(u"its folder does not exist");
+    return {};
 }
 
 UserPath::UserPathRead UserPath::readFile(const QString &path, Kind kind)

@@ -36,6 +36,13 @@ struct UserPathResult
 
 UserPathResult check(const QString &path, Kind kind);
 
+// Why a new file cannot be written at path, translated; empty when it can be
+// tried. Nothing may stand at path (a file, a folder, a device, a link, even a
+// dangling one: a file the program writes never replaces anything), and its
+// folder must exist. The write itself still refuses a name taken meanwhile
+// (WorkingFiles::writeNewFile).
+QString newFileProblem(const QString &path);
+
 // A file read whole after check(), never more than its kind's cap; any read
 // failure (an I/O error, a file grown past the cap, memory that cannot be had)
 // is a refusal with its reason.

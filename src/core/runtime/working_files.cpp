@@ -98,6 +98,45 @@ QString randomPart(int length)
     return part;
 }
 
+QString writeTemporary(const QString &folder, const QString &finalName, const QByteArray &bytes,
+                       QString *error)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        QFile file(folder + u"/."_s + finalName + u'.' + randomPart() + u".part"_s);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo(file.fileName()).exists())
+                continue; // another program drew the same name
+            *error = folder + u'/' + finalName + u": "_s + file.errorString();
+            return {};
+        }
+        const bool whole = file.write(bytes) == bytes.size() && syncToDisk(file);
+        file.close();
+        if (whole && file.error() == QFileDevice::NoError)
+            return file.fileName();
+        *error = folder + u'/' + finalName + u": "_s + file.errorString();
+        file.remove();
+        return {};
+    }
+    *error = folder + u": no free temporary name for "_s + finalName;
+    return {};
+}
+
+Rename writeNewFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QFileInfo info(path);
+    const QString temporary = writeTemporary(info.path(), info.fileName(), bytes, error);
+    if (temporary.isEmpty())
+        return Rename::failed;
+    const Rename named = renameNoReplace(temporary, path, error);
+    if (named != Rename::done)
+        QFile::remove(temporary);
+    if (named == Rename::taken)
+        *error = path + u": a file of that name already exists"_s;
+    else if (named == Rename::failed)
+        *error = path + u": "_s + *error;
+    return named;
+}
+
 int removeStale(const QString &folder, const QStringList &nameFilters,
                 std::chrono::milliseconds age)
 {

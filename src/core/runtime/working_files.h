@@ -30,10 +30,22 @@ bool syncToDisk(QFileDevice &file);
 // A name part of `length` letters and digits, from the system's random source.
 QString randomPart(int length = 6);
 
+// Writes bytes whole (and synced) into a new hidden file of folder,
+// ".<finalName>.<6 random letters or digits>.part", made with NewOnly, and
+// returns its path; empty (error: why, nothing left behind) when that fails.
+QString writeTemporary(const QString &folder, const QString &finalName, const QByteArray &bytes,
+                       QString *error);
+
+// Writes bytes as a new file at path: whole under a temporary name beside it,
+// then renamed by renameNoReplace, so a file, a link, a device or anything else
+// already at path is never replaced. error: why, on failure (the temporary file
+// is removed).
+Rename writeNewFile(const QString &path, const QByteArray &bytes, QString *error);
+
 // Removes the regular files and folders (with what they hold) of folder that match
 // a name filter (wildcards, hidden names included) and were last changed more than
-// age ago: working files and folders that a stopped program left behind. A program still at work touches its working
-// files within seconds, so a file that old belongs to none. Returns how many
+// age ago: working files and folders that a stopped program left behind. A program still at work
+// touches its working files within seconds, so a file that old belongs to none. Returns how many
 // were removed.
 int removeStale(const QString &folder, const QStringList &nameFilters,
                 std::chrono::milliseconds age);

@@ -20,7 +20,7 @@ public:
         co_return;
     }
     QCoro::Task<> inputDialog(QString, QString, std::function<void(const QString &)>,
-                              std::function<void()>) override
+                              std::function<void()>, int) override
     {
         co_return;
     }
@@ -91,10 +91,10 @@ QCoro::Task<> DialogHelper::promptDialog(QString title, QString content,
 
 QCoro::Task<> DialogHelper::inputDialog(QString title, QString initialText,
                                         std::function<void(const QString &)> confirm,
-                                        std::function<void()> cancel)
+                                        std::function<void()> cancel, int maxLength)
 {
     co_await UiHostRegistry::current().inputDialog(title, initialText, std::move(confirm),
-                                                   std::move(cancel));
+                                                   std::move(cancel), maxLength);
 }
 
 QCoro::Task<bool> DialogHelper::askCancel(QString title, QString content, bool answerWithoutHost)
@@ -115,6 +115,24 @@ QCoro::Task<bool> DialogHelper::askCancel(QString title, QString content, bool a
     const NextEventLoopTurn nextTurn;
     co_await nextTurn;
     co_return *cancelled;
+}
+
+QCoro::Task<std::optional<QString>> DialogHelper::askText(QString title, QString initialText,
+                                                          int maxLength)
+{
+    if (!UiHostRegistry::isInstalled())
+        co_return initialText;
+    auto answer = std::make_shared<std::optional<QString>>();
+    std::function<void(const QString &)> onOk = [answer](const QString &text) {
+        *answer = text;
+    };
+    QCoro::Task<> dialog =
+        UiHostRegistry::current().inputDialog(title, initialText, std::move(onOk), {}, maxLength);
+    co_await dialog;
+    // The dialog runs its action on the event loop after it has closed.
+    const NextEventLoopTurn nextTurn;
+    co_await nextTurn;
+    co_return *answer;
 }
 
 QCoro::Task<> UiHost::failureList(QString, QString, QList<FailedItem>, std::function<void()>)

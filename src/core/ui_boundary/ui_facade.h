@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 // Core code shows toasts, prompts, the busy overlay, pickers and web pages only
 // through these facades. They forward to one UiHost: the GUI installs the real
@@ -50,9 +51,10 @@ public:
     virtual QCoro::Task<> promptDialog(QString title, QString content,
                                        std::function<void()> confirm, std::function<void()> cancel,
                                        bool barrierDismissible) = 0;
+    // maxLength: the most characters the name may have (what the device keeps).
     virtual QCoro::Task<> inputDialog(QString title, QString initialText,
                                       std::function<void(const QString &)> confirm,
-                                      std::function<void()> cancel) = 0;
+                                      std::function<void()> cancel, int maxLength) = 0;
     // The busy overlay, opened and closed only through its holder (BusyOverlay):
     // openBusyOverlay answers a token; closing removes that overlay's own route,
     // wherever it lies, and closing a closed token does nothing.
@@ -126,12 +128,16 @@ struct DialogHelper
                                       std::function<void()> cancel, bool barrierDismissible = true);
     static QCoro::Task<> inputDialog(QString title, QString initialText,
                                      std::function<void(const QString &)> confirm,
-                                     std::function<void()> cancel);
+                                     std::function<void()> cancel, int maxLength = 20);
     // A "Cancel"/"OK" warning awaited by a workflow: true when the user pressed
     // "Cancel" (a dialog closed without an answer counts as "Cancel"). It cannot be
     // dismissed by a barrier tap. Without a host nothing is shown and it answers
     // `answerWithoutHost`.
     static QCoro::Task<bool> askCancel(QString title, QString content, bool answerWithoutHost);
+    // The input dialog awaited: the text confirmed, or none when it was
+    // cancelled. Without a host nothing is shown and the initial text is the answer.
+    static QCoro::Task<std::optional<QString>> askText(QString title, QString initialText,
+                                                       int maxLength);
     // The result of a batch that failed in part (the preset export and import, a
     // restore): the failed items with their reasons and, when retry is given,
     // "Retry failed", which runs retry once the dialog has closed (it runs the

@@ -119,7 +119,7 @@ ZkMIDIMessage ZkDevice::sendMIDIMessage(int command, const ZkFieldMap &fields, i
     }
     QString error;
     const std::optional<ZkByteList> payload =
-            ZkMessageManager::instance().makeDataList(fields, &error);
+        ZkMessageManager::instance().makeDataList(fields, &error);
     if (!payload) {
         // A mis-framed request would write the wrong bytes into the device.
         debugErrorLog(u"request 0x%1 not sent: %2"_s.arg(command, 0, 16).arg(error));
@@ -343,8 +343,23 @@ void ZkDeviceManager::startScanTimer()
 
 void ZkDeviceManager::startScanDevices()
 {
-    for (const QString &name : supportedPortNames())
-        scanDeviceWithName(name);
+    for (const QString &name : supportedPortNames()) {
+        if (_portNameFilter.isEmpty() || name == _portNameFilter)
+            scanDeviceWithName(name);
+    }
+}
+
+QStringList ZkDeviceManager::presentPortNames()
+{
+    QStringList present;
+    for (const QString &name : supportedPortNames()) {
+        auto found = std::make_shared<bool>(false);
+        DeviceManager::instance().scanOutDevice(
+            name, [found](const QList<int> &indexes) { *found = *found || !indexes.isEmpty(); });
+        if (*found)
+            present.append(name);
+    }
+    return present;
 }
 
 void ZkDeviceManager::scanDeviceWithName(const QString &name)

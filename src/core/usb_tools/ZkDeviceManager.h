@@ -105,6 +105,13 @@ public:
     QList<ZkDevice *> devices; // never more than one
     QTimer *scanTimer = nullptr;
 
+    // Limits the scan to one port name (brevane-cli --device); empty: the whole family.
+    void setPortNameFilter(const QString &portName) { _portNameFilter = portName; }
+    QString portNameFilter() const { return _portNameFilter; }
+    // The port names of the family whose ports the library shows now, in scan
+    // order (a scan the library answers later is not counted).
+    QStringList presentPortNames();
+
     void startScanTimer();
     void startScanDevices();
     void scanDeviceWithName(const QString &name);
@@ -128,4 +135,6 @@ public:
 private:
     ZkDeviceManager();
     bool _isModel(QStringView code) const;
+
+    QString _portNameFilter;
 };

@@ -14,6 +14,7 @@
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
 #include "utils/reg.h"
+#include "utils/slot_replace.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -133,7 +134,9 @@ QString ImportIRHelper::irSlotName(const QString &fileName)
     return kept.left(irNameMaxLength);
 }
 
-QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, int fxId, int index)
+QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, int fxId, int index,
+                                                         ChooseName chooseName,
+                                                         bool replaceWithoutHost)
 {
     ImportIrResult result;
     if (picked.cancelled || (picked.validNames.isEmpty() && picked.invalidNames.isEmpty())) {
@@ -149,6 +152,24 @@ QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, 
             : picked.refusal;
         co_return result;
     }
+    QCoro::Task<bool> confirming = SlotReplace::confirm(HistoryItem::ir, index, replaceWithoutHost);
+    if (!co_await confirming) {
+        result.success = false;
+        result.message = tr(u"Import cancel");
+        co_return result;
+    }
+    // The slot's name, asked once the slot may be replaced.
+    QString name = irSlotName(picked.validNames.first());
+    if (chooseName) {
+        QCoro::Task<QString> naming = chooseName(name);
+        const QString chosen = irSlotName(co_await naming);
+        if (chosen.isEmpty()) {
+            result.success = false;
+            result.message = tr(u"Import cancel");
+            co_return result;
+        }
+        name = chosen;
+    }
     const QPointer<DeviceDataProvider> provider = DeviceDataProvider::current();
     if (!provider) {
         debugErrorLog(u"IR import: no device data"_s);
@@ -157,7 +178,6 @@ QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, 
         co_return result;
     }
 
-    const QString name = irSlotName(picked.validNames.first());
     const QList<int> data = picked.validData.first();
 
     // The slot shows the new name while the device works; a failed import puts

@@ -7,6 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 // What the file dialog and the WAV reader made of the picked files.
 struct IRPickerResult
 {
@@ -36,6 +38,10 @@ struct ImportIrResult
 class ImportIRHelper
 {
 public:
+    // Asked for the slot's name with the one made from the file; an empty answer
+    // cancels.
+    using ChooseName = std::function<QCoro::Task<QString>(QString suggested)>;
+
     // Picks a file and imports it into the slot at `index` of the user-IR list,
     // whose module id is `fxId`. Only the first picked file is imported.
     static QCoro::Task<ImportIrResult> importSingleIr(int fxId, int index);
@@ -51,8 +57,13 @@ public:
     // needs normalising goes to the library by its path.
     static void addIrFile(IRPickerResult &result, const QString &path, const QByteArray &bytes);
     // Sends the first valid file of `picked` to the slot and waits for the
-    // device's acknowledgement.
-    static QCoro::Task<ImportIrResult> importPicked(IRPickerResult picked, int fxId, int index);
+    // device's acknowledgement. A used slot is replaced only when the user agrees
+    // (SlotReplace::confirm; without a screen, when replaceWithoutHost); then
+    // chooseName, when given, is asked for the slot's name (offered the one made
+    // from the file's; it passes the same rule; an empty answer cancels).
+    static QCoro::Task<ImportIrResult> importPicked(IRPickerResult picked, int fxId, int index,
+                                                    ChooseName chooseName = {},
+                                                    bool replaceWithoutHost = false);
 
     // The slot name made from a file name: ".wav" (lower case only) removed,
     // every character outside the item-name set dropped or replaced, at most

@@ -122,40 +122,9 @@ struct WriteOutcome
     QList<int> failedPositions; // one per error
 };
 
-// The hidden temporary file a preset is written into before it gets its name:
-// ".<first final name>.<6 letters or digits>.part", beside the final file.
-const QString partSuffix = u".part"_s;
+// The hidden temporary files a preset is written into before it gets its name
+// (WorkingFiles::writeTemporary): ".<first final name>.<6 letters or digits>.part".
 const QString partNameFilter = u".*.prst.??????.part"_s;
-
-QString temporaryName(const QString &finalName)
-{
-    return u'.' + finalName + u'.' + WorkingFiles::randomPart() + partSuffix;
-}
-
-// Writes the bytes whole into a new temporary file of the folder and returns its
-// path; "" (and nothing left behind) when that fails.
-QString writeTemporary(const QString &folder, const QString &finalName, const QByteArray &bytes,
-                       QString *error)
-{
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        QFile file(folder + u'/' + temporaryName(finalName));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo(file.fileName()).exists())
-                continue; // another export drew the same name
-            *error = folder + u'/' + finalName + u": "_s + file.errorString();
-            return {};
-        }
-        const bool whole = file.write(bytes) == bytes.size() && WorkingFiles::syncToDisk(file);
-        file.close();
-        if (whole && file.error() == QFileDevice::NoError)
-            return file.fileName();
-        *error = folder + u'/' + finalName + u": "_s + file.errorString();
-        file.remove();
-        return {};
-    }
-    *error = folder + u": no free temporary name for "_s + finalName;
-    return {};
-}
 
 // Writes the bytes whole under a temporary name, then gives the file the first
 // free name of label-name.prst, label-name(1).prst, ... with a rename that never
@@ -166,7 +135,7 @@ QString writeNewFile(const QString &folder, const QString &label, const QString 
                      const QByteArray &bytes, QString *error)
 {
     const QString temporary =
-        writeTemporary(folder, PrstFile::fileName(label, name, 0), bytes, error);
+        WorkingFiles::writeTemporary(folder, PrstFile::fileName(label, name, 0), bytes, error);
     if (temporary.isEmpty())
         return {};
     const auto nameAt = [&folder, &label, &name](int copy) -> QString {
@@ -537,6 +506,19 @@ QCoro::Task<ImportPresetResult> PresetUtils::importPreset(QStringList files, QLi
     result.allValid = result.invalidFiles.isEmpty();
     if (!result.allValid)
         co_return result;
+    // Writing a factory preset is asked first (the command line has asked for
+    // --force before it comes here).
+    if (const DeviceDataProvider *data = DeviceDataProvider::current()) {
+        const QString warning = factoryWriteWarning(*data, locations);
+        if (!warning.isEmpty()) {
+            QCoro::Task<bool> asking = askWarning(warning, false);
+            const bool cancel = co_await asking;
+            if (cancel) {
+                result.cancelled = true;
+                co_return result;
+            }
+        }
+    }
 
     QCoro::Task<SkipChoice> choosing = chooseSkipped(
         int(files.size()), result.irFiles, result.cloneFiles, onIrWarning, onCloneWarning);
@@ -559,13 +541,18 @@ QCoro::Task<ImportPresetResult> PresetUtils::importPreset(QStringList files, QLi
     // What the presets replace, for the history.
     QCoro::Task<QList<ZkByteList>> fetchingBefore = fetchPresets(sentLocations);
     const QList<ZkByteList> before = co_await fetchingBefore;
+    // In the history before the first request, so that a stopped import can be undone.
+    HistoryHooks::PresetBatch batch(HistoryKind::presetImport, sentLocations, before, sent,
+                                    sentFiles);
+    QCoro::Task<> recording = batch.start();
+    co_await recording;
     QCoro::Task<bool> sending = sendPresets(sent, sentLocations);
     result.success = co_await sending;
     // Presets written without their acknowledgement changed the device all the same.
     QCoro::Task<QList<int>> checking = presetsHeld(sent, sentLocations, result.success);
     const QList<int> held = co_await checking;
-    HistoryHooks::presetsWritten(HistoryKind::presetImport, picked(sentLocations, held),
-                                 picked(before, held), picked(sent, held), picked(sentFiles, held));
+    QCoro::Task<qint64> finishing = batch.finish(held);
+    co_await finishing;
     co_return result;
 }
 
@@ -643,6 +630,25 @@ PresetUtils::PresetResetPlan PresetUtils::planPresetReset(const DeviceDataProvid
     return plan;
 }
 
+QString PresetUtils::factoryWriteWarning(const DeviceDataProvider &data,
+                                         const QList<int> &positions)
+{
+    QStringList sentences;
+    for (const int target : positions) {
+        QStringList users;
+        for (int p = 0; p < data.presetList().size(); ++p) {
+            if (p != target && data.factorySource(p) == target)
+                users << ExInt::getPresetPrefix(p);
+        }
+        if (users.isEmpty())
+            continue;
+        sentences << tr(u"%1 is a factory preset: Reset of %2 will then return to what is put "
+                        u"there, not to the factory sound.")
+                         .arg(ExInt::getPresetPrefix(target), users.join(u", "_s));
+    }
+    return sentences.join(u' ');
+}
+
 QCoro::Task<bool> PresetUtils::resetPreset(QList<int> positions)
 {
     DeviceDataProvider *provider = DeviceDataProvider::current();
@@ -657,29 +663,39 @@ QCoro::Task<bool> PresetUtils::resetPreset(QList<int> positions)
         co_return false;
     }
     // What the reset replaces, for the history.
+    QPointer<DeviceDataProvider> guarded = provider;
     QCoro::Task<QList<ZkByteList>> fetchingBefore = fetchPresets(positions);
     const QList<ZkByteList> before = co_await fetchingBefore;
+    // In the history before the first request; what the reset puts there is
+    // known only after it.
+    HistoryHooks::PresetBatch batch(HistoryKind::presetReset, positions, before, {});
+    QCoro::Task<> recording = batch.start();
+    co_await recording;
+    if (!guarded)
+        co_return false;
     // All requests back to back (each zeroes the count before any answer can
     // arrive); every acknowledged 0x1f counts.
     for (const int position : std::as_const(positions))
-        provider->singlePresetReset(position);
-    const bool acknowledged = co_await provider->waitPresetReset(int(positions.size()));
+        guarded->singlePresetReset(position);
+    const bool acknowledged = co_await guarded->waitPresetReset(int(positions.size()));
     // What the reset put there, asked as the export asks.
     QCoro::Task<QList<ZkByteList>> fetchingAfter = fetchPresets(positions);
     const QList<ZkByteList> after = co_await fetchingAfter;
+    QList<int> changed;
     if (acknowledged) {
-        HistoryHooks::presetsWritten(HistoryKind::presetReset, positions, before, after);
+        for (int i = 0; i < positions.size(); ++i)
+            changed << i;
     } else if (before.size() == positions.size()) {
         // Presets reset without their acknowledgement changed the device all the
         // same: those that no longer hold what they held are recorded.
-        QList<int> changed;
         for (int i = 0; i < after.size(); ++i) {
             if (!samePreset(ByteOrder::toByteArray(before.at(i)),
                             ByteOrder::toByteArray(after.at(i))))
                 changed << i;
         }
-        HistoryHooks::presetsWritten(HistoryKind::presetReset, picked(positions, changed),
-                                     picked(before, changed), picked(after, changed));
     }
+    QCoro::Task<qint64> finishing = batch.finish(
+        changed, after.size() == positions.size() ? picked(after, changed) : QList<ZkByteList>());
+    co_await finishing;
     co_return acknowledged;
 }

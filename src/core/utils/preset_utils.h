@@ -100,6 +100,12 @@ struct PresetResetPlan
 };
 PresetResetPlan planPresetReset(const DeviceDataProvider &data, const QList<int> &positions);
 
+// Writing a factory preset (an import into F22, a rename of F03) changes what
+// Reset of the matching user preset returns to. The warning for the positions
+// that are factory presets (one sentence per preset, translated), asked before
+// such a write; empty when none is one.
+QString factoryWriteWarning(const DeviceDataProvider &data, const QList<int> &positions);
+
 // Resets presets to their factory content; true when every reset was
 // acknowledged in time. A position without factory content refuses the whole
 // reset: nothing is sent and the answer is false.

@@ -14,6 +14,7 @@
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
+#include "utils/slot_replace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -314,7 +315,14 @@ QCoro::Task<bool> TcHelper::_begin(int fxid, int index)
     co_return true;
 }
 
-QCoro::Task<ImportTcResult> TcHelper::importSingleTc(int fxid, int index, ConfirmFile confirm)
+QCoro::Task<QString> TcHelper::_chooseName(ChooseName chooseName, QString namPath)
+{
+    QCoro::Task<QString> naming = chooseName(getToneName(QFileInfo(namPath).fileName()));
+    co_return co_await naming;
+}
+
+QCoro::Task<ImportTcResult> TcHelper::importSingleTc(int fxid, int index, ConfirmFile confirm,
+                                                     ChooseName chooseName)
 {
     const ImportScope scope;
     if (!scope.owner())
@@ -338,18 +346,20 @@ QCoro::Task<ImportTcResult> TcHelper::importSingleTc(int fxid, int index, Confir
             co_return failure(u"Import cancel"_s);
         }
     }
-    QCoro::Task<ImportTcResult> importing = _import(fxid, index, picked.first());
+    QCoro::Task<ImportTcResult> importing = _import(fxid, index, picked.first(), chooseName);
     co_return co_await importing;
 }
 
-QCoro::Task<ImportTcResult> TcHelper::importFile(int fxid, int index, QString namPath)
+QCoro::Task<ImportTcResult> TcHelper::importFile(int fxid, int index, QString namPath,
+                                                 ChooseName chooseName, bool replaceWithoutHost)
 {
     const ImportScope scope;
     if (!scope.owner())
         co_return _refuseSecondImport();
     QCoro::Task<bool> beginning = _begin(fxid, index);
     co_await beginning;
-    QCoro::Task<ImportTcResult> importing = _import(fxid, index, namPath);
+    QCoro::Task<ImportTcResult> importing =
+        _import(fxid, index, namPath, chooseName, replaceWithoutHost);
     co_return co_await importing;
 }
 
@@ -360,7 +370,8 @@ ImportTcResult TcHelper::_refuseSecondImport()
     return failure(u"Import fail"_s);
 }
 
-QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPath)
+QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPath,
+                                              ChooseName chooseName, bool replaceWithoutHost)
 {
     TcHelper &self = instance();
     const QFileInfo namInfo(namPath);
@@ -376,6 +387,22 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
         !check.ok) {
         ImportFileLogger::warning(importTag, u"NAM file refused: "_s + check.reason);
         co_return ImportTcResult {{namInfo.fileName()}, false, check.message};
+    }
+    // A used slot is replaced only when the user agrees, asked before its name.
+    QCoro::Task<bool> confirming =
+        SlotReplace::confirm(HistoryItem::clone, index, replaceWithoutHost);
+    if (!co_await confirming) {
+        ImportFileLogger::warning(importTag, u"replacing the used slot was cancelled"_s);
+        co_return failure(u"Import cancel"_s);
+    }
+    // The slot's name, once the file is known to be one (by default made from
+    // the file's name when the record is sent).
+    QString slotName = name;
+    if (chooseName) {
+        QCoro::Task<QString> naming = _chooseName(chooseName, namPath);
+        slotName = co_await naming;
+        if (slotName.isEmpty())
+            co_return failure(u"Import cancel"_s);
     }
 
     self._namConvertCloCompleter = std::make_shared<QPromise<bool>>();
@@ -455,7 +482,7 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
     }
 
     QCoro::Task<ImportTcResult> sending =
-        sendRecord(fxid, index, name, ByteOrder::toByteList(stored), namPath);
+        sendRecord(fxid, index, slotName, ByteOrder::toByteList(stored), namPath);
     co_return co_await sending;
 }
 

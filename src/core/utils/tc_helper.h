@@ -46,12 +46,21 @@ public:
     // Asked with the picked file before anything is converted; false cancels.
     using ConfirmFile = std::function<QCoro::Task<bool>(QString path)>;
 
+    // Asked for the slot's name before the conversion, with the name made from the
+    // file; an empty answer cancels.
+    using ChooseName = std::function<QCoro::Task<QString>(QString suggested)>;
+
     // Asks for a .nam file, then imports it (importFile) once confirm, when
     // given, agrees.
-    static QCoro::Task<ImportTcResult> importSingleTc(int fxid, int index,
-                                                      ConfirmFile confirm = {});
+    static QCoro::Task<ImportTcResult> importSingleTc(int fxid, int index, ConfirmFile confirm = {},
+                                                      ChooseName chooseName = {});
     // Imports the given .nam file into the clone slot `index` (module id fxid).
-    static QCoro::Task<ImportTcResult> importFile(int fxid, int index, QString namPath);
+    // Both replace a used slot only when the user agrees (SlotReplace::confirm,
+    // before the conversion and before the name is asked; without a screen, when
+    // replaceWithoutHost).
+    static QCoro::Task<ImportTcResult> importFile(int fxid, int index, QString namPath,
+                                                  ChooseName chooseName = {},
+                                                  bool replaceWithoutHost = false);
 
     // The part of an import after the conversion: checks the record read back from
     // the clone file, shrinks it when needed and sends it to the slot. name is the
@@ -90,7 +99,14 @@ private:
     class ImportScope;
     static QCoro::Task<bool> _begin(int fxid, int index);
     static ImportTcResult _refuseSecondImport();
-    static QCoro::Task<ImportTcResult> _import(int fxid, int index, QString namPath);
+    // chooseName: asked for the slot's name once the file passed its check and a
+    // used slot's replacement was agreed.
+    static QCoro::Task<ImportTcResult> _import(int fxid, int index, QString namPath,
+                                               ChooseName chooseName = {},
+                                               bool replaceWithoutHost = false);
+    // The name chosen for the slot, offered the one made from the file's; empty
+    // when cancelled.
+    static QCoro::Task<QString> _chooseName(ChooseName chooseName, QString namPath);
     void _onProcess(const ZkMessageProcessEvent &event);
     void _setProgress(double fraction);
     void _setConverting(bool converting);

@@ -89,10 +89,10 @@ QCoro::Task<> AppUiHost::failureList(QString title, QString summary, QList<Faile
 
 QCoro::Task<> AppUiHost::inputDialog(QString title, QString initialText,
                                      std::function<void(const QString &)> confirm,
-                                     std::function<void()> cancel)
+                                     std::function<void()> cancel, int maxLength)
 {
-    NavigatorRoute *route =
-        InputDialog::show(_navigator, title, initialText, std::move(confirm), std::move(cancel));
+    NavigatorRoute *route = InputDialog::show(_navigator, title, initialText, std::move(confirm),
+                                              std::move(cancel), maxLength);
     co_await route->untilPopped();
 }
 

@@ -34,7 +34,7 @@ public:
                                std::function<void()> cancel, bool barrierDismissible) override;
     QCoro::Task<> inputDialog(QString title, QString initialText,
                               std::function<void(const QString &)> confirm,
-                              std::function<void()> cancel) override;
+                              std::function<void()> cancel, int maxLength) override;
     int openBusyOverlay() override;
     void closeBusyOverlay(int token) override;
     int routeCount() const;

@@ -7,6 +7,8 @@
 #include "style/app_style.h"
 #include "utils/reg.h"
 
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -32,7 +34,7 @@ ItemNameField::ItemNameField(const QString &text, QWidget *parent)
     connect(this, &QLineEdit::textEdited, this, &ItemNameField::_onEdited);
 }
 
-QString ItemNameField::filterEdit(const QString &before, const QString &after)
+QString ItemNameField::filterEdit(const QString &before, const QString &after, int limit)
 {
     // Deleting: the new text is the old one with one stretch taken out.
     if (after.size() < before.size()) {
@@ -44,12 +46,12 @@ QString ItemNameField::filterEdit(const QString &before, const QString &after)
     }
     if (!std::all_of(after.begin(), after.end(), Reg::isDataFileNameChar))
         return before;
-    if (after.size() > maxLength) {
+    if (after.size() > limit) {
         // Typing or pasting at the cursor of a full field changes nothing; an
         // edit that replaced a selection (a paste over the whole name) is cut.
-        if (before.size() >= maxLength && isInsertion(before, after))
+        if (before.size() >= limit && isInsertion(before, after))
             return before;
-        return after.left(maxLength);
+        return after.left(limit);
     }
     return after;
 }
@@ -66,7 +68,7 @@ bool ItemNameField::isInsertion(const QString &before, const QString &after)
 
 void ItemNameField::_onEdited(const QString &text)
 {
-    const QString kept = filterEdit(_accepted, text);
+    const QString kept = filterEdit(_accepted, text, _limit);
     if (kept != text) {
         // Put the cursor where the refused or cut edit would have left it.
         const qsizetype insertedEnd = cursorPosition();
@@ -99,24 +101,37 @@ void ItemNameField::paintEvent(QPaintEvent *event)
 
 InputDialog::InputDialog(const QString &title, const QString &initialText,
                          std::function<void(const QString &)> confirm, std::function<void()> cancel,
-                         QWidget *parent)
+                         QWidget *parent, int maxLength)
     : DialogFrame(defaultWidth, defaultPadding, parent)
     , _title(new StText(title, StTextStyle::base15(), {16, 500, {}}, {}, this))
     , _field(new ItemNameField(initialText, this))
     , _error(new StText(ZkLocalizations::tr(u"Cannot enter empty characters"),
                         StTextStyle::base13Light(), {12, 400, AppStyle::error()}, 1, this))
+    , _counter(new StText(QString(), StTextStyle::base13Light(), {12, 400, {}}, 1, this))
     , _confirmAction(std::move(confirm))
     , _cancelAction(std::move(cancel))
 {
     setObjectName(u"inputDialog"_s);
     _title->setObjectName(u"inputTitle"_s);
     _error->setObjectName(u"inputError"_s);
+    _field->setAccessibleName(title);
     _error->hide();
+    _field->setLimit(maxLength);
+    _counter->setObjectName(u"nameCounter"_s);
+    const auto count = [this] {
+        _counter->setText(QString::number(_field->text().size()) + u'/'
+                          + QString::number(_field->limit()));
+    };
+    count();
+    connect(_field, &QLineEdit::textChanged, this, count);
     body()->addWidget(_title);
     body()->addSpacing(16);
     body()->addWidget(_field);
     body()->addSpacing(4);
-    body()->addWidget(_error);
+    auto *underField = new QHBoxLayout;
+    underField->addWidget(_error, 1);
+    underField->addWidget(_counter, 0, Qt::AlignRight | Qt::AlignTop);
+    body()->addLayout(underField);
     body()->addSpacing(20);
     body()->addWidget(makeDialogButtonRow(&_cancel, &_ok, this));
     connect(_ok, &StButton::clicked, this, &InputDialog::_onOk);
@@ -126,13 +141,22 @@ InputDialog::InputDialog(const QString &title, const QString &initialText,
 NavigatorRoute *InputDialog::show(RootNavigator *navigator, const QString &title,
                                   const QString &initialText,
                                   std::function<void(const QString &)> confirm,
-                                  std::function<void()> cancel)
+                                  std::function<void()> cancel, int maxLength)
 {
-    auto *dialog = new InputDialog(title, initialText, std::move(confirm), std::move(cancel));
+    auto *dialog = new InputDialog(title, initialText, std::move(confirm), std::move(cancel),
+                                   nullptr, maxLength);
     NavigatorRoute *route = navigator->push(dialog, routeOptions(true));
     route->setFocusTarget(dialog->field());
     route->focusFirst();
+    // Typing replaces the name; an arrow key keeps it for editing.
+    dialog->field()->selectAll();
     return route;
+}
+
+void InputDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (!pressDefaultButton(event, _cancel, _ok))
+        DialogFrame::keyPressEvent(event);
 }
 
 void InputDialog::_onOk()

@@ -5,6 +5,7 @@
 #include "st_text.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,6 +27,16 @@ QWidget *makeDialogButtonRow(StButton **cancel, StButton **ok, QWidget *parent)
         layout->addWidget(button, 1);
     }
     return row;
+}
+
+bool pressDefaultButton(QKeyEvent *event, StButton *cancel, StButton *ok)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    event->accept();
+    if (!event->isAutoRepeat())
+        (cancel->hasFocus() ? cancel : ok)->click();
+    return true;
 }
 
 void closeDialogThenRun(QWidget *dialog, std::function<void()> action)
@@ -64,7 +75,16 @@ NavigatorRoute *PromptDialog::show(RootNavigator *navigator, const QString &titl
                                    std::function<void()> cancel, bool barrierDismissible)
 {
     auto *dialog = new PromptDialog(title, content, std::move(confirm), std::move(cancel));
-    return navigator->push(dialog, routeOptions(barrierDismissible));
+    NavigatorRoute *route = navigator->push(dialog, routeOptions(barrierDismissible));
+    route->setFocusTarget(dialog->okButton());
+    route->focusFirst();
+    return route;
+}
+
+void PromptDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (!pressDefaultButton(event, _cancel, _ok))
+        DialogFrame::keyPressEvent(event);
 }
 
 void PromptDialog::_close(const std::function<void()> &action)

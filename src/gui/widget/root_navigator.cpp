@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 #include <utility>
@@ -54,6 +55,40 @@ void NavigatorRoute::_resumeWaiters()
 void NavigatorRoute::popSelf()
 {
     _navigator->removeRoute(this);
+}
+
+namespace {
+
+constexpr char focusFallbackProperty[] = "brevaneFocusFallback";
+
+bool takesFocus(const QWidget *widget)
+{
+    return widget->isEnabled() && widget->isVisible();
+}
+
+} // namespace
+
+void setFocusFallback(QWidget *container, QWidget *fallback)
+{
+    // A property rather than a focus proxy: a proxy would take the container's
+    // buttons out of the Tab chain.
+    container->setProperty(focusFallbackProperty, QVariant::fromValue(QPointer<QObject>(fallback)));
+}
+
+QWidget *focusBackTo(QWidget *previous)
+{
+    if (!previous || takesFocus(previous))
+        return previous;
+    // A button the route's work disabled (Reset, once nothing is selected): the
+    // nearest container's fallback takes the focus instead.
+    for (QWidget *w = previous->parentWidget(); w; w = w->parentWidget()) {
+        const QPointer<QObject> named =
+            w->property(focusFallbackProperty).value<QPointer<QObject>>();
+        auto *fallback = qobject_cast<QWidget *>(named.data());
+        if (fallback && takesFocus(fallback))
+            return fallback;
+    }
+    return nullptr;
 }
 
 NavigatorRoute *NavigatorRoute::of(const QWidget *widget)
@@ -242,8 +277,8 @@ bool RootNavigator::removeRoute(NavigatorRoute *route)
     if (wasTop) {
         if (NavigatorRoute *top = topRoute())
             top->focusFirst();
-        else if (route->_previousFocus)
-            route->_previousFocus->setFocus(Qt::OtherFocusReason);
+        else if (QWidget *back = focusBackTo(route->_previousFocus))
+            back->setFocus(Qt::OtherFocusReason);
     }
     route->deleteLater();
     route->_resumeWaiters();

@@ -78,6 +78,14 @@ private:
     std::vector<std::coroutine_handle<>> _waiters;
 };
 
+// Where the focus goes back to when a route closes: the widget that had it
+// before, or, when that one is disabled or hidden by now, the fallback of its
+// nearest container that names one; nullptr when none.
+QWidget *focusBackTo(QWidget *previous);
+// Names the widget that takes the focus for a disabled or hidden one inside
+// the container (the file manage page's list for its action bar).
+void setFocusFallback(QWidget *container, QWidget *fallback);
+
 // The in-window stack of routes over the whole main window, with a layer for
 // transient entries (toasts) above every route. It covers its parent widget
 // and lets pointer input through while no route is open.

@@ -83,7 +83,27 @@ bool ToastWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         _place();
+    if (watched == this && event->type() == QEvent::Enter) {
+        _hovered = true;
+        _updateHeld();
+    } else if (watched == this && event->type() == QEvent::Leave) {
+        _hovered = false;
+        _updateHeld();
+    } else if (watched == _action
+               && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        _focused = event->type() == QEvent::FocusIn;
+        _updateHeld();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void ToastWidget::_updateHeld()
+{
+    const bool held = _action && (_hovered || _focused);
+    if (held == _held)
+        return;
+    _held = held;
+    Q_EMIT heldChanged(held);
 }
 
 void ToastWidget::_place()
@@ -122,6 +142,9 @@ void ToastWidget::addAction(const QString &text, std::function<void()> action, Q
     button->setStyleSheet(u"QPushButton { color: %1; border: none; padding: 0 4px; font-weight: 600; }"_s
                               .arg(AppStyle::accent().name()));
     _action = button;
+    button->setAccessibleDescription(_text->text());
+    button->installEventFilter(this);
+    installEventFilter(this);
     connect(button, &QPushButton::clicked, this, [this, action] {
         hideAnimated();
         if (action)
@@ -183,9 +206,21 @@ bool ToastOverlay::offerAction(const QString &text, std::function<void()> action
         return false;
     QWidget *host = _navigator->parentWidget() ? _navigator->parentWidget() : _navigator;
     _current->addAction(text, std::move(action), host);
-    // Three times a toast's time from the offer: long enough to reach the button.
-    _removalTimer->start(Durations::current().toast * 3);
+    connect(_current, &ToastWidget::heldChanged, this, &ToastOverlay::_onHeld);
+    // Long enough to reach the button from anywhere in the window.
+    _removalTimer->start(Durations::current().toastAction);
     return true;
+}
+
+void ToastOverlay::_onHeld(bool held)
+{
+    if (held) {
+        _remainingWhenHeld = _removalTimer->remainingTime();
+        _removalTimer->stop();
+        return;
+    }
+    const int toast = int(Durations::current().toast.count());
+    _removalTimer->start(std::max(_remainingWhenHeld, toast));
 }
 
 void ToastOverlay::_removeCurrent()

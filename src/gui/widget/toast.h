@@ -50,6 +50,11 @@ public:
     // toast.
     void addAction(const QString &text, std::function<void()> action, QWidget *host);
     QAbstractButton *actionButton() const { return _action; }
+    // The pointer is over the toast or its button has the focus.
+    bool isHeld() const { return _held; }
+
+Q_SIGNALS:
+    void heldChanged(bool held);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -57,6 +62,7 @@ protected:
 
 private:
     void _place();
+    void _updateHeld();
 
     ToastMessageType _type;
     SvgIcon *_icon;
@@ -65,6 +71,9 @@ private:
     QVariantAnimation *_controller;
     QGraphicsOpacityEffect *_opacity;
     qreal _progress = 0;
+    bool _held = false;
+    bool _hovered = false;
+    bool _focused = false;
 };
 
 // At most one toast at a time: a new one removes the one on screen at once
@@ -78,7 +87,9 @@ public:
     void showToast(const QString &message, ToastMessageType type);
     ToastWidget *currentToast() const { return _current; }
     // Gives the success toast on screen a button (its "Undo") and keeps it for
-    // three toast durations from now; false when no success toast is showing or
+    // Durations::toastAction from now, and on while the pointer or the focus is
+    // on it (then a toast's time from when they leave, but never less than
+    // what the action time had left); false when no success toast is showing or
     // it has a button already.
     bool offerAction(const QString &text, std::function<void()> action);
 
@@ -87,8 +98,10 @@ Q_SIGNALS:
 
 private:
     void _removeCurrent();
+    void _onHeld(bool held);
 
     RootNavigator *_navigator;
     QPointer<ToastWidget> _current;
     QTimer *_removalTimer;
+    int _remainingWhenHeld = 0;
 };

@@ -24,7 +24,7 @@ QString currentDeviceName()
 ProductPicture::ProductPicture(const QString &assetPath, QSize box, QWidget *parent)
     : QWidget(parent)
     , _assetPath(assetPath)
-    , _picture(QPixmap::fromImage(StartupPreload::takeImage(resPath(assetPath))))
+    , _source(StartupPreload::takeImage(resPath(assetPath)))
 {
     setObjectName(QStringLiteral("productPicture"));
     setFixedSize(box);
@@ -32,12 +32,21 @@ ProductPicture::ProductPicture(const QString &assetPath, QSize box, QWidget *par
 
 void ProductPicture::paintEvent(QPaintEvent *)
 {
-    if (_picture.isNull())
-        return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (_shown.isNull() || _shownFor != pixels) {
+        if (_source.isNull())
+            _source = StartupPreload::takeImage(resPath(_assetPath)); // another screen
+        if (_source.isNull())
+            return;
+        QImage fitted = _source.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        fitted.setDevicePixelRatio(ratio);
+        _shown = QPixmap::fromImage(std::move(fitted));
+        _shownFor = pixels;
+        _source = QImage();
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QSizeF shown = QSizeF(_picture.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2),
-                        shown);
-    painter.drawPixmap(target, _picture, QRectF(_picture.rect()));
+    const QSizeF shown = _shown.deviceIndependentSize();
+    painter.drawPixmap(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2),
+                       _shown);
 }

@@ -43,23 +43,45 @@ QString presetTitle(int position)
     return label + u' ' + data->presetList().at(position).name;
 }
 
+namespace {
+
+// A factory preset is renamed only once the user agreed to what that means.
+QCoro::Task<> renamePresetAsked(QPointer<DeviceDataProvider> data, int position, QString name)
+{
+    if (!data)
+        co_return;
+    const QString warning = PresetUtils::factoryWriteWarning(*data, {position});
+    if (!warning.isEmpty()) {
+        QCoro::Task<bool> asking =
+            DialogHelper::askCancel(ZkLocalizations::tr(u"Warning"), warning, true);
+        const bool cancelled = co_await asking;
+        if (cancelled || !data)
+            co_return;
+    }
+    data->renamePreset(position, name);
+}
+
+} // namespace
+
 QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int position, int fxid)
 {
     if (!data)
         co_return;
     QString title;
     QString name;
+    // The title names the item, and the field takes it as its label.
+    const QString slot = ExInt::toPadLeft2(position + 1);
     switch (tab) {
     case FileManageEnum::presetManage:
-        title = ZkLocalizations::tr(u"Rename");
+        title = ZkLocalizations::tr(u"Rename %1").arg(ExInt::getPresetPrefix(position));
         name = data->presetList().value(position).name;
         break;
     case FileManageEnum::soundCloneManage:
-        title = ZkLocalizations::tr(u"Rename Clone");
+        title = ZkLocalizations::tr(u"Rename Clone %1").arg(slot);
         name = data->soundCloneList().value(position).scName;
         break;
     case FileManageEnum::irManage:
-        title = ZkLocalizations::tr(u"Rename IR");
+        title = ZkLocalizations::tr(u"Rename IR %1").arg(slot);
         name = data->irList().value(position).irName;
         break;
     }
@@ -70,7 +92,7 @@ QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int 
             return;
         switch (tab) {
         case FileManageEnum::presetManage:
-            data->renamePreset(position, entered);
+            renamePresetAsked(data, position, entered);
             break;
         case FileManageEnum::soundCloneManage:
             data->renameSoundclone(position, fxid, entered);
@@ -80,7 +102,11 @@ QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int 
             break;
         }
     };
-    QCoro::Task<> dialog = DialogHelper::inputDialog(title, name, std::move(confirm), {});
+    // The field takes no more than the device keeps of a name.
+    const int maxLength =
+        tab == FileManageEnum::presetManage ? ExString::presetNameBytes : ExString::slotNameBytes;
+    QCoro::Task<> dialog =
+        DialogHelper::inputDialog(title, name, std::move(confirm), {}, maxLength);
     co_await dialog;
 }
 
@@ -134,7 +160,7 @@ QString presetLabels(QList<int> positions)
 
 } // namespace
 
-QCoro::Task<> reset(PresetUtils::PresetResetPlan plan)
+QCoro::Task<> reset(PresetUtils::PresetResetPlan plan, int hidden)
 {
     // Factory presets alone have nothing to return to: the button is off then.
     if (plan.positions.isEmpty())
@@ -149,6 +175,9 @@ QCoro::Task<> reset(PresetUtils::PresetResetPlan plan)
         content = ZkLocalizations::tr(u"Reset %1 presets: %2?").arg(count).arg(named);
     else
         content = ZkLocalizations::tr(u"Reset %1 presets?").arg(count);
+    // What the user cannot see is said, not only what the list shows.
+    if (hidden > 0)
+        content += u' ' + ZkLocalizations::tr(u"%1 of them are hidden by the search.").arg(hidden);
     std::function<void()> confirm = [plan] {
         runReset(plan);
     };

@@ -31,8 +31,9 @@ QCoro::Task<> rename(FileManageEnum tab, QPointer<DeviceDataProvider> data, int 
 // The delete prompt; "OK" empties the slot and shows "Delete success".
 QCoro::Task<> remove(FileManageEnum tab, QPointer<DeviceDataProvider> data, int position, int fxid);
 // The reset prompt; "OK" resets the plan's presets behind the busy overlay. The
-// toast names the presets the plan leaves out.
-QCoro::Task<> reset(PresetUtils::PresetResetPlan plan);
+// toast names the presets the plan leaves out. hidden: how many of the plan's
+// presets a search hides; the prompt says so.
+QCoro::Task<> reset(PresetUtils::PresetResetPlan plan, int hidden = 0);
 QCoro::Task<> runReset(PresetUtils::PresetResetPlan plan);
 
 } // namespace FileManageActions

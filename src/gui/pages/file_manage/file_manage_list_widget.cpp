@@ -505,8 +505,13 @@ void FileManageListWidget::keyPressEvent(QKeyEvent *event)
         std::any_of(_pressedKeys.cbegin(), _pressedKeys.cend(), isSelectAllModifierKey)
         || (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
     if (modifierHeld && _pressedKeys.contains(Qt::Key_A) && _tab == FileManageEnum::presetManage
-        && _data)
-        _data->allCheck();
+        && _data) {
+        // During a search, select all means the rows the search shows.
+        if (_filter.isEmpty())
+            _data->allCheck();
+        else
+            _data->allCheckAmong(_shown);
+    }
 }
 
 void FileManageListWidget::keyReleaseEvent(QKeyEvent *event)

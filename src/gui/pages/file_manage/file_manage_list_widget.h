@@ -15,7 +15,8 @@ class ZkDeviceManager;
 // The rows follow DeviceDataProvider: the list, and the selection that the
 // rows' clicks change through it. The list holds the keyboard while it has
 // the focus: Shift makes a click extend a range from the range anchor, and
-// Ctrl+A (Cmd+A) selects every preset, or none when all are selected. The
+// Ctrl+A (Cmd+A) selects every preset, or none when all are selected (during a
+// search: the rows it shows, or none when exactly those are selected). The
 // current row (framed while the list has the focus) moves with Up/Down,
 // Home/End and Page Up/Down; Shift with Up/Down extends a range from where the
 // keyboard range started, Space ticks the current row, Escape clears the

@@ -95,6 +95,9 @@ FileManagePage::FileManagePage(DeviceDataProvider *data, ModuleProvider *modules
     _list = new FileManageListWidget(_tab, _data, this);
     _list->setAccessibleName(ZkLocalizations::tr(FileManageRules::tabTitle(_tab)));
     content->addWidget(_list, 1);
+    // A button that a workflow disabled while a dialog was open (Reset, once
+    // the reset cleared the selection) hands the focus back to the list.
+    setFocusFallback(_controlPad, _list);
 
     _status = new StText(QString(), StTextStyle::base13Light(),
                          {13, 400, AppStyle::textSecondary()}, 1, this);
@@ -242,9 +245,20 @@ void FileManagePage::_openContextMenu(int position, QPoint globalPosition)
     const auto on = [this, &current](Action action) {
         return FileManageRules::isEnabled(action, _tab, current);
     };
-    if (_tab == FileManageEnum::presetManage)
+    if (_tab == FileManageEnum::presetManage) {
         add(u"Details", u"detailsAction"_s, true,
             [this, position] { showPresetDetails(this, position); });
+        // Two presets ticked: one with the other; else the preset with a file.
+        const QList<int> ticked = current.selectSet;
+        if (ticked.size() == 2)
+            add(u"Compare", u"compareAction"_s, true, [this, ticked] {
+                comparePresets(this, std::min(ticked.at(0), ticked.at(1)),
+                               std::max(ticked.at(0), ticked.at(1)));
+            });
+        else
+            add(u"Compare with File\u2026", u"compareAction"_s, ticked.size() <= 1,
+                [this, position] { comparePresetWithFile(this, position); });
+    }
     add(u"Rename", u"renameAction"_s, on(Action::rename), [this] { tapRename(); });
     if (_tab == FileManageEnum::presetManage) {
         add(u"Export", u"exportAction"_s, on(Action::exportPresets), [this] { tapExport(); });
@@ -334,7 +348,14 @@ void FileManagePage::tapReset()
 {
     if (_tab != FileManageEnum::presetManage || !_data || _data->selectSet().isEmpty())
         return;
-    FileManageActions::reset(PresetUtils::planPresetReset(*_data, _data->selectSet()));
+    const PresetUtils::PresetResetPlan plan =
+        PresetUtils::planPresetReset(*_data, _data->selectSet());
+    int hidden = 0;
+    for (const int position : plan.positions) {
+        if (!_list->shownPositions().contains(position))
+            ++hidden;
+    }
+    FileManageActions::reset(plan, hidden);
 }
 
 void FileManagePage::tapDelete()

@@ -202,13 +202,27 @@ QPixmap dragPicture(const QString &title, qreal pixelRatio)
     return picture;
 }
 
+namespace {
+
+// The slot's name, made from the file and editable before anything is sent;
+// empty when the user cancelled.
+QCoro::Task<QString> chooseSlotName(QString suggested)
+{
+    QCoro::Task<std::optional<QString>> asking = DialogHelper::askText(
+        ZkLocalizations::tr(u"Slot name"), suggested, ImportIRHelper::irNameMaxLength);
+    const std::optional<QString> chosen = co_await asking;
+    co_return chosen.value_or(QString());
+}
+
+} // namespace
+
 // The helpers pick the file themselves and may show their own progress dialog
 // above the busy overlay.
 QCoro::Task<> importClone(int fxid, int position)
 {
     BusyOverlay overlay = LoadingUtils::showLoading();
     QCoro::Task<ImportTcResult> importing =
-        TcHelper::importSingleTc(fxid, position, LookImports::confirmToneModel);
+        TcHelper::importSingleTc(fxid, position, LookImports::confirmToneModel, chooseSlotName);
     const ImportTcResult result = co_await importing;
     overlay.close();
     if (!result.message.isEmpty())
@@ -220,7 +234,8 @@ QCoro::Task<> importIr(int fxid, int position)
     BusyOverlay overlay = LoadingUtils::showLoading();
     QCoro::Task<IRPickerResult> picking = LookImports::pickAndPreviewIr();
     const IRPickerResult picked = co_await picking;
-    QCoro::Task<ImportIrResult> importing = ImportIRHelper::importPicked(picked, fxid, position);
+    QCoro::Task<ImportIrResult> importing =
+        ImportIRHelper::importPicked(picked, fxid, position, chooseSlotName);
     const ImportIrResult result = co_await importing;
     overlay.close();
     if (!result.message.isEmpty())
@@ -249,7 +264,7 @@ QCoro::Task<> importIrFile(int fxid, int position, QString path)
     QCoro::Task<IRPickerResult> previewing = LookImports::previewIr(path);
     const IRPickerResult picked = co_await previewing;
     std::function<QCoro::Task<ImportIrResult>()> start = [fxid, position, picked] {
-        return ImportIRHelper::importPicked(picked, fxid, position);
+        return ImportIRHelper::importPicked(picked, fxid, position, chooseSlotName);
     };
     QCoro::Task<> importing = importChosenFile(std::move(start));
     co_await importing;
@@ -261,7 +276,7 @@ QCoro::Task<> importCloneFile(int fxid, int position, QString path)
     if (!co_await confirming)
         co_return;
     std::function<QCoro::Task<ImportTcResult>()> start = [fxid, position, path] {
-        return TcHelper::importFile(fxid, position, path);
+        return TcHelper::importFile(fxid, position, path, chooseSlotName);
     };
     QCoro::Task<> importing = importChosenFile(std::move(start));
     co_await importing;

@@ -68,17 +68,29 @@ QCoro::Task<bool> HistoryActions::undo(qint64 id)
     if (result.success)
         ExString::showSuccessToast(tr(u"Undo success"));
     else
-        ExString::showWarningToast(tr(u"Undo fail") + u": "_s + result.problems.value(0));
+        ExString::showWarningToast(tr(u"%1: %2").arg(tr(u"Undo fail"), result.problems.value(0)));
     co_return result.success;
 }
+
+namespace {
+
+// Offers "Undo" only for an operation that can be undone (a deleted clone this
+// program did not import cannot).
+QCoro::Task<> offerUndo(QPointer<AppUiHost> host, qint64 id)
+{
+    QCoro::Task<QList<HistoryOperation>> loading = HistoryRecorder::instance().loadAll({id});
+    const QList<HistoryOperation> found = co_await loading;
+    if (!host || !host->toasts() || found.isEmpty()
+        || !HistoryUndo::blocks(found.first()).isEmpty())
+        co_return;
+    host->toasts()->offerAction(tr(u"Undo"), [id] { HistoryActions::undo(id); });
+}
+
+} // namespace
 
 void HistoryActions::offerUndoOnToasts(AppUiHost *host)
 {
     QPointer<AppUiHost> guarded = host;
-    QObject::connect(
-        &HistoryRecorder::instance(), &HistoryRecorder::recorded, host, [guarded](qint64 id) {
-            if (!guarded || !guarded->toasts())
-                return;
-            guarded->toasts()->offerAction(tr(u"Undo"), [id] { HistoryActions::undo(id); });
-        });
+    QObject::connect(&HistoryRecorder::instance(), &HistoryRecorder::recorded, host,
+                     [guarded](qint64 id) { offerUndo(guarded, id); });
 }

@@ -2,7 +2,9 @@
 
 #include "history/history_record.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 class QTreeWidget;
@@ -32,9 +34,16 @@ public:
     bool isLoaded() const { return _loaded; }
     // Reads the history again.
     void reload();
+    // Why the operation in the row cannot be undone (undone already, or what
+    // it replaced is not known); empty when it can.
+    QString undoBlock(int row) const;
 
 Q_SIGNALS:
     void loaded();
+
+protected:
+    // Enter and Space on a row undo it, as a click on its "Undo".
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum Column { timeColumn, deviceColumn, whatColumn, countColumn, undoColumn };
@@ -42,10 +51,15 @@ private:
     void _addBatch(int generation);
     void _expand(QTreeWidgetItem *item);
     void _clicked(QTreeWidgetItem *item, int column);
+    void _undoRow(QTreeWidgetItem *item, bool fromKeyboard);
+    void _showUndo(QTreeWidgetItem *item, const QString &block);
+    void _applyBlocks(QHash<qint64, QString> blocks);
 
     QTreeWidget *_list;
     StText *_empty;
     QList<HistoryOperation> _pending;
     int _generation = 0;
+    QSet<qint64> _undone;
+    QHash<qint64, QString> _blocks;
     bool _loaded = false;
 };

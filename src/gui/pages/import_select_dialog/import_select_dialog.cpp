@@ -46,7 +46,7 @@ DialogCloseButton::DialogCloseButton(QWidget *parent)
     setObjectName(u"closeButton"_s);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
-    setAccessibleName(u"Close"_s);
+    setAccessibleName(ZkLocalizations::tr(u"Close"));
 }
 
 void DialogCloseButton::paintEvent(QPaintEvent *)

@@ -94,6 +94,8 @@ QColor ChainBlocksView::categoryColor(const std::optional<QString> &category)
 
 QString ChainBlocksView::blockName(const ChainSlot &slot)
 {
+    if (PresetChainReader::isEmpty(slot))
+        return ZkLocalizations::tr(u"Empty slot");
     return slot.module.value_or(ZkLocalizations::tr(u"Unknown module %1").arg(slot.fxid));
 }
 

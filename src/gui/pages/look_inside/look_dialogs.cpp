@@ -3,9 +3,12 @@
 #include "chain_panel.h"
 #include "ir_plot.h"
 
+#include "extension/ex_int.h"
 #include "extension/ex_string.h"
+#include "look_inside/chain_diff.h"
 #include "resource/localizations.h"
 #include "runtime/debug_log.h"
+#include "style/app_style.h"
 #include "ui_boundary/ui_facade.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
@@ -15,8 +18,10 @@
 #include "widget/st_button.h"
 #include "widget/st_text.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -56,6 +61,46 @@ NavigatorRoute *ChainDialog::show(RootNavigator *navigator, const PresetChain &c
     auto *dialog = new ChainDialog(chain);
     NavigatorRoute *route = navigator->push(dialog, routeOptions(true));
     route->setFocusTarget(dialog->panel()->blocks());
+    return route;
+}
+
+// ---- CompareDialog --------------------------------------------------------------
+
+CompareDialog::CompareDialog(const QString &title, const QStringList &lines, QWidget *parent)
+    : DialogFrame(chainDialogWidth, defaultPadding, parent)
+    , _lines(new QPlainTextEdit(this))
+    , _close(new StButton(ZkLocalizations::tr(u"Close"), StButton::Look::filled, this))
+{
+    setObjectName(u"compareDialog"_s);
+    auto *heading = new StText(title, StTextStyle::base15(), {16, 500, {}}, 2, this);
+    heading->setObjectName(u"compareTitle"_s);
+    _lines->setObjectName(u"compareLines"_s);
+    _lines->setReadOnly(true);
+    _lines->setPlainText(lines.isEmpty() ? ZkLocalizations::tr(u"The two presets are the same")
+                                         : lines.join(u'\n'));
+    _lines->setAccessibleName(title);
+    _lines->setFont(AppStyle::sourceFont(13));
+    _lines->setFrameShape(QFrame::NoFrame);
+    _lines->setFixedHeight(360);
+    _lines->setStyleSheet(u"QPlainTextEdit { background: transparent; color: %1; }"_s.arg(
+        AppStyle::textPrimary().name()));
+    _close->setObjectName(u"compareCloseButton"_s);
+    _close->setFixedHeight(40);
+    body()->addWidget(heading);
+    body()->addSpacing(16);
+    body()->addWidget(_lines);
+    body()->addSpacing(16);
+    body()->addWidget(_close);
+    connect(_close, &StButton::clicked, this, [this] { closeDialogThenRun(this, {}); });
+}
+
+NavigatorRoute *CompareDialog::show(RootNavigator *navigator, const QString &title,
+                                    const PresetChain &a, const PresetChain &b)
+{
+    auto *dialog = new CompareDialog(title, ChainDiff::toText(ChainDiff::compare(a, b), a));
+    NavigatorRoute *route = navigator->push(dialog, routeOptions(true));
+    route->setFocusTarget(dialog->closeButton());
+    route->focusFirst();
     return route;
 }
 
@@ -200,6 +245,82 @@ QCoro::Task<> presetDetails(QPointer<QWidget> host, int presetIndex)
         co_return;
     }
     ChainDialog::show(navigator, *chain.chain);
+}
+
+namespace {
+
+// The connected device's presets by position, as chains; none when the device
+// did not send them all (a warning says so).
+QCoro::Task<QList<PresetChain>> deviceChains(QList<int> positions)
+{
+    BusyOverlay overlay = LoadingUtils::showLoading();
+    QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
+    const QList<ZkByteList> payloads = co_await fetching;
+    overlay.close();
+    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
+    if (payloads.size() != positions.size() || !model) {
+        ExString::showWarningToast(ZkLocalizations::tr(u"The device did not send the preset"));
+        co_return {};
+    }
+    QList<PresetChain> chains;
+    for (const ZkByteList &payload : payloads) {
+        const PresetChainResult chain = LookSources::chainOfPayload(payload, model->portName);
+        if (!chain.ok()) {
+            debugErrorLog(u"compare: "_s + chain.error);
+            ExString::showWarningToast(ZkLocalizations::tr(u"This preset cannot be shown"));
+            co_return {};
+        }
+        chains << *chain.chain;
+    }
+    co_return chains;
+}
+
+// The first preset's chain against the second's, or against the file's chain.
+QCoro::Task<> showComparison(QPointer<QWidget> host, QList<int> presets,
+                             std::optional<PresetChain> file, QString fileName)
+{
+    QCoro::Task<QList<PresetChain>> reading = deviceChains(presets);
+    QList<PresetChain> chains = co_await reading;
+    if (file)
+        chains << *file;
+    RootNavigator *navigator = RootNavigator::current();
+    if (!host || !navigator || chains.size() != 2)
+        co_return;
+    const QString other = file ? fileName : ExInt::getPresetPrefix(presets.value(1));
+    CompareDialog::show(navigator,
+                        ZkLocalizations::tr(u"Compare %1 with %2")
+                            .arg(ExInt::getPresetPrefix(presets.first()), other),
+                        chains.at(0), chains.at(1));
+}
+
+} // namespace
+
+QCoro::Task<> comparePresets(QPointer<QWidget> host, int presetA, int presetB)
+{
+    QCoro::Task<> showing = showComparison(host, {presetA, presetB}, std::nullopt, {});
+    co_await showing;
+}
+
+QCoro::Task<> comparePresetWithFile(QPointer<QWidget> host, int preset, QString file)
+{
+    if (file.isEmpty()) {
+        QCoro::Task<QStringList> picking = FilePicker::pickFiles(QString(), {u"prst"_s}, false);
+        const QStringList paths = co_await picking;
+        if (paths.isEmpty())
+            co_return;
+        file = paths.first();
+    }
+    // The file first: a file that cannot be shown needs no device.
+    const PresetChainResult other = LookSources::chainOfFile(file);
+    if (!other.ok()) {
+        debugErrorLog(u"compare with file: "_s + other.error);
+        ExString::showWarningToast(
+            ZkLocalizations::tr(u"This preset file cannot be shown: %1").arg(other.error));
+        co_return;
+    }
+    QCoro::Task<> showing =
+        showComparison(host, {preset}, *other.chain, QFileInfo(file).fileName());
+    co_await showing;
 }
 
 void showPresetDetails(QWidget *host, int presetIndex)

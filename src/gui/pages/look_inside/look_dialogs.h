@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 class ChainPanel;
+class QPlainTextEdit;
 class StButton;
 class StText;
 
@@ -30,6 +31,24 @@ public:
 
 private:
     ChainPanel *_panel;
+    StButton *_close;
+};
+
+// What differs between two presets' chains, one line per change, and "Close".
+class CompareDialog : public DialogFrame
+{
+    Q_OBJECT
+public:
+    CompareDialog(const QString &title, const QStringList &lines, QWidget *parent = nullptr);
+
+    static NavigatorRoute *show(RootNavigator *navigator, const QString &title,
+                                const PresetChain &a, const PresetChain &b);
+
+    QPlainTextEdit *linesText() const { return _lines; }
+    StButton *closeButton() const { return _close; }
+
+private:
+    QPlainTextEdit *_lines;
     StButton *_close;
 };
 
@@ -95,5 +114,9 @@ QString namCardText(const NamCard &card);
 // chain over the window (host: the page asking; nothing is shown once it is gone).
 void showPresetDetails(QWidget *host, int presetIndex);
 QCoro::Task<> presetDetails(QPointer<QWidget> host, int presetIndex);
+// "Compare": the chains of two presets of the connected device, or of one and a
+// .prst file the user picks (file empty: ask for one), as the CLI's diff.
+QCoro::Task<> comparePresets(QPointer<QWidget> host, int presetA, int presetB);
+QCoro::Task<> comparePresetWithFile(QPointer<QWidget> host, int preset, QString file = {});
 // "Open Preset File…": picks a .prst file and shows its chain; needs no device.
 QCoro::Task<> openPresetFile();

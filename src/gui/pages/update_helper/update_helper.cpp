@@ -177,7 +177,7 @@ CloseCrossButton::CloseCrossButton(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(sizeHint());
-    setAccessibleName(u"Close"_s);
+    setAccessibleName(ZkLocalizations::tr(u"Close"));
 }
 
 void CloseCrossButton::paintEvent(QPaintEvent *)
