@@ -3,8 +3,8 @@
 what it must let through (the safe shapes of tests/core/tst_coroutine_temporaries.cpp).
 Usage: tst_check_coroutine_shapes.py PATH/TO/check-coroutine-shapes.py"""
 
-import importlib.util
 import pathlib
+import subprocess
 import sys
 import tempfile
 
@@ -29,21 +29,15 @@ CASES = [
 
 
 def main(checker_path):
-    spec = importlib.util.spec_from_file_location("checker", checker_path)
-    checker = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(checker)
     failures = []
     with tempfile.TemporaryDirectory() as folder:
         for i, (name, code, expected) in enumerate(CASES):
             source = pathlib.Path(folder, f"case{i}.cpp")
             source.write_text("QCoro::Task<int> f()\n{\n    " + code + "\n}\n", encoding="utf-8")
-            printed = []
-            real_print = print
-            checker.print = printed.append
-            try:
-                checker.main([str(source)])
-            finally:
-                checker.print = real_print
+            # The checker prints one line a finding, as CTest runs it over the sources.
+            run = subprocess.run([sys.executable, checker_path, str(source)],
+                                 capture_output=True, text=True, check=False)
+            printed = run.stdout.splitlines()
             if len(printed) != expected:
                 failures.append(f"{name}: {len(printed)} findings, expected {expected}: {printed}")
     for f in failures:
