@@ -9,7 +9,7 @@
 #include "look_inside/preset_chain.h"
 #include "pages/look_inside/look_dialogs.h"
 #include "readers/byte_order.h"
-#include "utils/import_ir_helper.h"
+#include "irs/import_ir_helper.h"
 #include "widget/root_navigator.h"
 
 #include <QApplication>

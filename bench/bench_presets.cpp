@@ -7,7 +7,7 @@
 // beforehand and taken off, so "program CPU" is the work of the program.
 //
 //   bench_presets [--rounds N] [--native-lib PATH]
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 
 #include "bench_device_session.h"
 

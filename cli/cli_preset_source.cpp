@@ -6,7 +6,7 @@
 #include "look_inside/look_sources.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "cli_item_label.h"
 
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 
 #include <QList>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 #include "utils/slot_replace.h"
 
 #include <QJsonDocument>

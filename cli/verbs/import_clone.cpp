@@ -6,7 +6,7 @@
 #include "cli_words.h"
 
 #include "ui_boundary/ui_facade.h"
-#include "utils/tc_helper.h"
+#include "clones/tc_helper.h"
 
 #include <QFileInfo>
 

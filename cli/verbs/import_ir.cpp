@@ -4,7 +4,7 @@
 #include "cli_session.h"
 #include "cli_words.h"
 
-#include "utils/import_ir_helper.h"
+#include "irs/import_ir_helper.h"
 
 using namespace Qt::StringLiterals;
 

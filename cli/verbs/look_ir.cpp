@@ -5,7 +5,7 @@
 #include "cli_words.h"
 
 #include "look_inside/look_sources.h"
-#include "pages/look_inside/ir_plot.h"
+#include "ir_plot.h"
 #include "runtime/working_files.h"
 
 #include <QBuffer>

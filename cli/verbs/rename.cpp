@@ -5,7 +5,7 @@
 
 #include "extension/ex_string.h"
 #include "usb_tools/device_commands.h"
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,7 @@
 #include "cli_session.h"
 #include "cli_words.h"
 
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 
 using namespace Qt::StringLiterals;
 

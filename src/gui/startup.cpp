@@ -13,7 +13,7 @@
 #include "style/app_style.h"
 #include "usb_tools/device_manager.h"
 #include "utils/sp_utils.h"
-#include "utils/tc_helper.h"
+#include "clones/tc_helper.h"
 
 #include <QApplication>
 #include <QGuiApplication>

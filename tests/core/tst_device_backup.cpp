@@ -15,7 +15,7 @@
 #include "resource/app_identity.h"
 #include "test_files.h"
 #include "usb_tools/device_models.h"
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 
 #include "scripted_ui_host.h"
 

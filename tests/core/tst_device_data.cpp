@@ -11,7 +11,7 @@
 #include "model/global_model.h"
 #include "runtime/poll_wait.h"
 #include "ui_boundary/ui_facade.h"
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 
 #include "scripted_ui_host.h"
 

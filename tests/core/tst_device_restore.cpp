@@ -11,7 +11,7 @@
 #include "history/history_recorder.h"
 #include "readers/prst_file.h"
 #include "test_files.h"
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 
 #include "scripted_ui_host.h"
 

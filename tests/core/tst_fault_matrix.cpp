@@ -12,9 +12,9 @@
 #include "test_files.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_models.h"
-#include "utils/import_ir_helper.h"
-#include "utils/preset_utils.h"
-#include "utils/tc_helper.h"
+#include "irs/import_ir_helper.h"
+#include "presets/preset_utils.h"
+#include "clones/tc_helper.h"
 
 #include "scripted_ui_host.h"
 #include "wav_builder.h"

@@ -3,7 +3,7 @@
 #include "extension/ex_int.h"
 #include "extension/ex_string.h"
 #include "readers/version_number.h"
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 #include "utils/reg.h"
 
 #include <QTest>

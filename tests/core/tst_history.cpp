@@ -18,9 +18,9 @@
 #include "resource/localizations.h"
 #include "test_files.h"
 #include "usb_tools/device_events.h"
-#include "utils/import_ir_helper.h"
-#include "utils/preset_utils.h"
-#include "utils/tc_helper.h"
+#include "irs/import_ir_helper.h"
+#include "presets/preset_utils.h"
+#include "clones/tc_helper.h"
 #include "wav_builder.h"
 
 #include "scripted_ui_host.h"

@@ -8,7 +8,7 @@
 #include "history/history_recorder.h"
 #include "readers/wav_reader.h"
 #include "test_files.h"
-#include "utils/import_ir_helper.h"
+#include "irs/import_ir_helper.h"
 
 #include "cli_run.h"
 #include "scripted_ui_host.h"

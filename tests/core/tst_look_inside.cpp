@@ -14,7 +14,7 @@
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
 #include "usb_tools/device_manager.h"
-#include "utils/import_ir_helper.h"
+#include "irs/import_ir_helper.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -9,7 +9,7 @@
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
 #include "test_files.h"
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 
 #include "scripted_ui_host.h"
 

@@ -6,7 +6,7 @@
 #include "model/preset_details_model.h"
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 
 #include "preset_bytes.h"
 

@@ -10,7 +10,7 @@
 #include "resource/assets.h"
 #include "resource/localizations.h"
 #include "runtime/import_file_logger.h"
-#include "utils/tc_helper.h"
+#include "clones/tc_helper.h"
 
 #include "scripted_ui_host.h"
 #include "test_files.h"

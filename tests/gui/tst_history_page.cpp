@@ -15,7 +15,7 @@
 #include "pages/history/history_page.h"
 #include "resource/localizations.h"
 #include "style/app_style.h"
-#include "utils/import_ir_helper.h"
+#include "irs/import_ir_helper.h"
 #include "wav_builder.h"
 #include "widget/app_ui_host.h"
 #include "widget/st_text.h"

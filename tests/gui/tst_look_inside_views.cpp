@@ -10,7 +10,7 @@
 #include "pages/look_inside/chain_panel.h"
 #include "pages/look_inside/look_dialogs.h"
 #include "pages/look_inside/look_imports.h"
-#include "pages/look_inside/ir_plot.h"
+#include "ir_plot.h"
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
 #include "resource/localizations.h"

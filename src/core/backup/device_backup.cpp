@@ -18,7 +18,7 @@
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_models.h"
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,8 +12,8 @@
 #include "ui_boundary/ui_facade.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
-#include "utils/import_ir_helper.h"
-#include "utils/preset_utils.h"
+#include "irs/import_ir_helper.h"
+#include "presets/preset_utils.h"
 
 #include <QDir>
 #include <QPointer>

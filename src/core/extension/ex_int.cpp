@@ -2,7 +2,7 @@
 
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 
 QString ExInt::toPadLeft2(int value)
 {

@@ -12,7 +12,7 @@
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 #include "look_inside/nam_card.h"
 #include "look_inside/preset_chain.h"
 #include "model/module_model.h"
-#include "utils/import_ir_helper.h"
+#include "irs/import_ir_helper.h"
 
 #include <QList>
 #include <QPointF>

@@ -29,7 +29,7 @@ constexpr int importNameSize = 16;
 constexpr int importParameterCount = 8; // fPara: eight reals, all 0
 constexpr int irDataSize = 2048;
 
-QPointer<DeviceDataProvider> &liveInstance()
+QPointer<DeviceDataProvider> &liveData()
 {
     static QPointer<DeviceDataProvider> instance;
     return instance;
@@ -92,19 +92,19 @@ DeviceDataProvider::DeviceDataProvider(QObject *parent)
     : QObject(parent)
     , _deviceManager(&ZkDeviceManager::instance())
 {
-    liveInstance() = this;
+    liveData() = this;
     init();
 }
 
 DeviceDataProvider::~DeviceDataProvider()
 {
-    if (liveInstance() == this)
-        liveInstance() = nullptr;
+    if (liveData() == this)
+        liveData() = nullptr;
 }
 
 DeviceDataProvider *DeviceDataProvider::current()
 {
-    return liveInstance();
+    return liveData();
 }
 
 ObservableCount &DeviceDataProvider::_importPresetSuccessCount()

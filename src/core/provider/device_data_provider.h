@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controller/global_event_bus.h"
-#include "model/file_manage_enum.h"
+#include "provider/file_manage_enum.h"
 #include "model/global_model.h"
 #include "model/ir_model.h"
 #include "model/preset_model.h"

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QPointer<ModuleProvider> &liveInstance()
+QPointer<ModuleProvider> &liveModules()
 {
     static QPointer<ModuleProvider> instance;
     return instance;
@@ -28,18 +28,18 @@ const QString userIrType = u"User IR"_s;
 ModuleProvider::ModuleProvider(QObject *parent)
     : QObject(parent)
 {
-    liveInstance() = this;
+    liveModules() = this;
 }
 
 ModuleProvider::~ModuleProvider()
 {
-    if (liveInstance() == this)
-        liveInstance() = nullptr;
+    if (liveModules() == this)
+        liveModules() = nullptr;
 }
 
 ModuleProvider *ModuleProvider::current()
 {
-    return liveInstance();
+    return liveModules();
 }
 
 QString ModuleProvider::catalogueAssetPath()

@@ -6,7 +6,7 @@
 #include "resource/localizations.h"
 #include "runtime/debug_log.h"
 #include "ui_boundary/ui_facade.h"
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/file_manage_enum.h"
-#include "utils/preset_utils.h"
+#include "provider/file_manage_enum.h"
+#include "presets/preset_utils.h"
 
 #include <QList>
 #include <QPointer>

@@ -19,7 +19,7 @@
 #include "ui_boundary/ui_facade.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 #include "widget/divider_line.h"
 #include "widget/root_navigator.h"
 #include "widget/st_text.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "file_manage_rules.h"
-#include "model/file_manage_enum.h"
+#include "provider/file_manage_enum.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/file_manage_enum.h"
+#include "provider/file_manage_enum.h"
 #include "model/ir_model.h"
 #include "model/sound_clone_model.h"
 

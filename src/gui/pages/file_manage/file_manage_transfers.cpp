@@ -12,9 +12,9 @@
 #include "runtime/debug_log.h"
 #include "style/app_style.h"
 #include "ui_boundary/ui_facade.h"
-#include "utils/import_ir_helper.h"
-#include "utils/preset_utils.h"
-#include "utils/tc_helper.h"
+#include "irs/import_ir_helper.h"
+#include "presets/preset_utils.h"
+#include "clones/tc_helper.h"
 #include "widget/root_navigator.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 
 #include <QList>
 #include <QMimeData>

@@ -8,7 +8,7 @@
 #include "resource/localizations.h"
 #include "style/app_style.h"
 #include "ui_boundary/ui_facade.h"
-#include "utils/preset_utils.h"
+#include "presets/preset_utils.h"
 #include "widget/divider_line.h"
 #include "widget/root_navigator.h"
 #include "widget/slim_scroll_bar.h"

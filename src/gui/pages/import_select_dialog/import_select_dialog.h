@@ -1,7 +1,7 @@
 #pragma once
 
 #include "import_select_state.h"
-#include "model/file_manage_enum.h"
+#include "provider/file_manage_enum.h"
 #include "widget/dialog_frame.h"
 
 #include <QAbstractButton>

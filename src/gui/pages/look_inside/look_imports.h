@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/import_ir_helper.h"
+#include "irs/import_ir_helper.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "look_inside/ir_look.h"
 #include "provider/theme_provider.h"
 #include "resource/localizations.h"
-#include "style/source_font.h"
+#include "source_font.h"
 
 #include <QFont>
 #include <QFontMetricsF>
