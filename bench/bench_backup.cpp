@@ -8,6 +8,7 @@
 //   bench_backup [--rounds N] [--native-lib PATH]
 #include "backup/device_backup.h"
 #include "backup/device_restore.h"
+#include "presets/preset_import.h"
 #include "presets/preset_utils.h"
 
 #include "bench_device_session.h"

@@ -4,12 +4,12 @@
 // Run: QT_QPA_PLATFORM=offscreen bench_look_inside [--rounds N]
 #include "bench_support.h"
 
+#include "irs/import_ir_helper.h"
 #include "look_inside/chain_diff.h"
 #include "look_inside/look_sources.h"
 #include "look_inside/preset_chain.h"
 #include "pages/look_inside/look_dialogs.h"
 #include "readers/byte_order.h"
-#include "irs/import_ir_helper.h"
 #include "widget/root_navigator.h"
 
 #include <QApplication>

@@ -7,6 +7,8 @@
 // beforehand and taken off, so "program CPU" is the work of the program.
 //
 //   bench_presets [--rounds N] [--native-lib PATH]
+#include "presets/preset_export.h"
+#include "presets/preset_import.h"
 #include "presets/preset_utils.h"
 
 #include "bench_device_session.h"

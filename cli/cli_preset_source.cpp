@@ -4,9 +4,9 @@
 #include "cli_session.h"
 
 #include "look_inside/look_sources.h"
+#include "presets/preset_utils.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
-#include "presets/preset_utils.h"
 
 using namespace Qt::StringLiterals;
 

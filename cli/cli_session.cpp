@@ -2,12 +2,12 @@
 
 #include "cli_command.h"
 
+#include "presets/preset_utils.h"
 #include "runtime/poll_wait.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
-#include "presets/preset_utils.h"
 #include "utils/slot_replace.h"
 
 #include <QJsonDocument>

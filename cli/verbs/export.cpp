@@ -4,6 +4,8 @@
 #include "cli_session.h"
 #include "cli_words.h"
 
+#include "presets/preset_export.h"
+
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;

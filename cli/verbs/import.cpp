@@ -5,6 +5,8 @@
 #include "cli_words.h"
 
 #include "extension/ex_int.h"
+#include "presets/preset_import.h"
+#include "presets/preset_reset.h"
 #include "resource/localizations.h"
 
 #include <algorithm>

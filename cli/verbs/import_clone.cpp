@@ -5,8 +5,8 @@
 #include "cli_session.h"
 #include "cli_words.h"
 
-#include "ui_boundary/ui_facade.h"
 #include "clones/tc_helper.h"
+#include "ui_boundary/ui_facade.h"
 
 #include <QFileInfo>
 

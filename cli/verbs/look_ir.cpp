@@ -4,8 +4,8 @@
 #include "cli_session.h"
 #include "cli_words.h"
 
-#include "look_inside/look_sources.h"
 #include "ir_plot.h"
+#include "look_inside/look_sources.h"
 #include "runtime/working_files.h"
 
 #include <QBuffer>

@@ -4,8 +4,8 @@
 #include "cli_words.h"
 
 #include "extension/ex_string.h"
+#include "presets/preset_reset.h"
 #include "usb_tools/device_commands.h"
-#include "presets/preset_utils.h"
 
 using namespace Qt::StringLiterals;
 

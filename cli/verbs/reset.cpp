@@ -3,7 +3,7 @@
 #include "cli_session.h"
 #include "cli_words.h"
 
-#include "presets/preset_utils.h"
+#include "presets/preset_reset.h"
 
 using namespace Qt::StringLiterals;
 

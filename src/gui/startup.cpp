@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "app_frame.h"
+#include "clones/tc_helper.h"
 #include "first_frame_probe.h"
 #include "pages/Connect/not_connected_widget.h"
 #include "pages/home/home_guide_widget.h"
@@ -13,7 +14,6 @@
 #include "style/app_style.h"
 #include "usb_tools/device_manager.h"
 #include "utils/sp_utils.h"
-#include "clones/tc_helper.h"
 
 #include <QApplication>
 #include <QGuiApplication>

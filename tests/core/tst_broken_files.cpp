@@ -9,14 +9,15 @@
 
 #include "data_fixture.h"
 
+#include "clones/tc_helper.h"
 #include "controller/connect_controller.h"
 #include "controller/firmware_update_controller.h"
+#include "irs/import_ir_helper.h"
+#include "presets/preset_import.h"
+#include "presets/preset_utils.h"
 #include "resource/localizations.h"
 #include "test_files.h"
 #include "usb_tools/device_commands.h"
-#include "irs/import_ir_helper.h"
-#include "presets/preset_utils.h"
-#include "clones/tc_helper.h"
 
 #include "scripted_ui_host.h"
 

@@ -11,11 +11,12 @@
 #include "backup/backup_check.h"
 #include "backup/device_backup.h"
 #include "extension/ex_int.h"
+#include "presets/preset_export.h"
+#include "presets/preset_utils.h"
 #include "readers/prst_file.h"
 #include "resource/app_identity.h"
 #include "test_files.h"
 #include "usb_tools/device_models.h"
-#include "presets/preset_utils.h"
 
 #include "scripted_ui_host.h"
 
@@ -204,8 +205,9 @@ private Q_SLOTS:
         }
         const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-11 * 60);
         const timespec times[2] = {{old.toSecsSinceEpoch(), 0}, {old.toSecsSinceEpoch(), 0}};
-        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(_dir->filePath(stale)).constData(), times, 0),
-                 0);
+        QCOMPARE(
+            ::utimensat(AT_FDCWD, QFile::encodeName(_dir->filePath(stale)).constData(), times, 0),
+            0);
         const DeviceBackup::BackupResult result = await(DeviceBackup::backUp(_dir->path()));
         QVERIFY2(result.success, qPrintable(result.error));
         const QStringList left = everything(_dir->path());

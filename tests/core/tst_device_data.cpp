@@ -9,9 +9,9 @@
 #include "extension/ex_int.h"
 #include "model/catch_file.h"
 #include "model/global_model.h"
+#include "presets/preset_reset.h"
 #include "runtime/poll_wait.h"
 #include "ui_boundary/ui_facade.h"
-#include "presets/preset_utils.h"
 
 #include "scripted_ui_host.h"
 

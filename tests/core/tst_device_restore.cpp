@@ -9,9 +9,10 @@
 #include "backup/device_backup.h"
 #include "backup/device_restore.h"
 #include "history/history_recorder.h"
+#include "presets/preset_import.h"
+#include "presets/preset_utils.h"
 #include "readers/prst_file.h"
 #include "test_files.h"
-#include "presets/preset_utils.h"
 
 #include "scripted_ui_host.h"
 

@@ -8,13 +8,16 @@
 
 #include "data_fixture.h"
 
+#include "clones/tc_helper.h"
+#include "irs/import_ir_helper.h"
+#include "presets/preset_export.h"
+#include "presets/preset_import.h"
+#include "presets/preset_reset.h"
+#include "presets/preset_utils.h"
 #include "resource/localizations.h"
 #include "test_files.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_models.h"
-#include "irs/import_ir_helper.h"
-#include "presets/preset_utils.h"
-#include "clones/tc_helper.h"
 
 #include "scripted_ui_host.h"
 #include "wav_builder.h"
@@ -33,7 +36,15 @@ namespace Command = DeviceCommand;
 namespace {
 
 enum class Fault { unplug, dropAcknowledgements, garbleAnswers, restart, objection };
-enum class Flow { exportPresets, importPresets, reset, importIr, importClone, firmware, factoryReset };
+enum class Flow {
+    exportPresets,
+    importPresets,
+    reset,
+    importIr,
+    importClone,
+    firmware,
+    factoryReset
+};
 
 const char *const models[] = {"Ember Scout", "Cinder Deck", "TONEKILN", "Veloran 4", "Reef Otter"};
 
@@ -296,9 +307,9 @@ private:
         }
         case Flow::importClone: {
             armFault(fault, info);
-            QCoro::Task<ImportTcResult> task =
-                TcHelper::importFile(_rig->modules->cloneFxids.value(1), 1,
-                                     QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam"));
+            QCoro::Task<ImportTcResult> task = TcHelper::importFile(
+                _rig->modules->cloneFxids.value(1), 1,
+                QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam"));
             return finish(task).message;
         }
         case Flow::firmware:
@@ -350,7 +361,8 @@ private:
         }
         pullCable(fault);
         if (fault == Fault::unplug || fault == Fault::restart) {
-            const bool atZero = waitUntil([this] { return _rig->connector->firmwareUpdate()->progress() == 0; });
+            const bool atZero =
+                waitUntil([this] { return _rig->connector->firmwareUpdate()->progress() == 0; });
             return atZero ? u"not connected"_s : u"progress kept"_s;
         }
         // Back from the transfer: in its normal firmware, or (its mode answer

@@ -2,8 +2,8 @@
 
 #include "extension/ex_int.h"
 #include "extension/ex_string.h"
-#include "readers/version_number.h"
 #include "presets/preset_utils.h"
+#include "readers/version_number.h"
 #include "utils/reg.h"
 
 #include <QTest>

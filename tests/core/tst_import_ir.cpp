@@ -6,9 +6,9 @@
 #include "data_fixture.h"
 
 #include "history/history_recorder.h"
+#include "irs/import_ir_helper.h"
 #include "readers/wav_reader.h"
 #include "test_files.h"
-#include "irs/import_ir_helper.h"
 
 #include "cli_run.h"
 #include "scripted_ui_host.h"

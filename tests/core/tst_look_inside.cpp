@@ -5,6 +5,7 @@
 #include "preset_bytes.h"
 #include "wav_builder.h"
 
+#include "irs/import_ir_helper.h"
 #include "look_inside/chain_diff.h"
 #include "look_inside/ir_look.h"
 #include "look_inside/look_sources.h"
@@ -14,7 +15,6 @@
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
 #include "usb_tools/device_manager.h"
-#include "irs/import_ir_helper.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -6,10 +6,12 @@
 #include "data_fixture.h"
 #include "preset_bytes.h"
 
+#include "presets/preset_export.h"
+#include "presets/preset_import.h"
+#include "presets/preset_utils.h"
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
 #include "test_files.h"
-#include "presets/preset_utils.h"
 
 #include "scripted_ui_host.h"
 

@@ -4,9 +4,10 @@
 #include "test_main.h"
 
 #include "model/preset_details_model.h"
+#include "presets/preset_export.h"
+#include "presets/preset_import.h"
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
-#include "presets/preset_utils.h"
 
 #include "preset_bytes.h"
 

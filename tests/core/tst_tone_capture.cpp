@@ -5,12 +5,12 @@
 
 #include "data_fixture.h"
 
+#include "clones/tc_helper.h"
 #include "model/catch_file.h"
 #include "readers/tone_catch_crc_utils.h"
 #include "resource/assets.h"
 #include "resource/localizations.h"
 #include "runtime/import_file_logger.h"
-#include "clones/tc_helper.h"
 
 #include "scripted_ui_host.h"
 #include "test_files.h"

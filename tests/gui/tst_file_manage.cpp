@@ -5,6 +5,7 @@
 
 #include "../core/data_fixture.h"
 
+#include "clones/tc_helper.h"
 #include "odd_files.h"
 #include "pages/file_manage/file_manage_control_pad.h"
 #include "pages/file_manage/file_manage_guide_widget.h"
@@ -16,14 +17,13 @@
 #include "pages/import_select_dialog/import_select_dialog.h"
 #include "pages/look_inside/chain_panel.h"
 #include "pages/look_inside/look_dialogs.h"
+#include "presets/preset_utils.h"
 #include "resource/localizations.h"
 #include "runtime/durations.h"
 #include "runtime/user_path.h"
 #include "scripted_ui_host.h"
 #include "style/app_style.h"
 #include "usb_tools/device_commands.h"
-#include "presets/preset_utils.h"
-#include "clones/tc_helper.h"
 #include "wav_builder.h"
 #include "widget/accessible_roles.h"
 #include "widget/app_ui_host.h"

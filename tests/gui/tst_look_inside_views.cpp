@@ -6,11 +6,11 @@
 #include "../core/data_fixture.h"
 #include "../core/preset_bytes.h"
 
+#include "ir_plot.h"
 #include "pages/home/home_menu_widget.h"
 #include "pages/look_inside/chain_panel.h"
 #include "pages/look_inside/look_dialogs.h"
 #include "pages/look_inside/look_imports.h"
-#include "ir_plot.h"
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
 #include "resource/localizations.h"

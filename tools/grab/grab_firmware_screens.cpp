@@ -2,21 +2,21 @@
 // the library stand-in and writes PNGs, so the look can be checked by eye:
 // grab_firmware_screens <output folder>.
 
-#include "grab_support.h"
 #include "controller/global_event_bus.h"
+#include "grab_support.h"
 #include "pages/Connect/connect_page.h"
 #include "pages/Connect/not_connected_widget.h"
 #include "pages/update_helper/update_helper.h"
 #include "resource/app_identity.h"
 #include "resource/localizations.h"
+#include "runtime/durations.h"
 #include "sim_control.h"
 #include "style/app_style.h"
+#include "ui_boundary/ui_facade.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_manager.h"
-#include "runtime/durations.h"
 #include "utils/sp_utils.h"
-#include "ui_boundary/ui_facade.h"
 #include "widget/app_ui_host.h"
 #include "widget/root_navigator.h"
 

@@ -1,10 +1,10 @@
 // Renders each overlay and the styled controls over a stand-in page and writes
 // PNGs, so the look can be checked by eye: grab_overlays <output folder>.
 
-#include "grab_support.h"
 #include "extension/ex_string.h"
-#include "style/app_style.h"
+#include "grab_support.h"
 #include "runtime/durations.h"
+#include "style/app_style.h"
 #include "ui_boundary/ui_facade.h"
 #include "widget/app_ui_host.h"
 #include "widget/input_dialog.h"

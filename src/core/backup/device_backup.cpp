@@ -4,6 +4,8 @@
 #include "extension/ex_string.h"
 #include "history/history_hooks.h"
 #include "history/history_recorder.h"
+#include "presets/preset_export.h"
+#include "presets/preset_utils.h"
 #include "provider/device_data_provider.h"
 #include "resource/app_identity.h"
 #include "resource/build_info.h"
@@ -18,7 +20,6 @@
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
 #include "usb_tools/device_models.h"
-#include "presets/preset_utils.h"
 
 #include <QDir>
 #include <QFile>

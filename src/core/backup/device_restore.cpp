@@ -3,6 +3,9 @@
 #include "backup/backup_check.h"
 #include "extension/ex_int.h"
 #include "history/history_hooks.h"
+#include "irs/import_ir_helper.h"
+#include "presets/preset_import.h"
+#include "presets/preset_utils.h"
 #include "provider/device_data_provider.h"
 #include "provider/module_provider.h"
 #include "readers/byte_order.h"
@@ -12,8 +15,6 @@
 #include "ui_boundary/ui_facade.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
-#include "irs/import_ir_helper.h"
-#include "presets/preset_utils.h"
 
 #include <QDir>
 #include <QPointer>
@@ -28,16 +29,6 @@ using namespace Qt::StringLiterals;
 using ZkLocalizations::tr;
 
 namespace {
-
-// The preset number leads every payload: the import sets it to the target
-// position, so two payloads of one content differ there only.
-constexpr qsizetype presetNumberSize = 4;
-
-bool sameContent(const ZkByteList &a, const ZkByteList &b)
-{
-    return a.size() == b.size() && a.size() >= presetNumberSize
-        && std::equal(a.begin() + presetNumberSize, a.end(), b.begin() + presetNumberSize);
-}
 
 void compareSlots(const QString &kind, const QList<BackupManifest::Slot> &backup,
                   const QList<std::pair<bool, QString>> &device,
@@ -218,7 +209,7 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
     QList<int> toSend; // indexes into chosen
     for (int c = 0; c < chosen.size(); ++c) {
         const BackupManifest::Preset &preset = manifest.presets[chosen.at(c)];
-        if (sameContent(current.at(c), checked.payloads.at(chosen.at(c)))) {
+        if (PresetUtils::samePreset(current.at(c), checked.payloads.at(chosen.at(c)))) {
             result.unchanged << preset.label;
             continue;
         }

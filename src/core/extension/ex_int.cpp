@@ -1,8 +1,8 @@
 #include "ex_int.h"
 
+#include "presets/preset_utils.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
-#include "presets/preset_utils.h"
 
 QString ExInt::toPadLeft2(int value)
 {

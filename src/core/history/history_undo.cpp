@@ -4,6 +4,8 @@
 #include "extension/ex_string.h"
 #include "history/history_hooks.h"
 #include "history/history_recorder.h"
+#include "presets/preset_import.h"
+#include "presets/preset_utils.h"
 #include "provider/device_data_provider.h"
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
@@ -12,7 +14,6 @@
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_commands.h"
 #include "usb_tools/device_events.h"
-#include "presets/preset_utils.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "irs/import_ir_helper.h"
 #include "look_inside/ir_look.h"
 #include "look_inside/nam_card.h"
 #include "look_inside/preset_chain.h"
 #include "model/module_model.h"
-#include "irs/import_ir_helper.h"
 
 #include <QList>
 #include <QPointF>

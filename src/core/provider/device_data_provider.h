@@ -1,11 +1,11 @@
 #pragma once
 
 #include "controller/global_event_bus.h"
-#include "provider/file_manage_enum.h"
 #include "model/global_model.h"
 #include "model/ir_model.h"
 #include "model/preset_model.h"
 #include "model/sound_clone_model.h"
+#include "provider/file_manage_enum.h"
 #include "ui_boundary/ui_facade.h"
 #include "usb_tools/ZkMIDIMessage.h"
 #include "usb_tools/device_commands.h"

@@ -2,11 +2,11 @@
 
 #include "extension/ex_int.h"
 #include "extension/ex_string.h"
+#include "presets/preset_reset.h"
 #include "provider/device_data_provider.h"
 #include "resource/localizations.h"
 #include "runtime/debug_log.h"
 #include "ui_boundary/ui_facade.h"
-#include "presets/preset_utils.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "presets/preset_reset.h"
 #include "provider/file_manage_enum.h"
-#include "presets/preset_utils.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "file_manage_rules.h"
 
 #include "extension/ex_int.h"
-#include "presets/preset_utils.h"
+#include "presets/preset_import.h"
 
 #include <algorithm>
 

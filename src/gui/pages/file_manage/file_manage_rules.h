@@ -1,8 +1,8 @@
 #pragma once
 
-#include "provider/file_manage_enum.h"
 #include "model/ir_model.h"
 #include "model/sound_clone_model.h"
+#include "provider/file_manage_enum.h"
 
 #include <QList>
 #include <QString>

@@ -4,17 +4,19 @@
 #include "file_manage_list_item_widget.h"
 #include "preset_drag_data.h"
 
+#include "clones/tc_helper.h"
 #include "extension/ex_string.h"
+#include "irs/import_ir_helper.h"
 #include "pages/import_select_dialog/import_select_dialog.h"
 #include "pages/look_inside/look_imports.h"
+#include "presets/preset_export.h"
+#include "presets/preset_import.h"
+#include "presets/preset_utils.h"
 #include "provider/device_data_provider.h"
 #include "resource/localizations.h"
 #include "runtime/debug_log.h"
 #include "style/app_style.h"
 #include "ui_boundary/ui_facade.h"
-#include "irs/import_ir_helper.h"
-#include "presets/preset_utils.h"
-#include "clones/tc_helper.h"
 #include "widget/root_navigator.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/preset_utils.h"
+#include "presets/preset_export.h"
 
 #include <QList>
 #include <QMimeData>

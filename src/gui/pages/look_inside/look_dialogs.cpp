@@ -6,13 +6,13 @@
 #include "extension/ex_int.h"
 #include "extension/ex_string.h"
 #include "look_inside/chain_diff.h"
+#include "presets/preset_utils.h"
 #include "resource/localizations.h"
 #include "runtime/debug_log.h"
 #include "style/app_style.h"
 #include "ui_boundary/ui_facade.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_models.h"
-#include "presets/preset_utils.h"
 #include "widget/prompt_dialog.h"
 #include "widget/root_navigator.h"
 #include "widget/st_button.h"
@@ -237,8 +237,7 @@ QCoro::Task<> presetDetails(QPointer<QWidget> host, int presetIndex)
         ExString::showWarningToast(ZkLocalizations::tr(u"The device did not send the preset"));
         co_return;
     }
-    const PresetChainResult chain =
-        LookSources::chainOfPayload(payloads.first(), model->portName);
+    const PresetChainResult chain = LookSources::chainOfPayload(payloads.first(), model->portName);
     if (!chain.ok()) {
         debugErrorLog(u"preset details: "_s + chain.error);
         ExString::showWarningToast(ZkLocalizations::tr(u"This preset cannot be shown"));
