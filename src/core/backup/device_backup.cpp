@@ -22,7 +22,6 @@
 #include "usb_tools/device_models.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
@@ -55,17 +54,14 @@ QString countText(int done, int total)
     return QString::number(done) + u'/' + QString::number(total);
 }
 
-// Writes bytes whole and synced into a new file; the error, or empty.
+// Writes bytes whole and synced into a new file of the backup's temporary
+// folder (on a worker); the error, or empty.
 QString writeWhole(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return path + u": "_s + file.errorString();
-    const bool whole = file.write(bytes) == bytes.size() && WorkingFiles::syncToDisk(file);
-    file.close();
-    if (whole && file.error() == QFileDevice::NoError)
+    QString error;
+    if (WorkingFiles::writeWhole(path, bytes, &error) == WorkingFiles::Written::done)
         return {};
-    return path + u": "_s + file.errorString();
+    return path + u": "_s + error;
 }
 
 // The temporary folders of backups: ".<port name> <date> <time>.<random>.part".

@@ -1,18 +1,13 @@
 #include "import_file_logger.h"
 
 #include "resource/app_identity.h"
+#include "runtime/working_files.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -51,15 +46,6 @@ QString logFile(const QString &base)
     return logsFolder(base) + u"/tone_import.log"_s;
 }
 
-void syncToDisk(QFile &file)
-{
-#ifdef Q_OS_WIN
-    _commit(file.handle());
-#else
-    ::fsync(file.handle());
-#endif
-}
-
 // Runs on the worker. Every failure just drops the line.
 void appendLine(const QString &base, const QByteArray &line)
 {
@@ -69,8 +55,8 @@ void appendLine(const QString &base, const QByteArray &line)
         QFile file(logFile(base));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
-        if (file.write(line) == line.size() && file.flush())
-            syncToDisk(file);
+        if (file.write(line) == line.size())
+            WorkingFiles::syncToDisk(file);
     } catch (...) {
         // An exception stored in the future would end the chain for every later line.
     }

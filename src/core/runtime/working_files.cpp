@@ -98,23 +98,37 @@ QString randomPart(int length)
     return part;
 }
 
+Written writeWhole(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *error = file.errorString();
+        return QFileInfo::exists(path) ? Written::taken : Written::failed;
+    }
+    const bool whole = file.write(bytes) == bytes.size() && syncToDisk(file);
+    file.close();
+    if (whole && file.error() == QFileDevice::NoError)
+        return Written::done;
+    *error = file.errorString();
+    file.remove();
+    return Written::failed;
+}
+
 QString writeTemporary(const QString &folder, const QString &finalName, const QByteArray &bytes,
                        QString *error)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        QFile file(folder + u"/."_s + finalName + u'.' + randomPart() + u".part"_s);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo(file.fileName()).exists())
-                continue; // another program drew the same name
-            *error = folder + u'/' + finalName + u": "_s + file.errorString();
-            return {};
+        const QString path = folder + u"/."_s + finalName + u'.' + randomPart() + u".part"_s;
+        QString fileError;
+        switch (writeWhole(path, bytes, &fileError)) {
+        case Written::done:
+            return path;
+        case Written::taken:
+            continue; // another program drew the same name
+        case Written::failed:
+            break;
         }
-        const bool whole = file.write(bytes) == bytes.size() && syncToDisk(file);
-        file.close();
-        if (whole && file.error() == QFileDevice::NoError)
-            return file.fileName();
-        *error = folder + u'/' + finalName + u": "_s + file.errorString();
-        file.remove();
+        *error = folder + u'/' + finalName + u": "_s + fileError;
         return {};
     }
     *error = folder + u": no free temporary name for "_s + finalName;

@@ -27,6 +27,18 @@ Rename renameNoReplace(const QString &from, const QString &to, QString *error = 
 // afterwards never shows a file that a power cut leaves empty.
 bool syncToDisk(QFileDevice &file);
 
+// How writing a new file went.
+enum class Written {
+    done, // the file is whole and synced under its name
+    taken, // something already has the name: nothing was written
+    failed, // the file could not be made or written whole: it is gone again
+};
+
+// Writes bytes whole and synced into a new file at path, never opening what
+// already stands there (NewOnly). This is the one writer of whole files: the
+// others name its result. error: the file's error text, unless done.
+Written writeWhole(const QString &path, const QByteArray &bytes, QString *error);
+
 // A name part of `length` letters and digits, from the system's random source.
 QString randomPart(int length = 6);
 
