@@ -1,7 +1,6 @@
 #include "app_identity.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QStandardPaths>
 
 void setApplicationIdentity()
@@ -13,14 +12,6 @@ void setApplicationIdentity()
 QString applicationSupportPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
-
-QString applicationSupportFolder()
-{
-    const QString path = applicationSupportPath();
-    if (!path.isEmpty())
-        QDir().mkpath(path);
-    return path;
 }
 
 QString windowDataPath()

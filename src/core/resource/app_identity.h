@@ -20,8 +20,6 @@ void setApplicationIdentity();
 // The per-user application-support folder (working files, the import log),
 // without a trailing separator; empty when the platform gives none.
 QString applicationSupportPath();
-// The same folder, created with its parents when missing.
-QString applicationSupportFolder();
 // The window's data folder (history, backups) by the window's names, not the
 // running program's: brevane-cli runs under a name of its own and shares it.
 QString windowDataPath();

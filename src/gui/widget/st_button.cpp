@@ -36,12 +36,6 @@ void StButton::setLook(Look look)
     update();
 }
 
-void StButton::setRadius(qreal radius)
-{
-    _radius = radius;
-    update();
-}
-
 QSize StButton::sizeHint() const
 {
     return {_label->naturalWidth() + 2 * horizontalPadding,

@@ -19,7 +19,6 @@ public:
     StText *label() const { return _label; }
     Look look() const { return _look; }
     void setLook(Look look);
-    void setRadius(qreal radius);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -33,6 +32,6 @@ protected:
 private:
     StText *_label;
     Look _look;
-    qreal _radius = 4;
+    static constexpr qreal _radius = 4;
     bool _keyboardFocus = false;
 };

@@ -93,13 +93,6 @@ void StText::setBaseStyle(const StTextStyle &style)
     _applyStyle();
 }
 
-void StText::setMaxLines(std::optional<int> maxLines)
-{
-    _maxLines = maxLines;
-    updateGeometry();
-    update();
-}
-
 void StText::setAlignment(Qt::Alignment alignment)
 {
     _alignment = alignment;

@@ -42,7 +42,6 @@ public:
     void setBaseStyle(const StTextStyle &style);
 
     int maxLines() const { return _maxLines.value_or(defaultMaxLines); }
-    void setMaxLines(std::optional<int> maxLines);
 
     Qt::Alignment alignment() const { return _alignment; }
     void setAlignment(Qt::Alignment alignment);
