@@ -9,11 +9,11 @@ using namespace Qt::StringLiterals;
 QString CliItemLabel::text() const
 {
     switch (kind) {
-    case CliItemKind::preset:
+    case ItemKind::preset:
         return letter + ExInt::toPadLeft2(number);
-    case CliItemKind::clone:
+    case ItemKind::clone:
         return u"clone:"_s + ExInt::toPadLeft2(number);
-    case CliItemKind::ir:
+    case ItemKind::ir:
         return u"ir:"_s + ExInt::toPadLeft2(number);
     }
     return {};
@@ -36,8 +36,8 @@ std::optional<CliItemLabel> CliItemLabel::parse(const QString &text)
     if (const auto match = slotPattern.match(trimmed); match.hasMatch()) {
         CliItemLabel label;
         label.kind = match.captured(1).compare(u"clone"_s, Qt::CaseInsensitive) == 0
-            ? CliItemKind::clone
-            : CliItemKind::ir;
+            ? ItemKind::clone
+            : ItemKind::ir;
         label.number = match.captured(2).toInt();
         if (label.number > slotCount)
             return std::nullopt;

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "model/item_kind.h"
+
 #include <QChar>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-enum class CliItemKind { preset, clone, ir };
 
 inline constexpr int slotCount = 5; // clone and IR slots a label may name
 
@@ -16,7 +16,7 @@ inline constexpr int slotCount = 5; // clone and IR slots a label may name
 // "clone:03" / "ir:02" (slots 01 to 05, the leading zero optional).
 struct CliItemLabel
 {
-    CliItemKind kind = CliItemKind::preset;
+    ItemKind kind = ItemKind::preset;
     QChar letter; // presets: the bank or kind letter, upper case
     int number = 0; // presets: the number as given; slots: 1 to slotCount
 

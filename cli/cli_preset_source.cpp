@@ -15,7 +15,7 @@ std::optional<CliPresetSource> CliPresetSource::parse(const QString &verb, const
 {
     CliPresetSource source;
     if (const std::optional<CliItemLabel> label = CliItemLabel::parse(word);
-        label && label->kind == CliItemKind::preset) {
+        label && label->kind == ItemKind::preset) {
         source.label = label;
         return source;
     }
@@ -34,7 +34,7 @@ QCoro::Task<PresetChainResult> cliPresetChain(CliSession *session, CliPresetSour
         co_return LookSources::chainOfFile(source.path);
 
     PresetChainResult failed;
-    QCoro::Task<bool> listing = session->fetchList(CliItemKind::preset);
+    QCoro::Task<bool> listing = session->fetchList(ItemKind::preset);
     if (!co_await listing) {
         failed.error = u"the device did not send its preset list"_s;
         co_return failed;

@@ -52,7 +52,7 @@ QString CliPresetTransfer::takeLabels(const QString &verb, const QStringList &te
     labels.clear();
     for (const QString &text : texts) {
         const std::optional<CliItemLabel> label = CliItemLabel::parse(text);
-        if (!label || label->kind != CliItemKind::preset)
+        if (!label || label->kind != ItemKind::preset)
             return verb + u": "_s + CliItemLabel::unknown(text);
         if (labels.contains(*label))
             return verb + u": \""_s + text + u"\" is named twice"_s;

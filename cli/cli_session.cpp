@@ -126,7 +126,7 @@ void CliSession::_tellWhichDevice()
 
 QCoro::Task<bool> CliSession::fetchAllLists()
 {
-    for (const CliItemKind kind : {CliItemKind::preset, CliItemKind::ir, CliItemKind::clone}) {
+    for (const ItemKind kind : {ItemKind::preset, ItemKind::ir, ItemKind::clone}) {
         QCoro::Task<bool> fetching = fetchList(kind);
         if (!co_await fetching)
             co_return false;
@@ -134,11 +134,11 @@ QCoro::Task<bool> CliSession::fetchAllLists()
     co_return true;
 }
 
-QCoro::Task<bool> CliSession::fetchList(CliItemKind kind)
+QCoro::Task<bool> CliSession::fetchList(ItemKind kind)
 {
-    const int command = kind == CliItemKind::preset ? Command::presetList
-        : kind == CliItemKind::clone                ? Command::cloneList
-                                                    : Command::irList;
+    const int command = kind == ItemKind::preset ? Command::presetList
+        : kind == ItemKind::clone                ? Command::cloneList
+                                                 : Command::irList;
     ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
     bool answered = false;
     if (device) {
@@ -201,9 +201,9 @@ int CliSession::presetPosition(const CliItemLabel &label) const
     return PresetUtils::presetPosition(label.text(), _data.presetList().size());
 }
 
-QList<int> CliSession::slotFxids(CliItemKind kind) const
+QList<int> CliSession::slotFxids(ItemKind kind) const
 {
-    return kind == CliItemKind::clone ? _modules.cloneFxids : _modules.userIrFxids;
+    return kind == ItemKind::clone ? _modules.cloneFxids : _modules.userIrFxids;
 }
 
 QString CliSession::slotProblem(const CliItemLabel &label) const
@@ -213,7 +213,7 @@ QString CliSession::slotProblem(const CliItemLabel &label) const
         return u"the module catalogue of this device could not be loaded: "_s + _modules.lastError;
     if (label.slot() >= slotFxids(label.kind).size())
         return u"this device has no "_s + name;
-    const bool isClone = label.kind == CliItemKind::clone;
+    const bool isClone = label.kind == ItemKind::clone;
     const qsizetype size = isClone ? _data.soundCloneList().size() : _data.irList().size();
     if (label.slot() >= size)
         return u"this device has no "_s + name;
@@ -228,7 +228,7 @@ QCoro::Task<bool> CliSession::mayReplaceSlot(CliItemLabel label, bool force)
 {
     if (force)
         co_return true;
-    const HistoryItem item = label.kind == CliItemKind::ir ? HistoryItem::ir : HistoryItem::clone;
+    const ItemKind item = label.kind == ItemKind::ir ? ItemKind::ir : ItemKind::clone;
     QCoro::Task<std::optional<SlotReplace::Question>> asking =
         SlotReplace::question(item, label.slot());
     const std::optional<SlotReplace::Question> asked = co_await asking;

@@ -59,7 +59,7 @@ public:
 
     // Asks the device for the list of kind and waits for it; false, with
     // "the device did not send the list" printed, when it did not come.
-    QCoro::Task<bool> fetchList(CliItemKind kind);
+    QCoro::Task<bool> fetchList(ItemKind kind);
     // The preset, clone and IR lists, one after the other; false at the first
     // that did not come.
     QCoro::Task<bool> fetchAllLists();
@@ -70,7 +70,7 @@ public:
     // The position of a preset label on the connected device; -1 when it has none.
     int presetPosition(const CliItemLabel &label) const;
     // The module ids of the connected model's clone or IR slots.
-    QList<int> slotFxids(CliItemKind kind) const;
+    QList<int> slotFxids(ItemKind kind) const;
     // Why a clone or IR slot cannot be renamed or emptied; empty when it can.
     QString slotProblem(const CliItemLabel &label) const;
     // Whether an import may replace what the slot holds: an empty slot, or

@@ -25,7 +25,7 @@ public:
             co_return CliSession::deviceFailure;
         if (const QString problem = session->slotProblem(_label); !problem.isEmpty())
             co_return session->fail(CliSession::deviceFailure, problem);
-        const bool isClone = _label.kind == CliItemKind::clone;
+        const bool isClone = _label.kind == ItemKind::clone;
         const int fxid = session->slotFxids(_label.kind)[_label.slot()];
         const int command = isClone ? DeviceCommand::cloneDelete : DeviceCommand::irDelete;
         const int before = session->acks(command);
@@ -57,7 +57,7 @@ CliParseResult parseDelete(const CliVerbWords &words)
     const std::optional<CliItemLabel> label = CliItemLabel::parse(args.first());
     if (!label)
         return CliParseResult::usage(CliItemLabel::unknown(args.first()));
-    if (label->kind == CliItemKind::preset)
+    if (label->kind == ItemKind::preset)
         return CliParseResult::usage(
             u"delete: presets cannot be deleted; use reset to restore a preset"_s);
     return CliParseResult::of(std::make_unique<DeleteCommand>(*label));

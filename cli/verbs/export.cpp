@@ -28,7 +28,7 @@ public:
 
     QCoro::Task<int> run(CliSession *session) override
     {
-        QCoro::Task<bool> fetching = session->fetchList(CliItemKind::preset);
+        QCoro::Task<bool> fetching = session->fetchList(ItemKind::preset);
         if (!co_await fetching)
             co_return CliSession::deviceFailure;
         QList<int> positions;

@@ -33,11 +33,11 @@ public:
     // terminal), the outcome text to standard output; 0 only on "Import success".
     QCoro::Task<int> run(CliSession *session) override
     {
-        QCoro::Task<bool> fetching = session->fetchList(CliItemKind::clone);
+        QCoro::Task<bool> fetching = session->fetchList(ItemKind::clone);
         if (!co_await fetching)
             co_return CliSession::deviceFailure;
         const QList<int> fxids =
-            session->catalogueOk() ? session->slotFxids(CliItemKind::clone) : QList<int>();
+            session->catalogueOk() ? session->slotFxids(ItemKind::clone) : QList<int>();
         if (fxids.isEmpty())
             co_return session->fail(CliSession::deviceFailure,
                                     u"the module catalogue of this device could not be loaded: "_s
@@ -84,7 +84,7 @@ CliParseResult parseImportClone(const CliVerbWords &words)
         return CliParseResult::usage(u"import-clone: give a clone slot and a .nam file, as in: "
                                      u"import-clone clone:02 model.nam"_s);
     const std::optional<CliItemLabel> label = CliItemLabel::parse(args.first());
-    if (!label || label->kind != CliItemKind::clone)
+    if (!label || label->kind != ItemKind::clone)
         return CliParseResult::usage(u"import-clone: \""_s + args.first()
                                      + u"\" is not a clone slot (clone:01 .. clone:05)"_s);
     const QFileInfo file(args.at(1));

@@ -27,14 +27,14 @@ public:
 
     QCoro::Task<int> run(CliSession *session) override
     {
-        QCoro::Task<bool> fetching = session->fetchList(CliItemKind::ir);
+        QCoro::Task<bool> fetching = session->fetchList(ItemKind::ir);
         if (!co_await fetching)
             co_return CliSession::deviceFailure;
         if (!session->catalogueOk())
             co_return session->fail(CliSession::deviceFailure,
                                     u"the module catalogue of this device could not be loaded: "_s
                                         + session->modules().lastError);
-        const QList<int> fxids = session->slotFxids(CliItemKind::ir);
+        const QList<int> fxids = session->slotFxids(ItemKind::ir);
         const int slot = _label.slot();
         if (slot >= fxids.size() || slot >= session->data().irList().size())
             co_return session->fail(CliSession::deviceFailure,
@@ -81,7 +81,7 @@ CliParseResult parseImportIr(const CliVerbWords &words)
         return CliParseResult::usage(
             u"import-ir: give the IR slot and the WAV file, as in: import-ir ir:02 MyCab.wav"_s);
     const std::optional<CliItemLabel> label = CliItemLabel::parse(args.first());
-    if (!label || label->kind != CliItemKind::ir)
+    if (!label || label->kind != ItemKind::ir)
         return CliParseResult::usage(u"import-ir: \""_s + args.first()
                                      + u"\" is not an IR slot (ir:01 .. ir:05)"_s);
     if (const QString problem = cliFileTypeProblem(words.verb, args.at(1), u"wav"_s);

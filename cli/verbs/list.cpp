@@ -16,7 +16,7 @@ namespace {
 class ListCommand final : public CliCommand
 {
 public:
-    ListCommand(CliItemKind kind, bool json)
+    ListCommand(ItemKind kind, bool json)
         : _kind(kind)
         , _json(json)
     { }
@@ -24,9 +24,9 @@ public:
     QStringList words() const override
     {
         return QStringList {u"list"_s,
-                            _kind == CliItemKind::preset      ? u"presets"_s
-                                : _kind == CliItemKind::clone ? u"clones"_s
-                                                              : u"irs"_s}
+                            _kind == ItemKind::preset      ? u"presets"_s
+                                : _kind == ItemKind::clone ? u"clones"_s
+                                                           : u"irs"_s}
         + (_json ? QStringList {u"--json"_s} : QStringList());
     }
 
@@ -45,16 +45,16 @@ public:
         };
         QList<Row> rows;
         switch (_kind) {
-        case CliItemKind::preset:
+        case ItemKind::preset:
             for (int p = 0; p < data.presetList().size(); ++p)
                 rows.append({ExInt::getPresetPrefix(p), data.presetList()[p].name});
             break;
-        case CliItemKind::clone:
+        case ItemKind::clone:
             for (const SoundClone &clone : std::as_const(data.soundCloneList()))
                 rows.append({slotLabel(clone.index), clone.isEmpty ? QString() : clone.scName,
                              clone.isEmpty});
             break;
-        case CliItemKind::ir:
+        case ItemKind::ir:
             for (int slot = 0; slot < data.irList().size(); ++slot) {
                 const bool empty = data.irList()[slot].isEmpty;
                 rows.append(
@@ -66,7 +66,7 @@ public:
             QJsonArray items;
             for (const Row &row : std::as_const(rows)) {
                 QJsonObject item {{u"label"_s, row.label}, {u"name"_s, row.name}};
-                if (_kind != CliItemKind::preset)
+                if (_kind != ItemKind::preset)
                     item.insert(u"empty"_s, row.empty);
                 items.append(item);
             }
@@ -82,7 +82,7 @@ public:
 private:
     QString slotLabel(int slot) const { return CliItemLabel {_kind, {}, slot + 1}.text(); }
 
-    CliItemKind _kind;
+    ItemKind _kind;
     bool _json = false;
 };
 
@@ -96,13 +96,13 @@ CliParseResult parseList(const CliVerbWords &words)
     if (taken.operands.size() != 1)
         return CliParseResult::usage(u"list: say what to list: presets, clones or irs"_s);
     const QString what = taken.operands.first().toLower();
-    CliItemKind kind = CliItemKind::preset;
+    ItemKind kind = ItemKind::preset;
     if (what == u"presets"_s)
-        kind = CliItemKind::preset;
+        kind = ItemKind::preset;
     else if (what == u"clones"_s)
-        kind = CliItemKind::clone;
+        kind = ItemKind::clone;
     else if (what == u"irs"_s)
-        kind = CliItemKind::ir;
+        kind = ItemKind::ir;
     else
         return CliParseResult::usage(u"list: unknown list \""_s + taken.operands.first()
                                      + u"\" (presets, clones or irs)"_s);

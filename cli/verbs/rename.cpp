@@ -40,7 +40,7 @@ public:
         int command = 0;
         int keptBytes = slotNameBytes;
         DeviceDataProvider &data = session->data();
-        if (_label.kind == CliItemKind::preset) {
+        if (_label.kind == ItemKind::preset) {
             const int position = session->presetPosition(_label);
             if (position < 0)
                 co_return session->fail(CliSession::deviceFailure,
@@ -60,7 +60,7 @@ public:
                 co_return session->fail(CliSession::deviceFailure,
                                         u"the device did not confirm the rename"_s);
         } else {
-            const bool isClone = _label.kind == CliItemKind::clone;
+            const bool isClone = _label.kind == ItemKind::clone;
             const QList<int> fxids = session->slotFxids(_label.kind);
             if (const QString problem = session->slotProblem(_label); !problem.isEmpty())
                 co_return session->fail(CliSession::deviceFailure, problem);

@@ -23,7 +23,7 @@ public:
 
     QCoro::Task<int> run(CliSession *session) override
     {
-        QCoro::Task<bool> fetching = session->fetchList(CliItemKind::preset);
+        QCoro::Task<bool> fetching = session->fetchList(ItemKind::preset);
         if (!co_await fetching)
             co_return CliSession::deviceFailure;
         // Every label is checked before the first request goes out: a refused one
@@ -66,7 +66,7 @@ CliParseResult parseReset(const CliVerbWords &words)
         const std::optional<CliItemLabel> label = CliItemLabel::parse(text);
         if (!label)
             return CliParseResult::usage(CliItemLabel::unknown(text));
-        if (label->kind != CliItemKind::preset)
+        if (label->kind != ItemKind::preset)
             return CliParseResult::usage(
                 u"reset: only presets can be reset; use delete to empty a slot"_s);
         // "P03 p3 P003" name one preset: it is reset once.

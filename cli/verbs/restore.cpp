@@ -133,7 +133,7 @@ CliParseResult parseRestore(const CliVerbWords &words)
         const std::optional<CliItemLabel> label = CliItemLabel::parse(text);
         if (!label)
             return CliParseResult::usage(words.verb + u": "_s + CliItemLabel::unknown(text));
-        if (label->kind == CliItemKind::clone)
+        if (label->kind == ItemKind::clone)
             return CliParseResult::usage(words.verb + u": "_s + label->text()
                                          + u": clone slots are not restored from a backup "
                                            u"(import-clone converts the tone model again)"_s);

@@ -75,16 +75,16 @@ private:
 
     // The stored state of one item as the stand-in keeps it: a preset's payload;
     // a slot's emptiness, name and content.
-    QByteArray stored(HistoryItem item, int position)
+    QByteArray stored(ItemKind item, int position)
     {
-        if (item == HistoryItem::preset)
+        if (item == ItemKind::preset)
             return storedPayload(port, position);
-        const int kind = item == HistoryItem::ir ? kindIr : kindClone;
+        const int kind = item == ItemKind::ir ? kindIr : kindClone;
         const auto [empty, name] = _sim.storedSlot(port, kind, position);
         QByteArray state = (empty ? "empty|" : "used|") + name.toUtf8() + '|';
         if (empty)
             return state;
-        if (item == HistoryItem::ir) {
+        if (item == ItemKind::ir) {
             for (const int b : _sim.storedIrBlock(port, position))
                 state.append(char(b));
         } else {
@@ -131,7 +131,7 @@ private:
     // An import; replacing a used slot is confirmed.
     bool importIr(int slot, const QString &file)
     {
-        if (!HistoryHooks::slotName(HistoryItem::ir, slot).isEmpty())
+        if (!HistoryHooks::slotName(ItemKind::ir, slot).isEmpty())
             _ui->promptAnswers << Answer::confirm;
         const IRPickerResult picked = ImportIRHelper::readIrFiles({file});
         return await(ImportIRHelper::importPicked(picked, _rig->modules->userIrFxids.value(slot),
@@ -141,7 +141,7 @@ private:
 
     bool importClone(int slot, const QString &nam)
     {
-        if (!HistoryHooks::slotName(HistoryItem::clone, slot).isEmpty())
+        if (!HistoryHooks::slotName(ItemKind::clone, slot).isEmpty())
             _ui->promptAnswers << Answer::confirm;
         return await(
                    TcHelper::importFile(_rig->modules->cloneFxids.value(slot), slot,
@@ -161,7 +161,7 @@ private:
     }
 
     // The item the row's operation changes.
-    static std::pair<HistoryItem, int> target(Op op)
+    static std::pair<ItemKind, int> target(Op op)
     {
         switch (op) {
         case Op::presetImport:
@@ -170,17 +170,17 @@ private:
         case Op::restore:
             // "My Lead": a rename carries ten bytes of a name, and a longer one
             // would come back shortened.
-            return {HistoryItem::preset, 2};
+            return {ItemKind::preset, 2};
         case Op::irImport:
         case Op::irRename:
         case Op::irDelete:
-            return {HistoryItem::ir, 1};
+            return {ItemKind::ir, 1};
         case Op::cloneImport:
         case Op::cloneRename:
         case Op::cloneDelete:
-            return {HistoryItem::clone, 1};
+            return {ItemKind::clone, 1};
         }
-        return {HistoryItem::preset, 0};
+        return {ItemKind::preset, 0};
     }
 
     // What the row needs before its operation: content this program put there.
@@ -611,7 +611,7 @@ private Q_SLOTS:
         QVERIFY(!_sim.storedSlot(port, kindIr, 0).first);
         QVERIFY(importIr(0, irFile(u"Over.wav"_s, 3)));
         QVERIFY(refetch());
-        const QByteArray imported = stored(HistoryItem::ir, 0);
+        const QByteArray imported = stored(ItemKind::ir, 0);
         const HistoryOperation operation = operations().first();
         const std::optional<HistoryOperation> loaded =
             await(HistoryRecorder::instance().load(operation.id));
@@ -632,7 +632,7 @@ private Q_SLOTS:
         if (confirm)
             QVERIFY(_sim.storedSlot(port, kindIr, 0).first);
         else
-            QCOMPARE(stored(HistoryItem::ir, 0), imported);
+            QCOMPARE(stored(ItemKind::ir, 0), imported);
     }
 
     void aSlotRenamedElsewhereHasNoKnownContent()

@@ -376,7 +376,7 @@ private Q_SLOTS:
         HistoryStore store(path());
         HistoryOperation import = operation(u"import"_s);
         HistoryEntry &entry = import.entries.first();
-        entry.item = HistoryItem::ir;
+        entry.item = ItemKind::ir;
         entry.position = 2;
         entry.nameBefore.clear();
         entry.nameAfter = u"Room"_s;
@@ -387,7 +387,7 @@ private Q_SLOTS:
         HistoryOperation rename = operation(u"rename"_s);
         HistoryEntry &renamed = rename.entries.first();
         renamed = HistoryEntry {};
-        renamed.item = HistoryItem::ir;
+        renamed.item = ItemKind::ir;
         renamed.position = 2;
         renamed.nameBefore = u"Room"_s;
         renamed.nameAfter = u"Hall"_s;
@@ -396,14 +396,14 @@ private Q_SLOTS:
         QVERIFY(store.write(rename, {}) > 0);
 
         const std::optional<HistoryEntry> known =
-            store.slotContent(u"Cinder Deck"_s, HistoryItem::ir, 2, u"Hall"_s);
+            store.slotContent(u"Cinder Deck"_s, ItemKind::ir, 2, u"Hall"_s);
         QVERIFY(known);
         QCOMPARE(known->after, QByteArray("block"));
         QCOMPARE(known->sourceFile, u"/music/Room.wav"_s);
         // A name the history did not leave: someone else changed the slot.
-        QVERIFY(!store.slotContent(u"Cinder Deck"_s, HistoryItem::ir, 2, u"Room"_s));
-        QVERIFY(!store.slotContent(u"Ember Scout"_s, HistoryItem::ir, 2, u"Hall"_s));
-        QVERIFY(!store.slotContent(u"Cinder Deck"_s, HistoryItem::clone, 2, u"Hall"_s));
+        QVERIFY(!store.slotContent(u"Cinder Deck"_s, ItemKind::ir, 2, u"Room"_s));
+        QVERIFY(!store.slotContent(u"Ember Scout"_s, ItemKind::ir, 2, u"Hall"_s));
+        QVERIFY(!store.slotContent(u"Cinder Deck"_s, ItemKind::clone, 2, u"Hall"_s));
     }
 };
 

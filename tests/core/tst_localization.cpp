@@ -163,7 +163,7 @@ private Q_SLOTS:
         QVERIFY2(reason.contains(u"符号链接"_s), qPrintable(reason));
 
         HistoryEntry deleted;
-        deleted.item = HistoryItem::clone;
+        deleted.item = ItemKind::clone;
         deleted.label = u"Clone 02"_s;
         deleted.nameBefore = u"Bright Amp"_s;
         const QString block = HistoryUndo::entryBlock(deleted, QString());

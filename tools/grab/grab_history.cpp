@@ -28,7 +28,7 @@ using Grab::waitFor;
 
 namespace {
 
-HistoryEntry entry(HistoryItem item, int position, const QString &label, const QString &before,
+HistoryEntry entry(ItemKind item, int position, const QString &label, const QString &before,
                    const QString &after, const QString &source = {})
 {
     HistoryEntry e;
@@ -75,19 +75,18 @@ int main(int argc, char *argv[])
         HistoryStore store(HistoryRecorder::instance().path());
         const QDateTime start(QDate(2026, 12, 17), QTime(14, 2, 11), Qt::UTC);
         add(store, start, u"preset-rename"_s,
-            {entry(HistoryItem::preset, 2, u"P03"_s, u"My Lead"_s, u"Solo"_s)});
+            {entry(ItemKind::preset, 2, u"P03"_s, u"My Lead"_s, u"Solo"_s)});
         add(store, start.addSecs(95), u"ir-import"_s,
-            {entry(HistoryItem::ir, 1, u"IR 02"_s, QString(), u"Room"_s,
-                   u"/home/ana/ir/Room.wav"_s)});
+            {entry(ItemKind::ir, 1, u"IR 02"_s, QString(), u"Room"_s, u"/home/ana/ir/Room.wav"_s)});
         add(store, start.addSecs(300), u"clone-import"_s,
-            {entry(HistoryItem::clone, 0, u"Clone 01"_s, u"Plexi"_s, u"tiny_linea"_s,
+            {entry(ItemKind::clone, 0, u"Clone 01"_s, u"Plexi"_s, u"tiny_linea"_s,
                    u"/home/ana/nam/tiny_linear.nam"_s)});
         add(store, start.addSecs(610), u"preset-import"_s,
-            {entry(HistoryItem::preset, 4, u"P05"_s, u"Night Swell"_s, u"Lead Tone"_s,
+            {entry(ItemKind::preset, 4, u"P05"_s, u"Night Swell"_s, u"Lead Tone"_s,
                    u"/home/ana/presets/lead.prst"_s),
-             entry(HistoryItem::preset, 5, u"P06"_s, u"Glass Pad"_s, u"Crunch 2"_s,
+             entry(ItemKind::preset, 5, u"P06"_s, u"Glass Pad"_s, u"Crunch 2"_s,
                    u"/home/ana/presets/crunch.prst"_s),
-             entry(HistoryItem::preset, 6, u"P07"_s, u"Ambient"_s, u"Clean Amp"_s,
+             entry(ItemKind::preset, 6, u"P07"_s, u"Ambient"_s, u"Clean Amp"_s,
                    u"/home/ana/presets/clean.prst"_s)});
     }
 

@@ -136,10 +136,10 @@ QCoro::Task<QStringList> writeSourceFiles(QString folder, BackupManifest::Manife
 {
     QStringList skipped;
     const QString sources = QDir(folder).filePath(u"sources"_s);
-    const std::array<std::pair<HistoryItem, const QList<BackupManifest::Slot> *>, 2> kinds {
-        {{HistoryItem::ir, &manifest.irSlots}, {HistoryItem::clone, &manifest.cloneSlots}}};
+    const std::array<std::pair<ItemKind, const QList<BackupManifest::Slot> *>, 2> kinds {
+        {{ItemKind::ir, &manifest.irSlots}, {ItemKind::clone, &manifest.cloneSlots}}};
     for (const auto &kind : kinds) {
-        const HistoryItem item = kind.first;
+        const ItemKind item = kind.first;
         for (const BackupManifest::Slot &slot : *kind.second) {
             if (!slot.used)
                 continue;

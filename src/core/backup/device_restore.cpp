@@ -59,7 +59,7 @@ QString irSlotLabel(int slot)
 QString irSourceOf(const QString &folder, int slot)
 {
     const QDir sources(QDir(folder).filePath(u"sources"_s));
-    const QString prefix = HistoryHooks::slotLabel(HistoryItem::ir, slot - 1) + u" - "_s;
+    const QString prefix = HistoryHooks::slotLabel(ItemKind::ir, slot - 1) + u" - "_s;
     const QStringList names = sources.entryList(
         QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : names) {
@@ -252,7 +252,7 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
         }
         slotEntryAt << int(total + slotEntries.size());
         slotEntries << HistoryHooks::slotImportEntry(
-            HistoryItem::ir, change.slot - 1, fxid, change.deviceName, change.backupName,
+            ItemKind::ir, change.slot - 1, fxid, change.deviceName, change.backupName,
             ByteOrder::toByteArray(read.validData.first()), change.source);
     }
     HistoryHooks::PresetBatch batch(HistoryKind::restore, targets, targetsBefore, targetsAfter,

@@ -389,8 +389,7 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
         co_return ImportTcResult {{namInfo.fileName()}, false, check.message};
     }
     // A used slot is replaced only when the user agrees, asked before its name.
-    QCoro::Task<bool> confirming =
-        SlotReplace::confirm(HistoryItem::clone, index, replaceWithoutHost);
+    QCoro::Task<bool> confirming = SlotReplace::confirm(ItemKind::clone, index, replaceWithoutHost);
     if (!co_await confirming) {
         ImportFileLogger::warning(importTag, u"replacing the used slot was cancelled"_s);
         co_return failure(u"Import cancel"_s);
@@ -513,7 +512,7 @@ QCoro::Task<ImportTcResult> TcHelper::sendRecord(int fxid, int index, QString na
                            u"send importTC, fxid="_s + QString::number(fxid) + u", toneName="_s
                                + toneName + u", dataLength="_s + QString::number(data.size()));
     bool acknowledged = false;
-    const QString nameBefore = HistoryHooks::slotName(HistoryItem::clone, index);
+    const QString nameBefore = HistoryHooks::slotName(ItemKind::clone, index);
     if (provider) {
         provider->importTC(fxid, toneName, data);
         QCoro::Task<bool> waiting = provider->waitImportTc();
@@ -527,7 +526,7 @@ QCoro::Task<ImportTcResult> TcHelper::sendRecord(int fxid, int index, QString na
         co_return failure(u"Import fail"_s);
     }
     provider->setCloneSlotUsed(index, toneName);
-    HistoryHooks::slotImported(HistoryItem::clone, index, fxid, nameBefore, toneName,
+    HistoryHooks::slotImported(ItemKind::clone, index, fxid, nameBefore, toneName,
                                ByteOrder::toByteArray(data), sourceFile);
     co_return ImportTcResult {{}, true, ZkLocalizations::tr(u"Import success")};
 }

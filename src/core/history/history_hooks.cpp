@@ -15,7 +15,7 @@ namespace {
 int silenceDepth = 0;
 
 // An entry of an IR or clone slot, its content before looked up when written.
-HistoryEntry slotEntry(HistoryItem item, int slot, int fxid)
+HistoryEntry slotEntry(ItemKind item, int slot, int fxid)
 {
     HistoryEntry entry;
     entry.item = item;
@@ -71,17 +71,17 @@ QString HistoryHooks::presetLabel(int position)
     return ExInt::getPresetPrefix(position);
 }
 
-QString HistoryHooks::slotLabel(HistoryItem item, int slot)
+QString HistoryHooks::slotLabel(ItemKind item, int slot)
 {
-    return (item == HistoryItem::ir ? u"IR "_s : u"Clone "_s) + ExInt::toPadLeft2(slot + 1);
+    return (item == ItemKind::ir ? u"IR "_s : u"Clone "_s) + ExInt::toPadLeft2(slot + 1);
 }
 
-QString HistoryHooks::slotName(HistoryItem item, int slot)
+QString HistoryHooks::slotName(ItemKind item, int slot)
 {
     const DeviceDataProvider *data = DeviceDataProvider::current();
     if (!data)
         return {};
-    if (item == HistoryItem::ir) {
+    if (item == ItemKind::ir) {
         const UserIR ir = data->irList().value(slot, UserIR {true, QString()});
         return ir.isEmpty ? QString() : ir.irName;
     }
@@ -97,7 +97,7 @@ QList<HistoryEntry> presetEntries(const QList<int> &positions, const QList<ZkByt
     QList<HistoryEntry> entries;
     for (qsizetype i = 0; i < positions.size(); ++i) {
         HistoryEntry entry;
-        entry.item = HistoryItem::preset;
+        entry.item = ItemKind::preset;
         entry.position = positions.at(i);
         entry.label = HistoryHooks::presetLabel(entry.position);
         entry.beforeKnown = i < before.size();
@@ -172,7 +172,7 @@ void HistoryHooks::presetRenamed(int position, const QString &before, const QStr
         return;
     HistoryOperation operation = begin(HistoryKind::presetRename);
     HistoryEntry entry;
-    entry.item = HistoryItem::preset;
+    entry.item = ItemKind::preset;
     entry.position = position;
     entry.label = presetLabel(position);
     entry.nameBefore = before;
@@ -182,13 +182,13 @@ void HistoryHooks::presetRenamed(int position, const QString &before, const QStr
     record(std::move(operation));
 }
 
-void HistoryHooks::slotRenamed(HistoryItem item, int slot, int fxid, const QString &before,
+void HistoryHooks::slotRenamed(ItemKind item, int slot, int fxid, const QString &before,
                                const QString &after)
 {
     if (Silence::active())
         return;
     HistoryOperation operation =
-        begin(item == HistoryItem::ir ? HistoryKind::irRename : HistoryKind::cloneRename);
+        begin(item == ItemKind::ir ? HistoryKind::irRename : HistoryKind::cloneRename);
     HistoryEntry entry = slotEntry(item, slot, fxid);
     entry.nameBefore = before;
     entry.nameAfter = after;
@@ -197,12 +197,12 @@ void HistoryHooks::slotRenamed(HistoryItem item, int slot, int fxid, const QStri
     record(std::move(operation));
 }
 
-void HistoryHooks::slotsDeleted(HistoryItem item, const QList<int> &slots, const QList<int> &fxids)
+void HistoryHooks::slotsDeleted(ItemKind item, const QList<int> &slots, const QList<int> &fxids)
 {
     if (Silence::active())
         return;
     HistoryOperation operation =
-        begin(item == HistoryItem::ir ? HistoryKind::irDelete : HistoryKind::cloneDelete);
+        begin(item == ItemKind::ir ? HistoryKind::irDelete : HistoryKind::cloneDelete);
     for (qsizetype i = 0; i < slots.size(); ++i) {
         HistoryEntry entry = slotEntry(item, slots.at(i), fxids.value(i, -1));
         entry.nameBefore = slotName(item, entry.position);
@@ -212,19 +212,19 @@ void HistoryHooks::slotsDeleted(HistoryItem item, const QList<int> &slots, const
     record(std::move(operation));
 }
 
-void HistoryHooks::slotImported(HistoryItem item, int slot, int fxid, const QString &before,
+void HistoryHooks::slotImported(ItemKind item, int slot, int fxid, const QString &before,
                                 const QString &after, const QByteArray &content,
                                 const QString &sourceFile)
 {
     HistoryOperation operation =
-        begin(item == HistoryItem::ir ? HistoryKind::irImport : HistoryKind::cloneImport);
+        begin(item == ItemKind::ir ? HistoryKind::irImport : HistoryKind::cloneImport);
     operation.entries.append(slotImportEntry(item, slot, fxid, before, after, content, sourceFile));
     record(std::move(operation));
 }
 
-HistoryEntry HistoryHooks::slotImportEntry(HistoryItem item, int slot, int fxid,
-                                           const QString &before, const QString &after,
-                                           const QByteArray &content, const QString &sourceFile)
+HistoryEntry HistoryHooks::slotImportEntry(ItemKind item, int slot, int fxid, const QString &before,
+                                           const QString &after, const QByteArray &content,
+                                           const QString &sourceFile)
 {
     HistoryEntry entry = slotEntry(item, slot, fxid);
     entry.nameBefore = before;

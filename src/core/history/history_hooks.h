@@ -37,9 +37,9 @@ HistoryOperation begin(QStringView kind);
 void record(HistoryOperation operation);
 
 QString presetLabel(int position);
-QString slotLabel(HistoryItem item, int slot);
+QString slotLabel(ItemKind item, int slot);
 // The name a slot of the provider's list shows; empty for an empty slot.
-QString slotName(HistoryItem item, int slot);
+QString slotName(ItemKind item, int slot);
 
 // ---- presets
 
@@ -79,14 +79,14 @@ void presetRenamed(int position, const QString &before, const QString &after);
 
 // ---- IR and clone slots
 
-void slotRenamed(HistoryItem item, int slot, int fxid, const QString &before, const QString &after);
-void slotsDeleted(HistoryItem item, const QList<int> &slots, const QList<int> &fxids);
+void slotRenamed(ItemKind item, int slot, int fxid, const QString &before, const QString &after);
+void slotsDeleted(ItemKind item, const QList<int> &slots, const QList<int> &fxids);
 // An acknowledged import: the name before and after, the content sent (the IR
 // block or the clone record) and the file it came from.
-void slotImported(HistoryItem item, int slot, int fxid, const QString &before, const QString &after,
+void slotImported(ItemKind item, int slot, int fxid, const QString &before, const QString &after,
                   const QByteArray &content, const QString &sourceFile);
 // The entry slotImported records, for an operation that writes more (a restore).
-HistoryEntry slotImportEntry(HistoryItem item, int slot, int fxid, const QString &before,
+HistoryEntry slotImportEntry(ItemKind item, int slot, int fxid, const QString &before,
                              const QString &after, const QByteArray &content,
                              const QString &sourceFile);
 

@@ -9,32 +9,32 @@ namespace {
 QString shownName(const HistoryEntry &entry, const QString &name)
 {
     if (name.isEmpty())
-        return entry.item == HistoryItem::preset ? u"\"\""_s : u"(empty)"_s;
+        return entry.item == ItemKind::preset ? u"\"\""_s : u"(empty)"_s;
     return name;
 }
 
 } // namespace
 
-QString historyItemText(HistoryItem item)
+QString historyItemText(ItemKind item)
 {
     switch (item) {
-    case HistoryItem::preset:
+    case ItemKind::preset:
         return u"preset"_s;
-    case HistoryItem::ir:
+    case ItemKind::ir:
         return u"ir"_s;
-    case HistoryItem::clone:
+    case ItemKind::clone:
         return u"clone"_s;
     }
     return {};
 }
 
-HistoryItem historyItemFromText(QStringView text)
+ItemKind historyItemFromText(QStringView text)
 {
     if (text == u"ir")
-        return HistoryItem::ir;
+        return ItemKind::ir;
     if (text == u"clone")
-        return HistoryItem::clone;
-    return HistoryItem::preset;
+        return ItemKind::clone;
+    return ItemKind::preset;
 }
 
 QString historyEntryText(const HistoryEntry &entry)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/item_kind.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -9,13 +11,10 @@
 // writes it. An operation (an import of five presets, a rename, an undo) groups
 // one entry per item it changed.
 
-// The kinds of item an entry changes (the stored texts are "preset", "ir", "clone").
-enum class HistoryItem { preset, ir, clone };
-
 struct HistoryEntry
 {
     qint64 id = 0;
-    HistoryItem item = HistoryItem::preset;
+    ItemKind item = ItemKind::preset;
     int position = -1; // preset position, or IR / clone slot
     int fxid = -1; // the module id of an IR or clone slot
     QString label; // "P12", "IR 03", "Clone 02"
@@ -74,8 +73,9 @@ inline constexpr QStringView cloneDelete = u"clone-delete";
 inline constexpr QStringView undo = u"undo";
 } // namespace HistoryKind
 
-QString historyItemText(HistoryItem item);
-HistoryItem historyItemFromText(QStringView text);
+// The texts the store keeps for an item kind: "preset", "ir", "clone".
+QString historyItemText(ItemKind item);
+ItemKind historyItemFromText(QStringView text);
 // "P12: Night Swell → Lead Tone (lead.prst)"; for an empty slot "(empty)".
 QString historyEntryText(const HistoryEntry &entry);
 // The operation's short text from its entries: one entry's text, or the labels.

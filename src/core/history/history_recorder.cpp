@@ -38,13 +38,13 @@ void readSources(HistoryOperation &operation)
 {
     for (HistoryEntry &entry : operation.entries) {
         if (entry.sourceFile.isEmpty() || !entry.sourceBytes.isEmpty() || !entry.contentChanged
-            || entry.item == HistoryItem::preset)
+            || entry.item == ItemKind::preset)
             continue;
         if (QFileInfo(entry.sourceFile).size() > HistoryStore::maxSourceBytes)
             continue;
         const UserPath::UserPathRead read = UserPath::readFile(
             entry.sourceFile,
-            entry.item == HistoryItem::ir ? UserPath::Kind::irWav : UserPath::Kind::toneModel);
+            entry.item == ItemKind::ir ? UserPath::Kind::irWav : UserPath::Kind::toneModel);
         if (read.result.ok && read.bytes.size() <= HistoryStore::maxSourceBytes)
             entry.sourceBytes = read.bytes;
     }
@@ -297,7 +297,7 @@ QCoro::Task<QList<HistoryOperation>> HistoryRecorder::loadAll(QList<qint64> ids,
 }
 
 QCoro::Task<std::optional<HistoryEntry>>
-HistoryRecorder::slotContent(QString port, HistoryItem item, int position, QString currentName)
+HistoryRecorder::slotContent(QString port, ItemKind item, int position, QString currentName)
 {
     return _read<std::optional<HistoryEntry>>(
         [port, item, position, currentName](HistoryStore &store) {

@@ -61,8 +61,8 @@ public:
     QCoro::Task<QList<HistoryOperation>>
     loadAll(QList<qint64> ids, HistoryStore::Contents contents = HistoryStore::Contents::left);
     // The content the history holds for a slot (HistoryStore::slotContent).
-    QCoro::Task<std::optional<HistoryEntry>> slotContent(QString port, HistoryItem item,
-                                                         int position, QString currentName);
+    QCoro::Task<std::optional<HistoryEntry>> slotContent(QString port, ItemKind item, int position,
+                                                         QString currentName);
 
     // Blocks until every write started so far is done, at most timeoutMs; for a
     // program about to exit (brevane-cli) and for tests. False on time-out.

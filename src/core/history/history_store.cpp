@@ -480,7 +480,7 @@ qint64 HistoryStore::_insert(const HistoryOperation &given)
     HistoryOperation operation = given;
     operation.size = 0;
     for (HistoryEntry &entry : operation.entries) {
-        if (entry.item != HistoryItem::preset && entry.lookUpBefore) {
+        if (entry.item != ItemKind::preset && entry.lookUpBefore) {
             if (const std::optional<HistoryEntry> known =
                     slotContent(operation.port, entry.item, entry.position, entry.nameBefore)) {
                 entry.before = known->after;
@@ -626,7 +626,7 @@ std::optional<HistoryOperation> HistoryStore::load(qint64 id, Contents contents)
     return operation;
 }
 
-std::optional<HistoryEntry> HistoryStore::slotContent(const QString &port, HistoryItem item,
+std::optional<HistoryEntry> HistoryStore::slotContent(const QString &port, ItemKind item,
                                                       int position, const QString &currentName)
 {
     if (!_open || currentName.isEmpty())

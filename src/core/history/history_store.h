@@ -89,7 +89,7 @@ public:
     // last content this program put there, when nothing it does not know of has
     // renamed the slot since. The entry that put it there (its after, source
     // file and bytes) or none.
-    std::optional<HistoryEntry> slotContent(const QString &port, HistoryItem item, int position,
+    std::optional<HistoryEntry> slotContent(const QString &port, ItemKind item, int position,
                                             const QString &currentName);
 
 private:

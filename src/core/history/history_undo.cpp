@@ -27,7 +27,7 @@ using ZkLocalizations::tr;
 // by something else, so undo can only empty the slot.
 bool contentUnknown(const HistoryEntry &entry)
 {
-    return entry.item != HistoryItem::preset && entry.contentChanged && !entry.nameBefore.isEmpty()
+    return entry.item != ItemKind::preset && entry.contentChanged && !entry.nameBefore.isEmpty()
         && !(entry.beforeKnown && !entry.before.isEmpty());
 }
 
@@ -120,7 +120,7 @@ QString HistoryUndo::entryBlock(const HistoryEntry &entry, const QString &nameNo
 {
     if (!entry.contentChanged)
         return {};
-    if (entry.item == HistoryItem::preset) {
+    if (entry.item == ItemKind::preset) {
         // A stopped operation's entry that was not done may have no content after.
         if (entry.beforeKnown && (entry.afterKnown || !entry.done))
             return {};
@@ -196,7 +196,7 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
         const HistoryEntry &entry = operation.entries.at(i);
         Planned planned;
         planned.entry = i;
-        if (entry.item == HistoryItem::preset && entry.contentChanged) {
+        if (entry.item == ItemKind::preset && entry.contentChanged) {
             if (const QString block = HistoryUndo::entryBlock(entry, {}); !block.isEmpty()) {
                 result.problems << block;
                 continue;
@@ -204,7 +204,7 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
             planned.step = Step::payload;
             planned.fetched = int(positions.size());
             positions << entry.position;
-        } else if (entry.item == HistoryItem::preset) {
+        } else if (entry.item == ItemKind::preset) {
             const bool fits =
                 ExString::keptName(entry.nameBefore, presetNameBytes) == entry.nameBefore;
             planned.step = fits ? Step::presetName : Step::wholeName;
@@ -262,13 +262,13 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
             }
             continue;
         }
-        const QString now = entry.item == HistoryItem::preset
+        const QString now = entry.item == ItemKind::preset
             ? data->presetList().value(entry.position).name
             : HistoryHooks::slotName(entry.item, entry.position);
         if (planned.step == Step::wholeName)
             planned.payload =
                 PrstFile::withPresetName(current.at(planned.fetched), entry.nameBefore);
-        const int kept = entry.item == HistoryItem::preset ? presetNameBytes : slotNameBytes;
+        const int kept = entry.item == ItemKind::preset ? presetNameBytes : slotNameBytes;
         if (stopped && now == entry.nameBefore) {
             planned.step = Step::leave;
             result.notes << entry.label
@@ -343,7 +343,7 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
             back.sourceFile.clear();
             back.sourceBytes.clear();
         } else {
-            back.nameBefore = entry.item == HistoryItem::preset
+            back.nameBefore = entry.item == ItemKind::preset
                 ? data->presetList().value(entry.position).name
                 : HistoryHooks::slotName(entry.item, entry.position);
             back.nameAfter = entry.nameBefore;
@@ -393,7 +393,7 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
             break;
         const Planned &planned = plan.at(order.at(k));
         const HistoryEntry &entry = operation.entries.at(planned.entry);
-        const bool isIr = entry.item == HistoryItem::ir;
+        const bool isIr = entry.item == ItemKind::ir;
         bool ok = false;
         if (planned.step == Step::presetName) {
             const int position = entry.position;

@@ -152,7 +152,7 @@ QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, 
             : picked.refusal;
         co_return result;
     }
-    QCoro::Task<bool> confirming = SlotReplace::confirm(HistoryItem::ir, index, replaceWithoutHost);
+    QCoro::Task<bool> confirming = SlotReplace::confirm(ItemKind::ir, index, replaceWithoutHost);
     if (!co_await confirming) {
         result.success = false;
         result.message = tr(u"Import cancel");
@@ -200,7 +200,7 @@ QCoro::Task<ImportIrResult> ImportIRHelper::importPicked(IRPickerResult picked, 
     provider->importIR(fxId, name, data);
     const bool acknowledged = co_await provider->waitImportIr();
     if (acknowledged) {
-        HistoryHooks::slotImported(HistoryItem::ir, index, fxId,
+        HistoryHooks::slotImported(ItemKind::ir, index, fxId,
                                    previous && !previous->isEmpty ? previous->irName : QString(),
                                    name, ByteOrder::toByteArray(data), picked.validPaths.value(0));
         result.message = tr(u"Import success");

@@ -500,8 +500,8 @@ void DeviceDataProvider::renameIR(int fxid, int position, const QString &given)
     // The list and the history hold the name the device keeps.
     const QString name = ExString::keptName(given, ExString::slotNameBytes);
     if (position >= 0 && position < _irList.size()) {
-        HistoryHooks::slotRenamed(HistoryItem::ir, position, fxid,
-                                  HistoryHooks::slotName(HistoryItem::ir, position), name);
+        HistoryHooks::slotRenamed(ItemKind::ir, position, fxid,
+                                  HistoryHooks::slotName(ItemKind::ir, position), name);
         _irList[position].irName = name;
     } else
         debugErrorLog(u"renameIR: no IR slot "_s + QString::number(position));
@@ -516,8 +516,8 @@ void DeviceDataProvider::renameSoundclone(int position, int fxid, const QString 
 {
     const QString name = ExString::keptName(given, ExString::slotNameBytes);
     if (position >= 0 && position < _soundCloneList.size()) {
-        HistoryHooks::slotRenamed(HistoryItem::clone, position, fxid,
-                                  HistoryHooks::slotName(HistoryItem::clone, position), name);
+        HistoryHooks::slotRenamed(ItemKind::clone, position, fxid,
+                                  HistoryHooks::slotName(ItemKind::clone, position), name);
         _soundCloneList[position].scName = name;
     } else
         debugErrorLog(u"renameSoundclone: no clone slot "_s + QString::number(position));
@@ -548,7 +548,7 @@ void DeviceDataProvider::renamePreset(int position, const QString &given)
 void DeviceDataProvider::deleteIR(const QList<int> &fxids, const QList<int> &positions)
 {
     const SlotSelection existing = existingSlots(positions, fxids, _irList.size(), "deleteIR");
-    HistoryHooks::slotsDeleted(HistoryItem::ir, existing.slots, existing.fxids);
+    HistoryHooks::slotsDeleted(ItemKind::ir, existing.slots, existing.fxids);
     for (const int position : existing.slots) {
         _irList[position].irName = ItemListReader::defaultIrName(position);
         _irList[position].isEmpty = true;
@@ -563,7 +563,7 @@ void DeviceDataProvider::deleteSC(const QList<int> &fxids, const QList<int> &pos
 {
     const SlotSelection existing =
         existingSlots(positions, fxids, _soundCloneList.size(), "deleteSC");
-    HistoryHooks::slotsDeleted(HistoryItem::clone, existing.slots, existing.fxids);
+    HistoryHooks::slotsDeleted(ItemKind::clone, existing.slots, existing.fxids);
     for (const int position : existing.slots) {
         _soundCloneList[position].scName = u"Empty"_s;
         _soundCloneList[position].isEmpty = true;

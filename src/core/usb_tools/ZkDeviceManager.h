@@ -89,7 +89,8 @@ private:
 };
 
 // Finds the one supported device on the USB-MIDI ports, opens it, watches it and
-// drops it when it goes away. Created on first use.
+// drops it when it goes away. Created on first use. The library itself is
+// loaded and called by DeviceManager (device_manager.h).
 class ZkDeviceManager final : public QObject
 {
 public:

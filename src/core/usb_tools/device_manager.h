@@ -17,7 +17,8 @@ class ZkMessagePort;
 // The single owner of the maker's USB-MIDI library: loads it, turns the program's
 // calls into library calls, holds the callbacks the library may reach and turns
 // the library's callback messages back into calls on the UI thread. Created on
-// first use; lives until the program ends.
+// first use; lives until the program ends. Finding and opening the devices is
+// ZkDeviceManager's (ZkDeviceManager.h).
 //
 // Buffers handed to the library (request payloads, the no-filter list, file
 // paths) are kept for the life of the program, because the library may read them

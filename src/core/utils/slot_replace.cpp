@@ -18,7 +18,7 @@ QString SlotReplace::Question::text() const
                            u"replaced, Undo can only empty the slot."));
 }
 
-QCoro::Task<std::optional<SlotReplace::Question>> SlotReplace::question(HistoryItem item, int slot)
+QCoro::Task<std::optional<SlotReplace::Question>> SlotReplace::question(ItemKind item, int slot)
 {
     const QString name = HistoryHooks::slotName(item, slot);
     if (name.isEmpty())
@@ -36,7 +36,7 @@ QCoro::Task<std::optional<SlotReplace::Question>> SlotReplace::question(HistoryI
     co_return asked;
 }
 
-QCoro::Task<bool> SlotReplace::confirm(HistoryItem item, int slot, bool replaceWithoutHost)
+QCoro::Task<bool> SlotReplace::confirm(ItemKind item, int slot, bool replaceWithoutHost)
 {
     QCoro::Task<std::optional<Question>> asking = question(item, slot);
     const std::optional<Question> asked = co_await asking;

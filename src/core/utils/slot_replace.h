@@ -28,11 +28,11 @@ struct Question
 
 // None for an empty slot (nothing is replaced); the slot of the provider's list
 // on the connected device otherwise.
-QCoro::Task<std::optional<Question>> question(HistoryItem item, int slot);
+QCoro::Task<std::optional<Question>> question(ItemKind item, int slot);
 
 // Asks before a used slot is replaced ("Cancel or OK?"); true to go on. An empty
 // slot is not asked about. Without a screen the answer is replaceWithoutHost
 // (brevane-cli --force).
-QCoro::Task<bool> confirm(HistoryItem item, int slot, bool replaceWithoutHost);
+QCoro::Task<bool> confirm(ItemKind item, int slot, bool replaceWithoutHost);
 
 } // namespace SlotReplace

@@ -9,7 +9,8 @@ class ZkProgressWidget;
 // The connect page for a device in its updater: the model's picture, "Device
 // Connected", then the "Firmware Update" button before a transfer and the
 // message with the progress bar during one, and the hint at 70 % of the
-// window's width.
+// window's width. Not FirmwareUpWidget (firmware_up_widget.h), the file panel of
+// a device that runs its normal firmware.
 class FirmwareUpdateWidget : public QWidget
 {
     Q_OBJECT

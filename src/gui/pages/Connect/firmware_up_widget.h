@@ -9,7 +9,8 @@ class StText;
 
 // The firmware file panel shown while a device runs its normal firmware: the
 // model's picture, what to do, the note about the restart, the path field with
-// the file button, and "Update Now".
+// the file button, and "Update Now". The updater's own screen is
+// FirmwareUpdateWidget (firmwareUpdateWidget.h).
 class FirmwareUpWidget : public QWidget
 {
     Q_OBJECT

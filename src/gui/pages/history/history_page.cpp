@@ -318,7 +318,7 @@ void HistoryPage::_expand(QTreeWidgetItem *item)
             for (const HistoryEntry &entry : entries) {
                 auto *child = new QTreeWidgetItem(top);
                 child->setText(whatColumn, historyEntryText(entry));
-                if (entry.item != HistoryItem::preset && entry.contentChanged && !entry.beforeKnown)
+                if (entry.item != ItemKind::preset && entry.contentChanged && !entry.beforeKnown)
                     child->setToolTip(
                         whatColumn,
                         ZkLocalizations::tr(
