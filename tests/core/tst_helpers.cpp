@@ -179,10 +179,12 @@ private Q_SLOTS:
     {
         QCOMPARE(keptAscii([](QChar c) { return Reg::isDataFileNameChar(c); }),
                  sorted(lettersAndDigits + u" ~!@#%.&*,_+/-'\\();:<=>[]`{}"_s));
-        // The pattern and the per-character test admit the same characters.
+        // The expression, made from the list of marks, admits the same
+        // characters as the per-character test (its escaping included).
         for (char16_t u = 0; u < 0x3000; ++u) {
             const QChar c(u);
-            QVERIFY2(Reg::isDataFileName(QString(c)) == Reg::isDataFileNameChar(c),
+            QVERIFY2(Reg::dataFileNameReg().match(QString(c)).hasMatch()
+                         == Reg::isDataFileNameChar(c),
                      qPrintable(QString::number(u, 16)));
         }
     }

@@ -1,5 +1,8 @@
 #include "reg.h"
 
+#include <algorithm>
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -11,16 +14,25 @@ constexpr char16_t kNameMarks[] = u"~!@#%.&*,_+/-'\\();:<=>[]`{}";
 
 const QRegularExpression &Reg::dataFileNameReg()
 {
-    // anchoredPattern: the whole text must match ("$" alone would let a
-    // trailing newline through).
-    static const QRegularExpression re(
-        QRegularExpression::anchoredPattern(uR"([A-Za-z0-9 ~!@#%.&*,_+/\-'\\();:<=>\[\]`{}]+)"_s));
+    // The character class is made from the list of marks, so the expression
+    // and isDataFileNameChar cannot drift apart. anchoredPattern: the whole text
+    // must match ("$" alone would let a trailing newline through).
+    static const QRegularExpression re = [] {
+        QString marks;
+        for (const char16_t mark : std::u16string_view(kNameMarks)) {
+            if (mark == u'\\' || mark == u'-' || mark == u'[' || mark == u']' || mark == u'^')
+                marks += u'\\';
+            marks += QChar(mark);
+        }
+        return QRegularExpression(
+            QRegularExpression::anchoredPattern(u"[A-Za-z0-9 "_s + marks + u"]+"_s));
+    }();
     return re;
 }
 
 bool Reg::isDataFileName(const QString &text)
 {
-    return dataFileNameReg().match(text).hasMatch();
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), isDataFileNameChar);
 }
 
 bool Reg::isDataFileNameChar(QChar c)
@@ -29,9 +41,5 @@ bool Reg::isDataFileNameChar(QChar c)
     if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
         || u == u' ')
         return true;
-    for (char16_t mark : kNameMarks) {
-        if (mark != 0 && mark == u)
-            return true;
-    }
-    return false;
+    return std::u16string_view(kNameMarks).find(u) != std::u16string_view::npos;
 }
