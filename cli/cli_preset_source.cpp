@@ -4,9 +4,6 @@
 #include "cli_session.h"
 
 #include "look_inside/look_sources.h"
-#include "presets/preset_utils.h"
-#include "usb_tools/ZkDeviceManager.h"
-#include "usb_tools/device_models.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,15 +41,13 @@ QCoro::Task<PresetChainResult> cliPresetChain(CliSession *session, CliPresetSour
         failed.error = u"this device has no preset "_s + source.label->text();
         co_return failed;
     }
-    QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets({position});
-    const QList<ZkByteList> payloads = co_await fetching;
-    if (payloads.size() != 1) {
+    QCoro::Task<LookSources::DeviceChains> fetching = LookSources::chainsOfDevice({position});
+    const LookSources::DeviceChains fetched = co_await fetching;
+    if (!fetched.sent) {
         failed.error = u"the device did not send preset "_s + source.label->text();
         co_return failed;
     }
-    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
-    PresetChainResult result =
-        LookSources::chainOfPayload(payloads.first(), model ? model->portName : QString());
+    PresetChainResult result = fetched.chains.first();
     if (!result.ok())
         result.error = source.label->text() + u": "_s + result.error;
     co_return result;

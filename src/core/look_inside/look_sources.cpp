@@ -1,9 +1,11 @@
 #include "look_sources.h"
 
+#include "presets/preset_utils.h"
 #include "provider/module_provider.h"
 #include "readers/wav_reader.h"
 #include "resource/resFunction.h"
 #include "runtime/user_path.h"
+#include "usb_tools/ZkDeviceManager.h"
 #include "usb_tools/device_manager.h"
 #include "usb_tools/device_models.h"
 
@@ -60,6 +62,20 @@ PresetChainResult LookSources::chainOfPayload(const ZkByteList &payload, const Q
         && provider->moduleModelSource == resPath(model->catalogueAsset))
         return PresetChainReader::read(payload, &*provider->moduleModel, portName);
     return chainWithPackagedCatalogue(payload, portName);
+}
+
+QCoro::Task<LookSources::DeviceChains> LookSources::chainsOfDevice(QList<int> positions)
+{
+    QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
+    const QList<ZkByteList> payloads = co_await fetching;
+    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
+    DeviceChains result;
+    if (payloads.size() != positions.size() || !model)
+        co_return result;
+    result.sent = true;
+    for (const ZkByteList &payload : payloads)
+        result.chains << chainOfPayload(payload, model->portName);
+    co_return result;
 }
 
 PresetChainResult LookSources::chainOfFile(const QString &path)

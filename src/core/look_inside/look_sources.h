@@ -10,6 +10,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 // Where the look-inside views get their input: the packaged catalogue of a
 // model, a preset file, an IR file and a tone-model file named by the user
 // (each through UserPath first). The window and brevane-cli share these.
@@ -28,6 +30,17 @@ PresetChainResult chainOfFile(const QString &path);
 PresetChainResult chainOfPayload(const ZkByteList &payload, const QString &portName);
 // A payload named with the packaged catalogue of the model, parsed for the call.
 PresetChainResult chainWithPackagedCatalogue(const ZkByteList &payload, const QString &portName);
+
+// The connected device's presets at the positions, as chains (chainOfPayload),
+// fetched with the export's requests: the one fetch of a device preset's chain,
+// for the window's views and brevane-cli's show and diff. sent is false when
+// there is no device or it did not send every preset; chains then is empty.
+struct DeviceChains
+{
+    bool sent = false;
+    QList<PresetChainResult> chains; // one per position, in order
+};
+QCoro::Task<DeviceChains> chainsOfDevice(QList<int> positions);
 
 // An IR file as the import would send it.
 struct IrPreview

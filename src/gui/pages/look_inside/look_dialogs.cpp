@@ -6,13 +6,10 @@
 #include "extension/ex_int.h"
 #include "extension/ex_string.h"
 #include "look_inside/chain_diff.h"
-#include "presets/preset_utils.h"
 #include "resource/localizations.h"
 #include "runtime/debug_log.h"
 #include "style/app_style.h"
 #include "ui_boundary/ui_facade.h"
-#include "usb_tools/ZkDeviceManager.h"
-#include "usb_tools/device_models.h"
 #include "widget/prompt_dialog.h"
 #include "widget/root_navigator.h"
 #include "widget/st_button.h"
@@ -226,18 +223,17 @@ QString namCardText(const NamCard &card)
 QCoro::Task<> presetDetails(QPointer<QWidget> host, int presetIndex)
 {
     BusyOverlay overlay = LoadingUtils::showLoading();
-    QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets({presetIndex});
-    const QList<ZkByteList> payloads = co_await fetching;
+    QCoro::Task<LookSources::DeviceChains> fetching = LookSources::chainsOfDevice({presetIndex});
+    const LookSources::DeviceChains fetched = co_await fetching;
     overlay.close();
     RootNavigator *navigator = RootNavigator::current();
     if (!host || !navigator)
         co_return;
-    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
-    if (payloads.size() != 1 || !model) {
+    if (!fetched.sent) {
         ExString::showWarningToast(ZkLocalizations::tr(u"The device did not send the preset"));
         co_return;
     }
-    const PresetChainResult chain = LookSources::chainOfPayload(payloads.first(), model->portName);
+    const PresetChainResult &chain = fetched.chains.first();
     if (!chain.ok()) {
         debugErrorLog(u"preset details: "_s + chain.error);
         ExString::showWarningToast(ZkLocalizations::tr(u"This preset cannot be shown"));
@@ -253,17 +249,15 @@ namespace {
 QCoro::Task<QList<PresetChain>> deviceChains(QList<int> positions)
 {
     BusyOverlay overlay = LoadingUtils::showLoading();
-    QCoro::Task<QList<ZkByteList>> fetching = PresetUtils::fetchPresets(positions);
-    const QList<ZkByteList> payloads = co_await fetching;
+    QCoro::Task<LookSources::DeviceChains> fetching = LookSources::chainsOfDevice(positions);
+    const LookSources::DeviceChains fetched = co_await fetching;
     overlay.close();
-    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
-    if (payloads.size() != positions.size() || !model) {
+    if (!fetched.sent) {
         ExString::showWarningToast(ZkLocalizations::tr(u"The device did not send the preset"));
         co_return {};
     }
     QList<PresetChain> chains;
-    for (const ZkByteList &payload : payloads) {
-        const PresetChainResult chain = LookSources::chainOfPayload(payload, model->portName);
+    for (const PresetChainResult &chain : fetched.chains) {
         if (!chain.ok()) {
             debugErrorLog(u"compare: "_s + chain.error);
             ExString::showWarningToast(ZkLocalizations::tr(u"This preset cannot be shown"));
