@@ -31,7 +31,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using ZkLocalizations::tr;
@@ -166,6 +168,98 @@ QCoro::Task<QStringList> writeSourceFiles(QString folder, BackupManifest::Manife
     co_return skipped;
 }
 
+// What a backup of the connected device will hold, before anything is read:
+// the manifest's head (model, firmware, time, slots) and the preset count.
+struct BackupPlan
+{
+    BackupManifest::Manifest manifest;
+    int count = 0;
+    bool bankLabels = false;
+};
+
+// The plan, or none with the reason when there is nothing to back up or no
+// place to put it.
+std::optional<BackupPlan> planBackup(const QString &parent, QString *error)
+{
+    const DeviceDataProvider *data = DeviceDataProvider::current();
+    const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
+    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
+    if (!data || !device || !model) {
+        *error = tr(u"no device is connected");
+        return std::nullopt;
+    }
+    BackupPlan plan;
+    plan.count = int(data->presetList().size());
+    if (plan.count == 0) {
+        *error = tr(u"the device lists no presets");
+        return std::nullopt;
+    }
+    if (!QDir().mkpath(parent)) {
+        *error = tr(u"%1: cannot make the folder").arg(parent);
+        return std::nullopt;
+    }
+    BackupManifest::Manifest &manifest = plan.manifest;
+    manifest.model = model->code;
+    manifest.portName = device->name;
+    manifest.firmware = data->globalModel().firmWareVersion;
+    // Whole seconds with the local offset: the manifest writes no fractions.
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    manifest.created = now.toOffsetFromUtc(now.offsetFromUtc());
+    manifest.program = BuildInfo::version();
+    manifest.irSlots = irSlots(*data);
+    manifest.cloneSlots = cloneSlots(*data);
+    plan.bankLabels = model->presetLabels == PresetLabelStyle::banks;
+    return plan;
+}
+
+// How writing a backup's files went: the first error (empty when none, or when
+// a cancel stopped it: the caller looks at the flag), and the source files left
+// out.
+struct BackupWrite
+{
+    QString error;
+    QStringList skippedSources;
+};
+
+// Writes the backup's files into its temporary folder: one .prst file per
+// payload (each noted in the manifest), the source files, then backup.json. A
+// cancel stops it between two files. onWritten(n) after the n-th preset file.
+QCoro::Task<BackupWrite> writeBackupFiles(QString temporary, BackupManifest::Manifest *manifest,
+                                          bool bankLabels, QList<ZkByteList> payloads,
+                                          DeviceBackup::CancelFlag cancel,
+                                          std::function<void(int)> onWritten)
+{
+    BackupWrite written;
+    const int count = int(payloads.size());
+    for (int i = 0; i < count; ++i) {
+        const PresetUtils::ExportedFile file =
+            PresetUtils::exportedFile(manifest->portName, bankLabels, i, payloads.at(i));
+        manifest->presets.append({file.label, i, file.presetName, file.fileName,
+                                  BackupManifest::sha256Hex(file.bytes),
+                                  PresetUtils::checkPresetIsContainUserIR(payloads.at(i)),
+                                  PresetUtils::checkPresetIsContainSoundClone(payloads.at(i))});
+        // Two presets of one name and label cannot meet: a label is one position.
+        QFuture<QString> writing =
+            QtConcurrent::run(writeWhole, QDir(temporary).filePath(file.fileName), file.bytes);
+        written.error = co_await writing;
+        if (!written.error.isEmpty() || cancelled(cancel))
+            co_return written;
+        onWritten(i + 1);
+    }
+    QCoro::Task<QStringList> writingSources = writeSourceFiles(temporary, *manifest);
+    written.skippedSources = co_await writingSources;
+    for (const QString &skipped : std::as_const(written.skippedSources))
+        debugErrorLog(u"backup: source file left out: "_s + skipped);
+    if (cancelled(cancel))
+        co_return written;
+    QFuture<QString> writingManifest = QtConcurrent::run(
+        writeWhole, QDir(temporary).filePath(QString::fromUtf16(BackupManifest::fileName)),
+        BackupManifest::write(*manifest));
+    written.error = co_await writingManifest;
+    co_return written;
+}
+
 } // namespace
 
 QString DeviceBackup::defaultParent()
@@ -218,40 +312,16 @@ ProgressInfo DeviceBackup::cancellable(ProgressInfo info, const CancelFlag &canc
 QCoro::Task<DeviceBackup::BackupResult> DeviceBackup::backUp(QString parent, CancelFlag cancel)
 {
     BackupResult result;
-    const DeviceDataProvider *data = DeviceDataProvider::current();
-    const ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
-    const DeviceModel *model = ZkDeviceManager::instance().currentModel();
-    if (!data || !device || !model) {
-        result.error = tr(u"no device is connected");
+    // Plan: what the device holds and what the manifest says of it.
+    std::optional<BackupPlan> plan = planBackup(parent, &result.error);
+    if (!plan)
         co_return result;
-    }
-    const int count = int(data->presetList().size());
-    if (count == 0) {
-        result.error = tr(u"the device lists no presets");
-        co_return result;
-    }
-    if (!QDir().mkpath(parent)) {
-        result.error = tr(u"%1: cannot make the folder").arg(parent);
-        co_return result;
-    }
-
-    BackupManifest::Manifest manifest;
-    manifest.model = model->code;
-    manifest.portName = device->name;
-    manifest.firmware = data->globalModel().firmWareVersion;
-    // Whole seconds with the local offset: the manifest writes no fractions.
-    QDateTime now = QDateTime::currentDateTime();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    manifest.created = now.toOffsetFromUtc(now.offsetFromUtc());
-    manifest.program = BuildInfo::version();
-    manifest.irSlots = irSlots(*data);
-    manifest.cloneSlots = cloneSlots(*data);
-    const bool bankLabels = model->presetLabels == PresetLabelStyle::banks;
-
+    const int count = plan->count;
     ProgressDialog progress(
         cancellable({tr(u"Back Up Device"), tr(u"Reading the presets from the device"), 0.0,
                      countText(0, count)},
                     cancel));
+    // Fetch: every preset, as the export asks for them.
     QList<int> positions;
     for (int p = 0; p < count; ++p)
         positions.append(p);
@@ -265,49 +335,26 @@ QCoro::Task<DeviceBackup::BackupResult> DeviceBackup::backUp(QString parent, Can
         result.cancelled = true;
         co_return result;
     }
-
-    const QString finalName = folderName(manifest.portName, manifest.created);
-    QString temporary = makeTemporaryFolder(parent, finalName, &result.error);
+    // Write: into a hidden folder of our own, which a stop takes with it.
+    const QString finalName = folderName(plan->manifest.portName, plan->manifest.created);
+    const QString temporary = makeTemporaryFolder(parent, finalName, &result.error);
     if (temporary.isEmpty())
         co_return result;
-    // Whatever stops the run below takes the temporary folder with it: a write
-    // that failed (error), or the user's cancel. True when the run stops.
-    const auto stopped = [&temporary, &result, &cancel](const QString &error) {
-        if (error.isEmpty() && !cancelled(cancel))
-            return false;
-        QDir(temporary).removeRecursively();
-        result.error = error;
-        result.cancelled = error.isEmpty();
-        return true;
+    const auto onWritten = [&progress, count](int done) {
+        progress.update({tr(u"Back Up Device"), tr(u"Writing the backup"), double(done) / count,
+                         countText(done, count)});
     };
-    for (int i = 0; i < count; ++i) {
-        const PresetUtils::ExportedFile file =
-            PresetUtils::exportedFile(manifest.portName, bankLabels, i, payloads.at(i));
-        manifest.presets.append({file.label, i, file.presetName, file.fileName,
-                                 BackupManifest::sha256Hex(file.bytes),
-                                 PresetUtils::checkPresetIsContainUserIR(payloads.at(i)),
-                                 PresetUtils::checkPresetIsContainSoundClone(payloads.at(i))});
-        // Two presets of one name and label cannot meet: a label is one position.
-        QFuture<QString> writing =
-            QtConcurrent::run(writeWhole, QDir(temporary).filePath(file.fileName), file.bytes);
-        const QString error = co_await writing;
-        if (stopped(error))
-            co_return result;
-        progress.update({tr(u"Back Up Device"), tr(u"Writing the backup"), double(i + 1) / count,
-                         countText(i + 1, count)});
+    QCoro::Task<BackupWrite> writing =
+        writeBackupFiles(temporary, &plan->manifest, plan->bankLabels, payloads, cancel, onWritten);
+    const BackupWrite written = co_await writing;
+    result.skippedSources = written.skippedSources;
+    if (!written.error.isEmpty() || cancelled(cancel)) {
+        QDir(temporary).removeRecursively();
+        result.error = written.error;
+        result.cancelled = written.error.isEmpty();
+        co_return result;
     }
-    QCoro::Task<QStringList> writingSources = writeSourceFiles(temporary, manifest);
-    result.skippedSources = co_await writingSources;
-    for (const QString &skipped : std::as_const(result.skippedSources))
-        debugErrorLog(u"backup: source file left out: "_s + skipped);
-    if (stopped(QString()))
-        co_return result;
-    QFuture<QString> writingManifest = QtConcurrent::run(
-        writeWhole, QDir(temporary).filePath(QString::fromUtf16(BackupManifest::fileName)),
-        BackupManifest::write(manifest));
-    const QString manifestError = co_await writingManifest;
-    if (stopped(manifestError))
-        co_return result;
+    // Name: the whole folder gets its final name at once.
     result.folder = nameFolder(temporary, parent, finalName, &result.error);
     if (result.folder.isEmpty()) {
         QDir(temporary).removeRecursively();
