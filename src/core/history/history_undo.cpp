@@ -114,6 +114,286 @@ struct Planned
     ZkByteList payload; // what is sent for payload and wholeName
 };
 
+bool sentWhole(Step step)
+{
+    return step == Step::payload || step == Step::wholeName;
+}
+
+// The name the device shows now for the entry's item.
+QString nameNow(const DeviceDataProvider &data, const HistoryEntry &entry)
+{
+    return entry.item == ItemKind::preset ? data.presetList().value(entry.position).name
+                                          : HistoryHooks::slotName(entry.item, entry.position);
+}
+
+// ---- plan: how each entry goes back ---------------------------------------------
+
+// One step per entry; the positions of the presets to fetch (those sent whole)
+// in plan order. An entry that cannot be undone is a problem of the result.
+QList<Planned> planEntries(const HistoryOperation &operation, QList<int> *positions,
+                           HistoryUndoResult *result)
+{
+    QList<Planned> plan;
+    for (int i = 0; i < operation.entries.size(); ++i) {
+        const HistoryEntry &entry = operation.entries.at(i);
+        Planned planned;
+        planned.entry = i;
+        if (entry.item == ItemKind::preset && entry.contentChanged) {
+            if (const QString block = HistoryUndo::entryBlock(entry, {}); !block.isEmpty()) {
+                result->problems << block;
+                continue;
+            }
+            planned.step = Step::payload;
+            planned.fetched = int(positions->size());
+            *positions << entry.position;
+        } else if (entry.item == ItemKind::preset) {
+            const bool fits =
+                ExString::keptName(entry.nameBefore, presetNameBytes) == entry.nameBefore;
+            planned.step = fits ? Step::presetName : Step::wholeName;
+            if (!fits) {
+                planned.fetched = int(positions->size());
+                *positions << entry.position;
+            }
+        } else if (!entry.contentChanged) {
+            planned.step = Step::slotName;
+        } else if (entry.nameBefore.isEmpty()) {
+            planned.step = Step::emptySlot;
+        } else {
+            planned.step =
+                entry.beforeKnown && !entry.before.isEmpty() ? Step::slotContent : Step::emptySlot;
+        }
+        plan << planned;
+    }
+    return plan;
+}
+
+// ---- check: what the device holds now, against what the operation left ----------
+
+void checkPayload(const HistoryEntry &entry, bool stopped, const ZkByteList &nowPayload,
+                  Planned &planned, HistoryUndoResult *result)
+{
+    planned.payload = ByteOrder::toByteList(entry.before);
+    if (stopped && PresetUtils::samePreset(ByteOrder::toByteArray(nowPayload), entry.before)) {
+        planned.step = Step::leave;
+        result->notes << entry.label
+                + u": the stopped operation did not change it; left as it is"_s;
+    } else if (!entry.afterKnown) {
+        result->changed << entry.label + u": the device now holds "_s
+                + quoted(PrstFile::presetName(nowPayload))
+                + u", and what the stopped operation left there is not known"_s;
+    } else if (!PresetUtils::samePreset(ByteOrder::toByteArray(nowPayload), entry.after)) {
+        result->changed << tr(u"%1: the device now holds %2, not what the operation left (%3)")
+                               .arg(entry.label, quoted(PrstFile::presetName(nowPayload)),
+                                    quoted(entry.nameAfter));
+    }
+}
+
+void checkName(const HistoryEntry &entry, bool stopped, const QString &now, Planned &planned,
+               HistoryUndoResult *result)
+{
+    const int kept = entry.item == ItemKind::preset ? presetNameBytes : slotNameBytes;
+    if (stopped && now == entry.nameBefore) {
+        planned.step = Step::leave;
+        result->notes << entry.label
+                + u": the stopped operation did not change it; left as it is"_s;
+        return;
+    }
+    if (!sameName(now, entry.nameAfter, kept))
+        result->changed << tr(u"%1: the device now shows %2, not what the operation left (%3)")
+                               .arg(entry.label, quoted(now), quoted(entry.nameAfter));
+    if (const QString block = HistoryUndo::entryBlock(entry, now); !block.isEmpty()) {
+        result->problems << block;
+    } else if (planned.step == Step::emptySlot && contentUnknown(entry)) {
+        result->emptied << tr(u"%1: what it held before (%2) was not put there by this "
+                              u"program; undo can only empty the slot")
+                               .arg(entry.label, quoted(entry.nameBefore));
+    }
+}
+
+void checkEntries(const HistoryOperation &operation, const QList<ZkByteList> &current,
+                  const DeviceDataProvider &data, QList<Planned> &plan, HistoryUndoResult *result)
+{
+    for (Planned &planned : plan) {
+        const HistoryEntry &entry = operation.entries.at(planned.entry);
+        const bool stopped = !operation.finished && !entry.done;
+        if (planned.step == Step::payload) {
+            checkPayload(entry, stopped, current.at(planned.fetched), planned, result);
+            continue;
+        }
+        if (planned.step == Step::wholeName)
+            planned.payload =
+                PrstFile::withPresetName(current.at(planned.fetched), entry.nameBefore);
+        checkName(entry, stopped, nameNow(data, entry), planned, result);
+    }
+}
+
+// ---- confirm ---------------------------------------------------------------------
+
+// Whether the changes since and the slots to empty may be passed over; a
+// problem of the result when not.
+QCoro::Task<bool> confirmUndo(HistoryUndoOptions options, HistoryUndoResult *result)
+{
+    QCoro::Task<bool> askingChanged =
+        mayGoOn(options.force, options.confirmChanged, result->changed);
+    if (!co_await askingChanged) {
+        result->problems << tr(u"the device changed since the operation; nothing was changed");
+        co_return false;
+    }
+    QCoro::Task<bool> askingEmpty = mayGoOn(options.force, options.confirmEmpty, result->emptied);
+    if (!co_await askingEmpty) {
+        result->problems << tr(u"emptying a slot whose earlier content is unknown needs a "
+                               u"confirmation; nothing was changed");
+        co_return false;
+    }
+    co_return true;
+}
+
+// ---- apply -----------------------------------------------------------------------
+
+// The history entry of putting one entry back: what the device holds now
+// becomes its "before", what the entry held before its "after".
+HistoryEntry reversedEntry(const Planned &planned, const HistoryEntry &entry,
+                           const QList<ZkByteList> &current, const DeviceDataProvider &data)
+{
+    HistoryEntry back = entry;
+    back.id = 0;
+    back.lookUpBefore = false;
+    back.done = true;
+    if (sentWhole(planned.step)) {
+        const ZkByteList &nowPayload = current.at(planned.fetched);
+        back.contentChanged = true;
+        back.before = ByteOrder::toByteArray(nowPayload);
+        back.nameBefore = PrstFile::presetName(nowPayload);
+        back.beforeKnown = true;
+        back.after = ByteOrder::toByteArray(planned.payload);
+        back.nameAfter = PrstFile::presetName(planned.payload);
+        back.afterKnown = true;
+        back.sourceFile.clear();
+        back.sourceBytes.clear();
+        return back;
+    }
+    back.nameBefore = nameNow(data, entry);
+    back.nameAfter = entry.nameBefore;
+    back.before = entry.after;
+    back.beforeKnown = entry.afterKnown;
+    back.after = entry.before;
+    back.afterKnown = entry.beforeKnown;
+    if (entry.contentChanged) {
+        // The file of what is put back is not known here.
+        back.sourceFile.clear();
+        back.sourceBytes.clear();
+    }
+    if (planned.step == Step::emptySlot) {
+        back.nameAfter.clear();
+        back.after.clear();
+        back.afterKnown = true;
+    }
+    return back;
+}
+
+// The order in which the plan is applied: the presets sent whole first (one
+// batch), then the other steps; the entries left alone not at all.
+QList<int> applyOrder(const QList<Planned> &plan, int *sentWholeCount)
+{
+    QList<int> order; // indexes into plan
+    for (int p = 0; p < plan.size(); ++p) {
+        if (sentWhole(plan.at(p).step))
+            order << p;
+    }
+    *sentWholeCount = int(order.size());
+    for (int p = 0; p < plan.size(); ++p) {
+        if (!sentWhole(plan.at(p).step) && plan.at(p).step != Step::leave)
+            order << p;
+    }
+    return order;
+}
+
+// One function per step that is not a whole preset: true once the device took it.
+QCoro::Task<bool> putBackPresetName(QPointer<DeviceDataProvider> data, HistoryEntry entry)
+{
+    const int position = entry.position;
+    const QString name = entry.nameBefore;
+    std::function<void()> send = [data, position, name] {
+        if (data)
+            data->renamePreset(position, name);
+    };
+    QCoro::Task<bool> waiting = sendAndWait(DeviceCommand::presetRename, send);
+    co_return co_await waiting;
+}
+
+QCoro::Task<bool> emptySlot(QPointer<DeviceDataProvider> data, HistoryEntry entry)
+{
+    const bool isIr = entry.item == ItemKind::ir;
+    const QList<int> fxids {entry.fxid};
+    const QList<int> slots {entry.position};
+    std::function<void()> send = [data, isIr, fxids, slots] {
+        if (!data)
+            return;
+        if (isIr)
+            data->deleteIR(fxids, slots);
+        else
+            data->deleteSC(fxids, slots);
+    };
+    const int command = isIr ? DeviceCommand::irDelete : DeviceCommand::cloneDelete;
+    QCoro::Task<bool> waiting = sendAndWait(command, send);
+    co_return co_await waiting;
+}
+
+QCoro::Task<bool> putBackSlotName(QPointer<DeviceDataProvider> data, HistoryEntry entry)
+{
+    const bool isIr = entry.item == ItemKind::ir;
+    const int fxid = entry.fxid;
+    const int slot = entry.position;
+    const QString name = entry.nameBefore;
+    std::function<void()> send = [data, isIr, fxid, slot, name] {
+        if (!data)
+            return;
+        if (isIr)
+            data->renameIR(fxid, slot, name);
+        else
+            data->renameSoundclone(slot, fxid, name);
+    };
+    const int command = isIr ? DeviceCommand::irRename : DeviceCommand::cloneRename;
+    QCoro::Task<bool> waiting = sendAndWait(command, send);
+    co_return co_await waiting;
+}
+
+QCoro::Task<bool> putBackSlotContent(QPointer<DeviceDataProvider> data, HistoryEntry entry)
+{
+    const ZkByteList content = ByteOrder::toByteList(entry.before);
+    bool ok = false;
+    if (entry.item == ItemKind::ir) {
+        data->importIR(entry.fxid, entry.nameBefore, content);
+        QCoro::Task<bool> waiting = data->waitImportIr();
+        ok = co_await waiting;
+        if (ok && data)
+            data->setIrSlotUsed(entry.position, entry.nameBefore);
+    } else {
+        data->importTC(entry.fxid, entry.nameBefore, content);
+        QCoro::Task<bool> waiting = data->waitImportTc();
+        ok = co_await waiting;
+        if (ok && data)
+            data->setCloneSlotUsed(entry.position, entry.nameBefore);
+    }
+    co_return ok;
+}
+
+using PutBack = QCoro::Task<bool> (*)(QPointer<DeviceDataProvider>, HistoryEntry);
+
+PutBack putBackOf(Step step)
+{
+    switch (step) {
+    case Step::presetName:
+        return putBackPresetName;
+    case Step::emptySlot:
+        return emptySlot;
+    case Step::slotName:
+        return putBackSlotName;
+    default:
+        return putBackSlotContent;
+    }
+}
+
 } // namespace
 
 QString HistoryUndo::entryBlock(const HistoryEntry &entry, const QString &nameNow)
@@ -189,39 +469,9 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
         co_return result;
     }
 
-    // How each entry goes back; the presets sent whole are fetched first.
-    QList<Planned> plan;
+    // Plan; the presets sent whole are fetched first.
     QList<int> positions; // of the planned payloads, in plan order
-    for (int i = 0; i < operation.entries.size(); ++i) {
-        const HistoryEntry &entry = operation.entries.at(i);
-        Planned planned;
-        planned.entry = i;
-        if (entry.item == ItemKind::preset && entry.contentChanged) {
-            if (const QString block = HistoryUndo::entryBlock(entry, {}); !block.isEmpty()) {
-                result.problems << block;
-                continue;
-            }
-            planned.step = Step::payload;
-            planned.fetched = int(positions.size());
-            positions << entry.position;
-        } else if (entry.item == ItemKind::preset) {
-            const bool fits =
-                ExString::keptName(entry.nameBefore, presetNameBytes) == entry.nameBefore;
-            planned.step = fits ? Step::presetName : Step::wholeName;
-            if (!fits) {
-                planned.fetched = int(positions.size());
-                positions << entry.position;
-            }
-        } else if (!entry.contentChanged) {
-            planned.step = Step::slotName;
-        } else if (entry.nameBefore.isEmpty()) {
-            planned.step = Step::emptySlot;
-        } else {
-            planned.step =
-                entry.beforeKnown && !entry.before.isEmpty() ? Step::slotContent : Step::emptySlot;
-        }
-        plan << planned;
-    }
+    QList<Planned> plan = planEntries(operation, &positions, &result);
     if (!result.problems.isEmpty())
         co_return result;
     QList<ZkByteList> current; // per entry of positions
@@ -238,132 +488,31 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
         co_return result;
     }
 
-    // What the device holds now, against what the operation left.
-    for (Planned &planned : plan) {
-        const HistoryEntry &entry = operation.entries.at(planned.entry);
-        const bool stopped = !operation.finished && !entry.done;
-        if (planned.step == Step::payload) {
-            const ZkByteList &nowPayload = current.at(planned.fetched);
-            const QByteArray now = ByteOrder::toByteArray(nowPayload);
-            planned.payload = ByteOrder::toByteList(entry.before);
-            if (stopped && PresetUtils::samePreset(now, entry.before)) {
-                planned.step = Step::leave;
-                result.notes << entry.label
-                        + u": the stopped operation did not change it; left as it is"_s;
-            } else if (!entry.afterKnown) {
-                result.changed << entry.label + u": the device now holds "_s
-                        + quoted(PrstFile::presetName(nowPayload))
-                        + u", and what the stopped operation left there is not known"_s;
-            } else if (!PresetUtils::samePreset(now, entry.after)) {
-                result.changed
-                    << tr(u"%1: the device now holds %2, not what the operation left (%3)")
-                           .arg(entry.label, quoted(PrstFile::presetName(nowPayload)),
-                                quoted(entry.nameAfter));
-            }
-            continue;
-        }
-        const QString now = entry.item == ItemKind::preset
-            ? data->presetList().value(entry.position).name
-            : HistoryHooks::slotName(entry.item, entry.position);
-        if (planned.step == Step::wholeName)
-            planned.payload =
-                PrstFile::withPresetName(current.at(planned.fetched), entry.nameBefore);
-        const int kept = entry.item == ItemKind::preset ? presetNameBytes : slotNameBytes;
-        if (stopped && now == entry.nameBefore) {
-            planned.step = Step::leave;
-            result.notes << entry.label
-                    + u": the stopped operation did not change it; left as it is"_s;
-            continue;
-        }
-        if (!sameName(now, entry.nameAfter, kept))
-            result.changed << tr(u"%1: the device now shows %2, not what the operation left (%3)")
-                                  .arg(entry.label, quoted(now), quoted(entry.nameAfter));
-        if (const QString block = HistoryUndo::entryBlock(entry, now); !block.isEmpty()) {
-            result.problems << block;
-        } else if (planned.step == Step::emptySlot && contentUnknown(entry)) {
-            result.emptied << tr(u"%1: what it held before (%2) was not put there by this "
-                                 u"program; undo can only empty the slot")
-                                  .arg(entry.label, quoted(entry.nameBefore));
-        }
-    }
-    // Changes made since that the history could not record are passed over only
-    // when the one who asked knows which operation this puts back.
+    // Check, then confirm. Changes made since that the history could not record
+    // are passed over only when the one who asked knows which operation this
+    // puts back.
+    checkEntries(operation, current, *data, plan, &result);
     for (const QString &line : history.unrecordedSince(port, operation.time))
         result.changed << ZkLocalizations::tr(u"not in the history of changes: %1").arg(line);
     if (!result.problems.isEmpty())
         co_return result;
-    QCoro::Task<bool> askingChanged =
-        mayGoOn(options.force, options.confirmChanged, result.changed);
-    if (!co_await askingChanged) {
-        result.problems << tr(u"the device changed since the operation; nothing was changed");
+    QCoro::Task<bool> confirming = confirmUndo(options, &result);
+    if (!co_await confirming)
         co_return result;
-    }
-    QCoro::Task<bool> askingEmpty = mayGoOn(options.force, options.confirmEmpty, result.emptied);
-    if (!co_await askingEmpty) {
-        result.problems << tr(u"emptying a slot whose earlier content is unknown needs a "
-                              u"confirmation; nothing was changed");
-        co_return result;
-    }
     if (!data) {
         result.problems << tr(u"no device is connected");
         co_return result;
     }
 
-    // The undo's own operation, recorded before anything is sent: one entry per
-    // planned step, the presets sent whole first.
+    // Apply. The undo's own operation is recorded before anything is sent: one
+    // entry per planned step, the presets sent whole first.
     HistoryOperation undoing = HistoryHooks::begin(HistoryKind::undo);
     undoing.undoOf = id;
-    QList<int> order; // indexes into plan, in the order of undoing's entries
-    for (int p = 0; p < plan.size(); ++p) {
-        if (plan.at(p).step == Step::payload || plan.at(p).step == Step::wholeName)
-            order << p;
-    }
-    const int payloadCount = int(order.size());
-    for (int p = 0; p < plan.size(); ++p) {
-        const Step step = plan.at(p).step;
-        if (step != Step::payload && step != Step::wholeName && step != Step::leave)
-            order << p;
-    }
-    for (const int p : std::as_const(order)) {
-        const Planned &planned = plan.at(p);
-        const HistoryEntry &entry = operation.entries.at(planned.entry);
-        HistoryEntry back = entry;
-        back.id = 0;
-        back.lookUpBefore = false;
-        back.done = true;
-        if (planned.step == Step::payload || planned.step == Step::wholeName) {
-            const ZkByteList &nowPayload = current.at(planned.fetched);
-            back.contentChanged = true;
-            back.before = ByteOrder::toByteArray(nowPayload);
-            back.nameBefore = PrstFile::presetName(nowPayload);
-            back.beforeKnown = true;
-            back.after = ByteOrder::toByteArray(planned.payload);
-            back.nameAfter = PrstFile::presetName(planned.payload);
-            back.afterKnown = true;
-            back.sourceFile.clear();
-            back.sourceBytes.clear();
-        } else {
-            back.nameBefore = entry.item == ItemKind::preset
-                ? data->presetList().value(entry.position).name
-                : HistoryHooks::slotName(entry.item, entry.position);
-            back.nameAfter = entry.nameBefore;
-            back.before = entry.after;
-            back.beforeKnown = entry.afterKnown;
-            back.after = entry.before;
-            back.afterKnown = entry.beforeKnown;
-            if (entry.contentChanged) {
-                // The file of what is put back is not known here.
-                back.sourceFile.clear();
-                back.sourceBytes.clear();
-            }
-            if (planned.step == Step::emptySlot) {
-                back.nameAfter.clear();
-                back.after.clear();
-                back.afterKnown = true;
-            }
-        }
-        undoing.entries << back;
-    }
+    int payloadCount = 0;
+    const QList<int> order = applyOrder(plan, &payloadCount);
+    for (const int p : order)
+        undoing.entries << reversedEntry(plan.at(p), operation.entries.at(plan.at(p).entry),
+                                         current, *data);
     undoing.what = u"#"_s + QString::number(id) + u": "_s + historyWhat(undoing.entries);
     QCoro::Task<qint64> recording = history.begin(undoing);
     const qint64 undoId = co_await recording;
@@ -393,63 +542,8 @@ QCoro::Task<HistoryUndoResult> HistoryUndo::undo(qint64 id, HistoryUndoOptions o
             break;
         const Planned &planned = plan.at(order.at(k));
         const HistoryEntry &entry = operation.entries.at(planned.entry);
-        const bool isIr = entry.item == ItemKind::ir;
-        bool ok = false;
-        if (planned.step == Step::presetName) {
-            const int position = entry.position;
-            const QString name = entry.nameBefore;
-            std::function<void()> send = [data, position, name] {
-                if (data)
-                    data->renamePreset(position, name);
-            };
-            QCoro::Task<bool> waiting = sendAndWait(DeviceCommand::presetRename, send);
-            ok = co_await waiting;
-        } else if (planned.step == Step::emptySlot) {
-            const QList<int> fxids {entry.fxid};
-            const QList<int> slots {entry.position};
-            std::function<void()> send = [data, isIr, fxids, slots] {
-                if (!data)
-                    return;
-                if (isIr)
-                    data->deleteIR(fxids, slots);
-                else
-                    data->deleteSC(fxids, slots);
-            };
-            const int command = isIr ? DeviceCommand::irDelete : DeviceCommand::cloneDelete;
-            QCoro::Task<bool> waiting = sendAndWait(command, send);
-            ok = co_await waiting;
-        } else if (planned.step == Step::slotName) {
-            const int fxid = entry.fxid;
-            const int slot = entry.position;
-            const QString name = entry.nameBefore;
-            std::function<void()> send = [data, isIr, fxid, slot, name] {
-                if (!data)
-                    return;
-                if (isIr)
-                    data->renameIR(fxid, slot, name);
-                else
-                    data->renameSoundclone(slot, fxid, name);
-            };
-            const int command = isIr ? DeviceCommand::irRename : DeviceCommand::cloneRename;
-            QCoro::Task<bool> waiting = sendAndWait(command, send);
-            ok = co_await waiting;
-        } else {
-            const ZkByteList content = ByteOrder::toByteList(entry.before);
-            if (isIr) {
-                data->importIR(entry.fxid, entry.nameBefore, content);
-                QCoro::Task<bool> waiting = data->waitImportIr();
-                ok = co_await waiting;
-                if (ok && data)
-                    data->setIrSlotUsed(entry.position, entry.nameBefore);
-            } else {
-                data->importTC(entry.fxid, entry.nameBefore, content);
-                QCoro::Task<bool> waiting = data->waitImportTc();
-                ok = co_await waiting;
-                if (ok && data)
-                    data->setCloneSlotUsed(entry.position, entry.nameBefore);
-            }
-        }
-        if (!ok) {
+        QCoro::Task<bool> puttingBack = putBackOf(planned.step)(data, entry);
+        if (!co_await puttingBack) {
             result.problems
                 << tr(u"%1: the device did not acknowledge the request").arg(entry.label);
             continue;
