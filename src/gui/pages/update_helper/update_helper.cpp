@@ -4,6 +4,7 @@
 #include "resource/localizations.h"
 #include "resource/resFunction.h"
 #include "style/app_style.h"
+#include "usb_tools/device_models.h"
 #include "utils/sp_utils.h"
 #include "widget/root_navigator.h"
 #include "widget/st_dropdown_button.h"
@@ -27,25 +28,22 @@ constexpr int panelPadding = 30;
 constexpr int dropdownWidth = 220;
 constexpr QColor backdrop(0, 0, 0, 102); // black at 40 %
 
-struct Product
-{
-    const char16_t *name;
-    const char16_t *picture;
-    const char16_t *tipsPanel;
-};
+// The products are the model table's rows, in its order (KTR3, KTR7, KCB4, KVL8,
+// KRO9): the name, the picture and its height come from there. The screen keeps
+// only its own texts per product: the tips panel's object name and the tip lines.
+constexpr const char16_t *tipsPanels[] = {u"KTR3UpdateTipsText", u"KTR7UpdateTipsText",
+                                          u"KCB4UpdateTipsText", u"Kvl8UpdateTipsText",
+                                          u"KRO9UpdateTipsText"};
 
-constexpr Product products[] = {
-    {u"Ember Scout", u"assets/image/ktr3/global/update_tips.png", u"KTR3UpdateTipsText"},
-    {u"Cinder Deck", u"assets/image/ktr3/global/img_update ktr-7.png", u"KTR7UpdateTipsText"},
-    {u"TONEKILN", u"assets/image/ktr3/global/img_update tonekiln.png", u"KCB4UpdateTipsText"},
-    {u"Veloran 4", u"assets/image/ktr3/global/update_tips_kvl8.png", u"Kvl8UpdateTipsText"},
-    {u"Reef Otter", u"assets/image/ktr3/global/img_update kro-9.png", u"KRO9UpdateTipsText"},
-};
-constexpr int productCount = int(std::size(products));
+const DeviceModel &product(int index)
+{
+    const QList<DeviceModel> &models = DeviceModels::all();
+    return models.at(qBound(0, index, int(models.size()) - 1));
+}
 
 int clampIndex(int index)
 {
-    return qBound(0, index, productCount - 1);
+    return qBound(0, index, int(DeviceModels::all().size()) - 1);
 }
 
 // The lines of each panel before its last (grey) line; KTR3's second line is built
@@ -197,19 +195,24 @@ void CloseCrossButton::paintEvent(QPaintEvent *)
 QStringList UpdateHelper::productNames()
 {
     QStringList names;
-    for (const Product &product : products)
-        names << QString::fromUtf16(product.name);
+    for (const DeviceModel &model : DeviceModels::all())
+        names << model.portName;
     return names;
 }
 
 QString UpdateHelper::pictureOf(int index)
 {
-    return QString::fromUtf16(products[clampIndex(index)].picture);
+    return product(index).updateHelperPicture;
+}
+
+int UpdateHelper::pictureHeight(int index)
+{
+    return product(index).updateHelperPictureHeight;
 }
 
 QString UpdateHelper::tipsPanelName(int index)
 {
-    return QString::fromUtf16(products[clampIndex(index)].tipsPanel);
+    return QString::fromUtf16(tipsPanels[qMin(clampIndex(index), int(std::size(tipsPanels)) - 1)]);
 }
 
 QPair<QString, QString> UpdateHelper::ktr3UsbLine(const QString &language)
@@ -259,8 +262,8 @@ UpdateHelper::UpdateHelper(QWidget *parent)
     _dropdown = new StDropdownButton(this);
     _dropdown->setObjectName(u"productDropdown"_s);
     QList<StDropdownButton::Entry> entries;
-    for (int i = 0; i < productCount; ++i)
-        entries.append({i, QString::fromUtf16(products[i].name)});
+    for (int i = 0; i < DeviceModels::all().size(); ++i)
+        entries.append({i, product(i).portName});
     _dropdown->setEntries(entries);
     _dropdown->setFace(dropdownFace(&_dropdownLabel));
     _dropdown->setFixedSize(dropdownWidth, 40);
@@ -303,7 +306,7 @@ void UpdateHelper::select(int index)
 {
     _selected = clampIndex(index);
     _dropdown->setCurrentValue(_selected);
-    _dropdownLabel->setText(QString::fromUtf16(products[_selected].name));
+    _dropdownLabel->setText(product(_selected).portName);
     _rebuildBody();
 }
 

@@ -62,7 +62,7 @@ public:
     // The five products in list order, shown as they are (not translated).
     static QStringList productNames();
     static QString pictureOf(int index);
-    static int pictureHeight(int index) { return index == 3 ? 220 : 180; }
+    static int pictureHeight(int index);
     // Object names of the tips panels: KTR3UpdateTipsText, KTR7UpdateTipsText, ...
     static QString tipsPanelName(int index);
 
