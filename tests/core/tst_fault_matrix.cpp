@@ -4,6 +4,7 @@
 // must end in its documented outcome (docs/fault-matrix.md), leave no overlay or
 // progress dialog open, keep no subscription of the workflow alive, and after a
 // replug (or with the fault gone) the program must work with the device again.
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "data_fixture.h"
@@ -33,7 +34,15 @@ namespace Command = DeviceCommand;
 namespace {
 
 enum class Fault { unplug, dropAcknowledgements, garbleAnswers, restart, objection };
-enum class Flow { exportPresets, importPresets, reset, importIr, importClone, firmware, factoryReset };
+enum class Flow {
+    exportPresets,
+    importPresets,
+    reset,
+    importIr,
+    importClone,
+    firmware,
+    factoryReset
+};
 
 const char *const models[] = {"Ember Scout", "Cinder Deck", "TONEKILN", "Veloran 4", "Reef Otter"};
 
@@ -119,7 +128,7 @@ QString expectedOutcome(Flow flow, Fault fault)
 
 QString exampleFirmware(const QString &code)
 {
-    const QDir dir(QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware"));
+    const QDir dir(SourceTree::path(QStringLiteral("examples/firmware")));
     const QStringList found =
         dir.entryList({code.toLower() + u"-*-newer.bin"_s}, QDir::Files, QDir::Name);
     return found.isEmpty() ? QString() : dir.filePath(found.first());
@@ -296,9 +305,9 @@ private:
         }
         case Flow::importClone: {
             armFault(fault, info);
-            QCoro::Task<ImportTcResult> task =
-                TcHelper::importFile(_rig->modules->cloneFxids.value(1), 1,
-                                     QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam"));
+            QCoro::Task<ImportTcResult> task = TcHelper::importFile(
+                _rig->modules->cloneFxids.value(1), 1,
+                SourceTree::path(QStringLiteral("examples/nam/tiny_linear.nam")));
             return finish(task).message;
         }
         case Flow::firmware:
@@ -350,7 +359,8 @@ private:
         }
         pullCable(fault);
         if (fault == Fault::unplug || fault == Fault::restart) {
-            const bool atZero = waitUntil([this] { return _rig->connector->firmwareUpdate()->progress() == 0; });
+            const bool atZero =
+                waitUntil([this] { return _rig->connector->firmwareUpdate()->progress() == 0; });
             return atZero ? u"not connected"_s : u"progress kept"_s;
         }
         // Back from the transfer: in its normal firmware, or (its mode answer

@@ -4,6 +4,7 @@
 // of the undo brings the change back. An undo is refused when the device changed
 // since, and a slot whose earlier content is unknown is emptied only when that
 // is confirmed.
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "backup_fixture.h"
@@ -140,9 +141,8 @@ private:
     {
         if (!HistoryHooks::slotName(HistoryItem::clone, slot).isEmpty())
             _ui->promptAnswers << Answer::confirm;
-        return await(
-                   TcHelper::importFile(_rig->modules->cloneFxids.value(slot), slot,
-                                        QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/") + nam))
+        return await(TcHelper::importFile(_rig->modules->cloneFxids.value(slot), slot,
+                                          SourceTree::path(QStringLiteral("examples/nam/")) + nam))
             .success;
     }
 
@@ -664,7 +664,7 @@ private Q_SLOTS:
     {
         const QString wav = irFile(u"Room.wav"_s, 7);
         QVERIFY(importIr(1, wav));
-        const QString nam = QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam");
+        const QString nam = SourceTree::path(QStringLiteral("examples/nam/tiny_linear.nam"));
         QVERIFY(importClone(2, u"tiny_linear.nam"_s));
         // A slot filled by this program but renamed elsewhere since is left out.
         QVERIFY(importIr(3, irFile(u"Gone.wav"_s, 8)));

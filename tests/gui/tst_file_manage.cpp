@@ -1,6 +1,7 @@
 // The file manage page against a simulated "Cinder Deck" on a real event loop,
 // driven with mouse clicks and key presses on its widgets; prompts, input
 // dialogs and pickers are answered by the scripted UI host.
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "../core/data_fixture.h"
@@ -1281,7 +1282,7 @@ private Q_SLOTS:
 
     void cloneImportConvertsTheToneModel()
     {
-        const QString model = QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam");
+        const QString model = SourceTree::path(QStringLiteral("examples/nam/tiny_linear.nam"));
         QVERIFY2(QFileInfo::exists(model), qPrintable(model + u" is missing"_s));
         openOn(FileManageEnum::soundCloneManage);
         clickRow(1); // an empty slot
@@ -2217,7 +2218,7 @@ private Q_SLOTS:
             break;
         }
         case FileManageEnum::soundCloneManage:
-            path = QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam");
+            path = SourceTree::path(QStringLiteral("examples/nam/tiny_linear.nam"));
             QVERIFY2(QFileInfo::exists(path), qPrintable(path + u" is missing"_s));
             expected = u"tiny_linea"_s;
             kind = kindClones;

@@ -1,6 +1,7 @@
 // The look-inside views with real widgets: a preset's chain from the simulated
 // device and from a .prst file with no device, the IR preview and the tone-model
 // card before their imports, in English and in Chinese.
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "../core/data_fixture.h"
@@ -8,9 +9,9 @@
 
 #include "pages/home/home_menu_widget.h"
 #include "pages/look_inside/chain_panel.h"
+#include "pages/look_inside/ir_plot.h"
 #include "pages/look_inside/look_dialogs.h"
 #include "pages/look_inside/look_imports.h"
-#include "pages/look_inside/ir_plot.h"
 #include "readers/byte_order.h"
 #include "readers/prst_file.h"
 #include "resource/localizations.h"
@@ -405,7 +406,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, import);
         std::optional<bool> answer;
-        confirmInto(QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam"), &answer);
+        confirmInto(SourceTree::path(QStringLiteral("examples/nam/tiny_linear.nam")), &answer);
         // The card is read off the window's thread: nothing is shown before the
         // event loop hears that it is done.
         QVERIFY(!top<ImportPreviewDialog>());

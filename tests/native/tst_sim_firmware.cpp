@@ -1,6 +1,7 @@
 // The simulated updater: the file checks, the answer to an offered version, the
 // restarts after 0x6F and after a transfer, and what a pulled cable leaves.
 
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "sim_library_fixture.h"
@@ -20,7 +21,7 @@ constexpr int transferMs = 200;
 
 QByteArray exampleFile(const QString &name)
 {
-    QFile file(QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware/") + name);
+    QFile file(SourceTree::path(QStringLiteral("examples/firmware/")) + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();

@@ -2,6 +2,7 @@
 // cycles: one state file per model, written whole after every change, shared by
 // every program that simulates the model.
 
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "cli_run.h"
@@ -407,7 +408,8 @@ void TestSimState::presetPayloadsTheDeviceCannotStoreAreRefused()
 
 void TestSimState::updaterModeOfACutTransferIsKept()
 {
-    const QString example = QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware/ktr7-V1.3.0-newer.bin");
+    const QString example =
+        SourceTree::path(QStringLiteral("examples/firmware/ktr7-V1.3.0-newer.bin"));
     QByteArray path = QFile::encodeName(example);
     QVERIFY(QFile::exists(example));
     QVERIFY2(QFileInfo(CliRun::program()).isExecutable(), qPrintable(CliRun::program()));
