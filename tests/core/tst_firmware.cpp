@@ -1,6 +1,7 @@
 // The firmware update through the stand-in on a real event loop: the checks of a
 // file, "Update Now" across the restart into the updater, the gates and the
 // updater's answers, the transfer and the device's return with the new version.
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "controller/connect_controller.h"
@@ -30,7 +31,7 @@ const QString damaged = u"The firmware file is damaged. "_s;
 
 QString example(const QString &name)
 {
-    return QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware/") + name;
+    return SourceTree::path(QStringLiteral("examples/firmware/")) + name;
 }
 
 } // namespace

@@ -108,7 +108,7 @@ private Q_SLOTS:
     void tableHoldsEveryKeyOnceInOrder()
     {
         const QStringList keys = ZkLocalizations::keys();
-        QCOMPARE(keys.size(), 429); // 428 texts and the rights line
+        QCOMPARE(keys.size(), 435); // 434 texts and the rights line
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
         QCOMPARE(keys.first(), u"OK"_s);
         QCOMPARE(keys.at(1), u"Cancel"_s);
