@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_parse {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -257,4 +259,7 @@ private:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestCliParse)
+
+} // namespace tst_parse
+
 #include "tst_parse.moc"

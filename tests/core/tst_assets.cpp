@@ -13,6 +13,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+namespace tst_assets {
+
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
 using TestFiles::writeFile;
@@ -174,4 +176,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestAssets)
+
+} // namespace tst_assets
+
 #include "tst_assets.moc"

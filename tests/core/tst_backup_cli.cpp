@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_backup_cli {
+
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
 using TestFiles::writeFile;
@@ -269,4 +271,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestBackupCli)
+
+} // namespace tst_backup_cli
+
 #include "tst_backup_cli.moc"

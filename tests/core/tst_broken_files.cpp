@@ -30,6 +30,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace tst_broken_files {
+
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
 using namespace DataFixture;
@@ -404,4 +406,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestBrokenFiles)
+
+} // namespace tst_broken_files
+
 #include "tst_broken_files.moc"

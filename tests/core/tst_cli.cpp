@@ -25,6 +25,8 @@
 
 #include <unistd.h>
 
+namespace tst_cli {
+
 using namespace Qt::StringLiterals;
 
 using Run = CliRun;
@@ -792,4 +794,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestCli)
+
+} // namespace tst_cli
+
 #include "tst_cli.moc"

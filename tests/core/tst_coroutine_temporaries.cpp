@@ -21,6 +21,8 @@
 #include <functional>
 #include <set>
 
+namespace tst_coroutine_temporaries {
+
 namespace {
 
 struct Census
@@ -193,4 +195,7 @@ void TstCoroutineTemporaries::everyTemporaryIsDestroyedOnce()
 }
 
 BREVANE_TEST_GUILESS_MAIN(TstCoroutineTemporaries)
+
+} // namespace tst_coroutine_temporaries
+
 #include "tst_coroutine_temporaries.moc"

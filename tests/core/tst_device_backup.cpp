@@ -29,6 +29,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+namespace tst_device_backup {
+
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
 using TestFiles::writeFile;
@@ -271,4 +273,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestDeviceBackup)
+
+} // namespace tst_device_backup
+
 #include "tst_device_backup.moc"

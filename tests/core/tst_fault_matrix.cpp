@@ -26,6 +26,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace tst_fault_matrix {
+
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
 using namespace WavBuilder;
@@ -136,8 +138,10 @@ QString exampleFirmware(const QString &code)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Flow)
-Q_DECLARE_METATYPE(Fault)
+} // namespace tst_fault_matrix
+Q_DECLARE_METATYPE(tst_fault_matrix::Flow)
+Q_DECLARE_METATYPE(tst_fault_matrix::Fault)
+namespace tst_fault_matrix {
 
 class TestFaultMatrix : public QObject
 {
@@ -479,4 +483,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestFaultMatrix)
+
+} // namespace tst_fault_matrix
+
 #include "tst_fault_matrix.moc"

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+namespace tst_firmware {
+
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
 
@@ -427,4 +429,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestFirmware)
+
+} // namespace tst_firmware
+
 #include "tst_firmware.moc"

@@ -31,6 +31,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace tst_history {
+
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
 using namespace WavBuilder;
@@ -62,7 +64,9 @@ enum class Op {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Op)
+} // namespace tst_history
+Q_DECLARE_METATYPE(tst_history::Op)
+namespace tst_history {
 
 class TestHistory : public BackupFixture
 {
@@ -722,4 +726,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestHistory)
+
+} // namespace tst_history
+
 #include "tst_history.moc"

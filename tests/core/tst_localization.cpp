@@ -13,6 +13,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace tst_localization {
+
 using namespace Qt::StringLiterals;
 
 // Both languages are checked in one process: the language is switched by load(),
@@ -189,4 +191,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestLocalization)
+
+} // namespace tst_localization
+
 #include "tst_localization.moc"

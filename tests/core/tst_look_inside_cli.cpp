@@ -18,6 +18,8 @@
 
 #include <sys/stat.h>
 
+namespace tst_look_inside_cli {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -422,4 +424,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestLookInsideCli)
+
+} // namespace tst_look_inside_cli
+
 #include "tst_look_inside_cli.moc"

@@ -21,6 +21,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace tst_presets {
+
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
 using TestFiles::writeFile;
@@ -719,4 +721,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestPresets)
+
+} // namespace tst_presets
+
 #include "tst_presets.moc"

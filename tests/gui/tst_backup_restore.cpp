@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+namespace tst_backup_restore {
+
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
 
@@ -377,4 +379,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_MAIN(TestBackupRestore)
+
+} // namespace tst_backup_restore
+
 #include "tst_backup_restore.moc"

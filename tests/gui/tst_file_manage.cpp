@@ -52,6 +52,8 @@
 
 #include <optional>
 
+namespace tst_file_manage {
+
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
 using Action = FileManageRules::Action;
@@ -2512,4 +2514,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_MAIN(TestFileManage)
+
+} // namespace tst_file_manage
+
 #include "tst_file_manage.moc"

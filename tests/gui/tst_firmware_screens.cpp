@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace tst_firmware_screens {
+
 using namespace Qt::StringLiterals;
 using BusWait::flushBus;
 using BusWait::waitUntil;
@@ -385,4 +387,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_MAIN(TestFirmwareScreens)
+
+} // namespace tst_firmware_screens
+
 #include "tst_firmware_screens.moc"

@@ -30,6 +30,8 @@
 
 #include <cmath>
 
+namespace tst_look_inside_views {
+
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
 
@@ -445,4 +447,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_MAIN(TestLookInsideViews)
+
+} // namespace tst_look_inside_views
+
 #include "tst_look_inside_views.moc"

@@ -38,6 +38,8 @@
 #include <memory>
 #include <optional>
 
+namespace tst_overlays {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -84,7 +86,9 @@ SuspendedFrame holdOverlayAcrossSuspension()
 
 } // namespace
 
-Q_DECLARE_METATYPE(HolderEnd)
+} // namespace tst_overlays
+Q_DECLARE_METATYPE(tst_overlays::HolderEnd)
+namespace tst_overlays {
 
 class TstOverlays : public QObject
 {
@@ -957,4 +961,7 @@ void TstOverlays::folderPickerCancelled()
 }
 
 BREVANE_TEST_MAIN(TstOverlays)
+
+} // namespace tst_overlays
+
 #include "tst_overlays.moc"

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_sim_firmware {
+
 using namespace simtest;
 using namespace Qt::StringLiterals;
 
@@ -348,4 +350,7 @@ private:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestSimFirmware)
+
+} // namespace tst_sim_firmware
+
 #include "tst_sim_firmware.moc"

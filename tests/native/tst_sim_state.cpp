@@ -17,6 +17,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace tst_sim_state {
+
 using namespace simtest;
 using namespace Qt::StringLiterals;
 
@@ -435,4 +437,7 @@ void TestSimState::updaterModeOfACutTransferIsKept()
 }
 
 BREVANE_TEST_GUILESS_MAIN(TestSimState)
+
+} // namespace tst_sim_state
+
 #include "tst_sim_state.moc"
