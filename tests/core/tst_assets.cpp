@@ -171,7 +171,7 @@ private Q_SLOTS:
 
     void resPathLeavesResourcePathsAlone()
     {
-        QCOMPARE(resPath(u":/assets/images/dropdown.svg"_s), u":/assets/images/dropdown.svg"_s);
+        QCOMPARE(resPath(u":/assets/images/dropdown.png"_s), u":/assets/images/dropdown.png"_s);
     }
 };
 

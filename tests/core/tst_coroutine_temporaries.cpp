@@ -15,8 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
-#include <qcoro/qcorotimer.h>
 
 #include <functional>
 #include <set>
@@ -70,7 +70,7 @@ QCoro::Task<> nextTurn()
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(0);
-    co_await timer;
+    co_await qCoro(&timer, &QTimer::timeout);
 }
 
 QCoro::Task<Tracked> makeTracked(int value)
