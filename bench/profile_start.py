@@ -20,7 +20,7 @@ import tempfile
 # The innermost frame matching this names the sample; every other sample is "(other)".
 OURS = re.compile(
     r"^(MyApp::|HomePage::|HomeGuide|HomeMenu|ConnectPage::|NotConnected|ProductPicture|"
-    r"StText::|StButton|AppUiHost|RootNavigator|Toast|SvgIcon|ConnectionStatus|PageProvider|"
+    r"StText::|StButton|AppUiHost|RootNavigator|Toast|PictureIcon|ConnectionStatus|PageProvider|"
     r"DeviceDataProvider|ModuleProvider|ThemeProvider|ZkDevice|DeviceManager|startApplication|"
     r"runApplication|applyAppStyle|PreferenceUtils|getGlobal|ZkLocal|StartupPreload|"
     r"TextLinkButton|QApplicationPrivate::init|QGuiApplicationPrivate::processExposeEvent|"

@@ -98,9 +98,10 @@ constexpr CliVerb verbTable[] = {
      u"  restore BACKUP [--only LABEL...] [--dry-run]\n"
      u"                          put a backup (its folder or backup.json) back: it is\n"
      u"                          checked first, then only the presets whose content\n"
-     u"                          differs are sent, then the IR slots that differ and\n"
-     u"                          whose source file the backup holds (--only takes ir:02\n"
-     u"                          too); --dry-run lists them (label, name on the device,\n"
+     u"                          differs are sent, then the IR and clone slots that\n"
+     u"                          differ and whose source file the backup holds (a clone's\n"
+     u"                          tone model is converted again; --only takes ir:02 and\n"
+     u"                          clone:01 too); --dry-run lists them (label, name on the device,\n"
      u"                          name in the backup) and sends nothing. Prints restored,\n"
      u"                          unchanged and failed labels and the slot names that\n"
      u"                          differ but cannot be restored. One undo takes it back\n"},

@@ -32,11 +32,17 @@ endfunction()
 
 # Unity builds: the sources of a target are compiled in batches, one compiler run
 # for several files, so the Qt, QCoro and standard headers every file includes are
-# read once a batch instead of once a file (the tests keep one run a file:
-# tests/CMakeLists.txt).
+# read once a batch instead of once a file (the test files too: each keeps its
+# code in a namespace of its own, tests/CMakeLists.txt).
 # ccache still finds the batches of another clone (it hashes the preprocessed
 # batch, whose paths it reads relative to the checkout). A file whose names clash
 # with another's in a batch is kept out with SKIP_UNITY_BUILD_INCLUSION.
 option(BREVANE_UNITY_BUILD "Compile each target's sources in batches" ON)
+# A batch includes its files by their absolute paths, so __FILE__ (in every
+# QVERIFY and QCOMPARE) would name the checkout and differ between clones; named
+# relative to the checkout, the batches of another clone hit the cache.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+endif()
 set(CMAKE_UNITY_BUILD ${BREVANE_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)

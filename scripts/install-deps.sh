@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev
-    qt6-base-dev qt6-svg-dev libgl-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools
+    qt6-base-dev libgl-dev librsvg2-bin qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools
     libqt6sql6-sqlite
     qcoro-qt6-dev nlohmann-json3-dev zlib1g-dev
     pkgconf libsndfile1-dev libsamplerate0-dev libfontconfig-dev libkissfft-dev

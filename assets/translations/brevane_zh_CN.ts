@@ -1013,14 +1013,6 @@
         <translation>未发送：恢复已取消</translation>
     </message>
     <message>
-        <source>IR slot %1: %2 on the device, %3 in the backup (slots are not restored)</source>
-        <translation>IR 插槽 %1：设备上为 %2，备份中为 %3（插槽不会被恢复）</translation>
-    </message>
-    <message>
-        <source>Clone slot %1: %2 on the device, %3 in the backup (slots are not restored)</source>
-        <translation>克隆插槽 %1：设备上为 %2，备份中为 %3（插槽不会被恢复）</translation>
-    </message>
-    <message>
         <source>Select a preset first</source>
         <translation>请先选择预设</translation>
     </message>
@@ -1557,10 +1549,6 @@
         <translation>替换 %1？</translation>
     </message>
     <message>
-        <source>Sending IRs</source>
-        <translation>正在发送 IR</translation>
-    </message>
-    <message>
         <source>Rename %1</source>
         <translation>重命名 %1</translation>
     </message>
@@ -1709,12 +1697,48 @@
         <translation>是符号链接；备份只保存自己的文件，不保存指向其他文件的链接</translation>
     </message>
     <message>
-        <source>%1: clone slots are not restored from a backup (import-clone converts the tone model again)</source>
-        <translation>%1：克隆位置不会从备份中恢复（import-clone 会重新转换音色模型）</translation>
-    </message>
-    <message>
         <source>%1: the backup holds no source file for this IR slot</source>
         <translation>%1：备份中没有此 IR 位置的源文件</translation>
+    </message>
+    <message>
+        <source>%1: the backup holds no source file for this clone slot</source>
+        <translation>%1：备份中没有此克隆位置的源文件</translation>
+    </message>
+    <message>
+        <source>Sending IRs and clones</source>
+        <translation>正在发送 IR 和克隆</translation>
+    </message>
+    <message>
+        <source>another import is running</source>
+        <translation>另一个导入正在进行</translation>
+    </message>
+    <message>
+        <source>IR slot %1</source>
+        <translation>IR 位置 %1</translation>
+    </message>
+    <message>
+        <source>Clone slot %1</source>
+        <translation>克隆位置 %1</translation>
+    </message>
+    <message>
+        <source>%1: %2 on the device, %3 in the backup</source>
+        <translation>%1：设备上为 %2，备份中为 %3</translation>
+    </message>
+    <message>
+        <source>the backup holds no source file for it</source>
+        <translation>备份中没有它的源文件</translation>
+    </message>
+    <message>
+        <source>not ticked</source>
+        <translation>未勾选</translation>
+    </message>
+    <message>
+        <source>%1 IR and clone slots differ and are ticked: the backup holds their files</source>
+        <translation>%1 个 IR 和克隆位置与设备不同，已勾选：备份中有它们的文件</translation>
+    </message>
+    <message>
+        <source>The device has not said which firmware it runs yet: try again in a moment</source>
+        <translation>设备尚未告知其运行的固件版本：请稍后再试</translation>
     </message>
     <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>

@@ -82,8 +82,9 @@ public:
                 << u" on the device, "_s << shown(slot.backupName)
                 << (slot.source.isEmpty()
                         ? u" in the backup (not restored: the backup holds no source file for it)"_s
-                        : u" in the backup (not chosen: --only ir:%1 restores it)"_s.arg(
-                            slot.slot, 2, 10, QChar(u'0')))
+                        : u" in the backup (not chosen: --only %1:%2 restores it)"_s
+                              .arg(slot.kind.toLower())
+                              .arg(slot.slot, 2, 10, QChar(u'0')))
                 << Qt::endl;
         if (result.failed.isEmpty())
             co_return CliSession::done;
@@ -133,10 +134,6 @@ CliParseResult parseRestore(const CliVerbWords &words)
         const std::optional<CliItemLabel> label = CliItemLabel::parse(text);
         if (!label)
             return CliParseResult::usage(words.verb + u": "_s + CliItemLabel::unknown(text));
-        if (label->kind == ItemKind::clone)
-            return CliParseResult::usage(words.verb + u": "_s + label->text()
-                                         + u": clone slots are not restored from a backup "
-                                           u"(import-clone converts the tone model again)"_s);
         if (chosen.contains(*label))
             return CliParseResult::usage(words.verb + u": \""_s + text + u"\" is named twice"_s);
         chosen.append(*label);

@@ -4,6 +4,7 @@
 #include "test_main.h"
 
 #include "cli_run.h"
+#include "source_tree.h"
 #include "test_files.h"
 #include "wav_builder.h"
 
@@ -12,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_backup_cli {
 
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
@@ -178,6 +181,41 @@ private Q_SLOTS:
         QCOMPARE(cli({u"list"_s, u"irs"_s}).lines.value(1), u"ir:02 (empty)"_s);
     }
 
+    // A clone slot comes back from the tone model the backup keeps, converted
+    // again into the record the import stored, in the restore's one operation.
+    void restoreConvertsACloneSlotBackFromItsModel()
+    {
+        const QString nam = SourceTree::path(u"examples/nam/tiny_linear.nam"_s);
+        QCOMPARE(cli({u"import-clone"_s, u"clone:02"_s, nam}).exitCode, 0);
+        const QByteArray imported = storedCloneRecord(_state->path(), 1);
+        QVERIFY(!imported.isEmpty());
+        const QString folder = backUp();
+        QVERIFY(!folder.isEmpty());
+        const QString source = folder + u"/sources/Clone 02 - tiny_linear.nam"_s;
+        QVERIFY(QFileInfo(source).isFile());
+        QCOMPARE(cli({u"delete"_s, u"clone:02"_s}).exitCode, 0);
+        QCOMPARE(cli({u"list"_s, u"clones"_s}).lines.value(1), u"clone:02 (empty)"_s);
+
+        const CliRun dry = cli({u"restore"_s, folder, u"--dry-run"_s});
+        QCOMPARE(dry.exitCode, 0);
+        QVERIFY2(
+            dry.lines.contains(u"clone:02: (empty) -> \"tiny_linea\" (from "_s + source + u')'),
+            qPrintable(dry.lines.join(u'\n')));
+        QCOMPARE(cli({u"list"_s, u"clones"_s}).lines.value(1), u"clone:02 (empty)"_s);
+
+        const CliRun only = cli({u"restore"_s, folder, u"--only"_s, u"clone:02"_s});
+        QVERIFY2(only.exitCode == 0, qPrintable(only.errors));
+        QCOMPARE(only.lines.value(0), u"restored: clone:02"_s);
+        QCOMPARE(cli({u"list"_s, u"clones"_s}).lines.value(1), u"clone:02 tiny_linea"_s);
+        QCOMPARE(storedCloneRecord(_state->path(), 1), imported);
+
+        const CliRun history = cli({u"history"_s, u"--limit"_s, u"1"_s});
+        QVERIFY2(history.lines.value(0).contains(u"\trestore\t"_s),
+                 qPrintable(history.lines.value(0)));
+        QCOMPARE(cli({u"undo"_s}).exitCode, 0);
+        QCOMPARE(cli({u"list"_s, u"clones"_s}).lines.value(1), u"clone:02 (empty)"_s);
+    }
+
     void restoreRefuses_data()
     {
         QTest::addColumn<QString>("damage");
@@ -233,4 +271,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestBackupCli)
+
+} // namespace tst_backup_cli
+
 #include "tst_backup_cli.moc"

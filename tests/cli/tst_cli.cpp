@@ -1,5 +1,6 @@
 // brevane-cli as a user runs it: the built program against the library
 // stand-in, with its own simulated device memory in a temporary folder.
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "cli_run.h"
@@ -24,6 +25,8 @@
 
 #include <unistd.h>
 
+namespace tst_cli {
+
 using namespace Qt::StringLiterals;
 
 using Run = CliRun;
@@ -41,29 +44,14 @@ QByteArray linearModel(double firstWeight)
         + weights + "]}";
 }
 
-// The tone-capture record the simulated device keeps in a clone slot, from its
-// memory file in the state folder; empty when there is none.
-QByteArray storedCloneRecord(const QString &stateFolder, int slot)
-{
-    const QStringList states = QDir(stateFolder).entryList({u"*_state.json"_s}, QDir::Files);
-    if (states.size() != 1)
-        return {};
-    QFile file(stateFolder + u'/' + states.first());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonValue record =
-        QJsonDocument::fromJson(file.readAll()).object().value(u"cloneRecords"_s)[slot];
-    return QByteArray::fromHex(record.toString().toLatin1());
-}
-
 QString firmwareExample(const QString &name)
 {
-    return QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware/") + name;
+    return SourceTree::path(QStringLiteral("examples/firmware/")) + name;
 }
 
 QString goodFile(const QString &extension)
 {
-    return QStringLiteral(BREVANE_SOURCE_DIR "/tests/data/broken/good.") + extension;
+    return SourceTree::path(QStringLiteral("tests/data/broken/good.")) + extension;
 }
 
 QString large(UserPath::Kind kind)
@@ -799,11 +787,14 @@ private Q_SLOTS:
         // The README says the caps the help says.
         const QString cap = u"a preset file "_s + UserPath::capText(UserPath::Kind::presetFile);
         QVERIFY2(run.lines.join(u' ').simplified().contains(cap), qPrintable(cap));
-        QFile readme(QStringLiteral(BREVANE_SOURCE_DIR "/README.md"));
+        QFile readme(SourceTree::path(QStringLiteral("README.md")));
         QVERIFY(readme.open(QIODevice::ReadOnly));
         QVERIFY2(QString::fromUtf8(readme.readAll()).simplified().contains(cap), qPrintable(cap));
     }
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestCli)
+
+} // namespace tst_cli
+
 #include "tst_cli.moc"

@@ -26,6 +26,8 @@
 
 #include <unistd.h>
 
+namespace tst_history_cli {
+
 using namespace Qt::StringLiterals;
 
 class TestHistoryCli : public QObject
@@ -350,4 +352,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestHistoryCli)
+
+} // namespace tst_history_cli
+
 #include "tst_history_cli.moc"

@@ -8,6 +8,8 @@
 
 #include <csignal>
 
+namespace tst_interrupt {
+
 namespace {
 
 volatile std::sig_atomic_t earlierHandlerCalls = 0;
@@ -73,4 +75,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestInterrupt)
+
+} // namespace tst_interrupt
+
 #include "tst_interrupt.moc"

@@ -1,5 +1,6 @@
 // brevane-cli show, diff, inspect-ir and inspect-nam as a user runs them: the
 // built program against the library stand-in, each run a new process.
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "cli_run.h"
@@ -16,6 +17,8 @@
 #include <QtEndian>
 
 #include <sys/stat.h>
+
+namespace tst_look_inside_cli {
 
 using namespace Qt::StringLiterals;
 
@@ -400,8 +403,7 @@ private Q_SLOTS:
 
     void namLook()
     {
-        const QString path =
-            QStringLiteral(BREVANE_SOURCE_DIR) + u"/examples/nam/tiny_linear.nam"_s;
+        const QString path = SourceTree::root() + u"/examples/nam/tiny_linear.nam"_s;
         const CliRun run = cli({u"inspect-nam"_s, path, u"--json"_s}, noDevice);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(jsonOf(run),
@@ -422,4 +424,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestLookInsideCli)
+
+} // namespace tst_look_inside_cli
+
 #include "tst_look_inside_cli.moc"

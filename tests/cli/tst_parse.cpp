@@ -1,5 +1,6 @@
 // The parse step of brevane-cli: the words of a command line to a typed command
 // (read back in its one spelling) or to the exact usage error, without a device.
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "cli_command.h"
@@ -9,13 +10,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_parse {
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 QString sourceFile(const QString &name)
 {
-    return QStringLiteral(BREVANE_SOURCE_DIR "/tests/data/broken/") + name;
+    return SourceTree::path(QStringLiteral("tests/data/broken/")) + name;
 }
 
 const QString labelHint =
@@ -69,6 +72,9 @@ private Q_SLOTS:
             << QStringList {u"restore"_s, folder, u"--only"_s, u"IR:2"_s, u"p1"_s}
             << QStringList {u"restore"_s, folder, u"--only"_s, u"ir:02"_s, u"P01"_s}
             << fileManagement;
+        QTest::newRow("restore --only a clone slot")
+            << QStringList {u"restore"_s, folder, u"--only"_s, u"clone:1"_s}
+            << QStringList {u"restore"_s, folder, u"--only"_s, u"clone:01"_s} << fileManagement;
         QTest::newRow("a short preset number")
             << QStringList {u"rename"_s, u"p3"_s, u"Short"_s}
             << QStringList {u"rename"_s, u"P03"_s, u"Short"_s} << fileManagement;
@@ -227,10 +233,6 @@ private Q_SLOTS:
         QTest::newRow("status with an option")
             << QStringList {u"status"_s, u"--all"_s}
             << u"status: unknown option \"--all\" (put -- before a name or file that starts with '-')"_s;
-        QTest::newRow("restore --only a clone slot")
-            << QStringList {u"restore"_s, folder, u"--only"_s, u"clone:1"_s}
-            << u"restore: clone:01: clone slots are not restored from a backup (import-clone "
-               u"converts the tone model again)"_s;
     }
 
     void usageErrors()
@@ -257,4 +259,7 @@ private:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestCliParse)
+
+} // namespace tst_parse
+
 #include "tst_parse.moc"

@@ -20,6 +20,8 @@
 #include <csignal>
 #endif
 
+namespace tst_presets_cli {
+
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
 
@@ -295,4 +297,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestPresetsCli)
+
+} // namespace tst_presets_cli
+
 #include "tst_presets_cli.moc"

@@ -13,6 +13,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+namespace tst_assets {
+
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
 using TestFiles::writeFile;
@@ -169,9 +171,12 @@ private Q_SLOTS:
 
     void resPathLeavesResourcePathsAlone()
     {
-        QCOMPARE(resPath(u":/assets/images/dropdown.svg"_s), u":/assets/images/dropdown.svg"_s);
+        QCOMPARE(resPath(u":/assets/images/dropdown.png"_s), u":/assets/images/dropdown.png"_s);
     }
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestAssets)
+
+} // namespace tst_assets
+
 #include "tst_assets.moc"

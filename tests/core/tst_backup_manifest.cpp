@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+namespace tst_backup_manifest {
+
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
 using TestFiles::writeFile;
@@ -288,4 +290,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestBackupManifest)
+
+} // namespace tst_backup_manifest
+
 #include "tst_backup_manifest.moc"

@@ -5,6 +5,7 @@
 // device, nothing written into the folder it came from, and the device's stored
 // items as they were. The good file of each type goes through the same driver,
 // so that the checks of "nothing happened" are shown to see a transfer.
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "data_fixture.h"
@@ -30,6 +31,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace tst_broken_files {
+
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
 using namespace DataFixture;
@@ -54,7 +57,7 @@ const QString nonUtf8Case = u"non-UTF-8 name"_s;
 
 QString corpus(const QString &name)
 {
-    return QStringLiteral(BREVANE_SOURCE_DIR "/tests/data/broken/") + name;
+    return SourceTree::path(QStringLiteral("tests/data/broken/")) + name;
 }
 
 // Every entry below a folder: name, type, size and modification time.
@@ -404,4 +407,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestBrokenFiles)
+
+} // namespace tst_broken_files
+
 #include "tst_broken_files.moc"

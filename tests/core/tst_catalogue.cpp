@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace tst_catalogue {
+
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
 
@@ -309,4 +311,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestCatalogue)
+
+} // namespace tst_catalogue
+
 #include "tst_catalogue.moc"

@@ -10,6 +10,8 @@
 #include <limits>
 #include <optional>
 
+namespace tst_codecs {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -581,4 +583,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestCodecs)
+
+} // namespace tst_codecs
+
 #include "tst_codecs.moc"

@@ -10,6 +10,8 @@
 
 #include <QSignalSpy>
 
+namespace tst_connect_controller {
+
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
 
@@ -158,4 +160,7 @@ private:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestConnectController)
+
+} // namespace tst_connect_controller
+
 #include "tst_connect_controller.moc"

@@ -15,11 +15,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
-#include <qcoro/qcorotimer.h>
 
 #include <functional>
 #include <set>
+
+namespace tst_coroutine_temporaries {
 
 namespace {
 
@@ -68,7 +70,7 @@ QCoro::Task<> nextTurn()
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(0);
-    co_await timer;
+    co_await qCoro(&timer, &QTimer::timeout);
 }
 
 QCoro::Task<Tracked> makeTracked(int value)
@@ -193,4 +195,7 @@ void TstCoroutineTemporaries::everyTemporaryIsDestroyedOnce()
 }
 
 BREVANE_TEST_GUILESS_MAIN(TstCoroutineTemporaries)
+
+} // namespace tst_coroutine_temporaries
+
 #include "tst_coroutine_temporaries.moc"

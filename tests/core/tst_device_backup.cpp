@@ -30,6 +30,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+namespace tst_device_backup {
+
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
 using TestFiles::writeFile;
@@ -273,4 +275,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestDeviceBackup)
+
+} // namespace tst_device_backup
+
 #include "tst_device_backup.moc"

@@ -20,6 +20,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace tst_device_data {
+
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
 
@@ -875,4 +877,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestDeviceData)
+
+} // namespace tst_device_data
+
 #include "tst_device_data.moc"

@@ -27,9 +27,13 @@
 #include <optional>
 #include <thread>
 
+namespace tst_device_link {
+
 using namespace Qt::StringLiterals;
 
+} // namespace tst_device_link
 Q_DECLARE_METATYPE(QList<qint64>)
+namespace tst_device_link {
 
 namespace {
 
@@ -644,4 +648,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestDeviceLink)
+
+} // namespace tst_device_link
+
 #include "tst_device_link.moc"

@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QTest>
 
+namespace tst_device_models {
+
 using namespace Qt::StringLiterals;
 
 class TestDeviceModels : public QObject
@@ -96,4 +98,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestDeviceModels)
+
+} // namespace tst_device_models
+
 #include "tst_device_models.moc"

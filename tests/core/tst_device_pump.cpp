@@ -26,6 +26,8 @@
 #include <optional>
 #include <vector>
 
+namespace tst_device_pump {
+
 using namespace Qt::StringLiterals;
 using BusWait::flushBus;
 using BusWait::waitUntil;
@@ -371,4 +373,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestDevicePump)
+
+} // namespace tst_device_pump
+
 #include "tst_device_pump.moc"

@@ -22,6 +22,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace tst_device_restore {
+
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
 using TestFiles::writeFile;
@@ -354,4 +356,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestDeviceRestore)
+
+} // namespace tst_device_restore
+
 #include "tst_device_restore.moc"

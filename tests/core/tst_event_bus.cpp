@@ -10,6 +10,8 @@
 
 #include <thread>
 
+namespace tst_event_bus {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -97,4 +99,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestEventBus)
+
+} // namespace tst_event_bus
+
 #include "tst_event_bus.moc"

@@ -4,6 +4,7 @@
 // must end in its documented outcome (docs/fault-matrix.md), leave no overlay or
 // progress dialog open, keep no subscription of the workflow alive, and after a
 // replug (or with the fault gone) the program must work with the device again.
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "data_fixture.h"
@@ -27,6 +28,8 @@
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
+
+namespace tst_fault_matrix {
 
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
@@ -130,7 +133,7 @@ QString expectedOutcome(Flow flow, Fault fault)
 
 QString exampleFirmware(const QString &code)
 {
-    const QDir dir(QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware"));
+    const QDir dir(SourceTree::path(QStringLiteral("examples/firmware")));
     const QStringList found =
         dir.entryList({code.toLower() + u"-*-newer.bin"_s}, QDir::Files, QDir::Name);
     return found.isEmpty() ? QString() : dir.filePath(found.first());
@@ -138,8 +141,10 @@ QString exampleFirmware(const QString &code)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Flow)
-Q_DECLARE_METATYPE(Fault)
+} // namespace tst_fault_matrix
+Q_DECLARE_METATYPE(tst_fault_matrix::Flow)
+Q_DECLARE_METATYPE(tst_fault_matrix::Fault)
+namespace tst_fault_matrix {
 
 class TestFaultMatrix : public QObject
 {
@@ -309,7 +314,7 @@ private:
             armFault(fault, info);
             QCoro::Task<ImportTcResult> task = TcHelper::importFile(
                 _rig->modules->cloneFxids.value(1), 1,
-                QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam"));
+                SourceTree::path(QStringLiteral("examples/nam/tiny_linear.nam")));
             return finish(task).message;
         }
         case Flow::firmware:
@@ -481,4 +486,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestFaultMatrix)
+
+} // namespace tst_fault_matrix
+
 #include "tst_fault_matrix.moc"

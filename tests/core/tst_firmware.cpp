@@ -1,6 +1,7 @@
 // The firmware update through the stand-in on a real event loop: the checks of a
 // file, "Update Now" across the restart into the updater, the gates and the
 // updater's answers, the transfer and the device's return with the new version.
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "controller/connect_controller.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+namespace tst_firmware {
 
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
@@ -30,7 +33,7 @@ const QString damaged = u"The firmware file is damaged. "_s;
 
 QString example(const QString &name)
 {
-    return QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware/") + name;
+    return SourceTree::path(QStringLiteral("examples/firmware/")) + name;
 }
 
 } // namespace
@@ -426,4 +429,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestFirmware)
+
+} // namespace tst_firmware
+
 #include "tst_firmware.moc"

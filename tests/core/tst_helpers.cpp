@@ -12,6 +12,8 @@
 #include <limits>
 #include <tuple>
 
+namespace tst_helpers {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -215,4 +217,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestHelpers)
+
+} // namespace tst_helpers
+
 #include "tst_helpers.moc"

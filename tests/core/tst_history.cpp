@@ -4,6 +4,7 @@
 // of the undo brings the change back. An undo is refused when the device changed
 // since, and a slot whose earlier content is unknown is emptied only when that
 // is confirmed.
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "backup_fixture.h"
@@ -32,6 +33,8 @@
 #include <QSignalSpy>
 
 #include <qcoro/qcorotask.h>
+
+namespace tst_history {
 
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
@@ -64,7 +67,9 @@ enum class Op {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Op)
+} // namespace tst_history
+Q_DECLARE_METATYPE(tst_history::Op)
+namespace tst_history {
 
 class TestHistory : public BackupFixture
 {
@@ -143,9 +148,8 @@ private:
     {
         if (!HistoryHooks::slotName(ItemKind::clone, slot).isEmpty())
             _ui->promptAnswers << Answer::confirm;
-        return await(
-                   TcHelper::importFile(_rig->modules->cloneFxids.value(slot), slot,
-                                        QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/") + nam))
+        return await(TcHelper::importFile(_rig->modules->cloneFxids.value(slot), slot,
+                                          SourceTree::path(QStringLiteral("examples/nam/")) + nam))
             .success;
     }
 
@@ -667,7 +671,7 @@ private Q_SLOTS:
     {
         const QString wav = irFile(u"Room.wav"_s, 7);
         QVERIFY(importIr(1, wav));
-        const QString nam = QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam");
+        const QString nam = SourceTree::path(QStringLiteral("examples/nam/tiny_linear.nam"));
         QVERIFY(importClone(2, u"tiny_linear.nam"_s));
         // A slot filled by this program but renamed elsewhere since is left out.
         QVERIFY(importIr(3, irFile(u"Gone.wav"_s, 8)));
@@ -725,4 +729,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestHistory)
+
+} // namespace tst_history
+
 #include "tst_history.moc"

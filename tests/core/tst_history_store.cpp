@@ -26,6 +26,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+namespace tst_history_store {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -408,4 +410,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestHistoryStore)
+
+} // namespace tst_history_store
+
 #include "tst_history_store.moc"

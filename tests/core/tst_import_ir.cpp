@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+namespace tst_import_ir {
+
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
 using namespace WavBuilder;
@@ -677,4 +679,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestImportIr)
+
+} // namespace tst_import_ir
+
 #include "tst_import_ir.moc"

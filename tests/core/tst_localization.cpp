@@ -13,6 +13,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace tst_localization {
+
 using namespace Qt::StringLiterals;
 
 // Both languages are checked in one process: the language is switched by load(),
@@ -108,7 +110,7 @@ private Q_SLOTS:
     void tableHoldsEveryKeyOnceInOrder()
     {
         const QStringList keys = ZkLocalizations::keys();
-        QCOMPARE(keys.size(), 429); // 428 texts and the rights line
+        QCOMPARE(keys.size(), 435); // 434 texts and the rights line
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
         QCOMPARE(keys.first(), u"OK"_s);
         QCOMPARE(keys.at(1), u"Cancel"_s);
@@ -189,4 +191,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestLocalization)
+
+} // namespace tst_localization
+
 #include "tst_localization.moc"

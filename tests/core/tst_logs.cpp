@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+namespace tst_logs {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono;
 
@@ -208,4 +210,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestLogs)
+
+} // namespace tst_logs
+
 #include "tst_logs.moc"

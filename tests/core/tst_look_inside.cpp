@@ -25,6 +25,8 @@
 
 #include <cmath>
 
+namespace tst_look_inside {
+
 using namespace Qt::StringLiterals;
 using namespace PresetBytes;
 
@@ -649,4 +651,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestLookInside)
+
+} // namespace tst_look_inside
+
 #include "tst_look_inside.moc"

@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+namespace tst_page_provider {
+
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
 
@@ -154,4 +156,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestPageProvider)
+
+} // namespace tst_page_provider
+
 #include "tst_page_provider.moc"

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace tst_poll_wait {
+
 using namespace std::chrono_literals;
 
 class TestPollWait : public QObject
@@ -63,4 +65,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestPollWait)
+
+} // namespace tst_poll_wait
+
 #include "tst_poll_wait.moc"

@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+namespace tst_preferences {
+
 using namespace Qt::StringLiterals;
 
 class TestPreferences : public QObject
@@ -159,4 +161,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestPreferences)
+
+} // namespace tst_preferences
+
 #include "tst_preferences.moc"

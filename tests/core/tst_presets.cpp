@@ -23,6 +23,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace tst_presets {
+
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
 using TestFiles::writeFile;
@@ -721,4 +723,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestPresets)
+
+} // namespace tst_presets
+
 #include "tst_presets.moc"

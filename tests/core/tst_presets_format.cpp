@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_presets_format {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -407,4 +409,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestPresetsFormat)
+
+} // namespace tst_presets_format
+
 #include "tst_presets_format.moc"

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace tst_shared_device_memory {
+
 using namespace Qt::StringLiterals;
 
 class TestSharedDeviceMemory : public QObject
@@ -51,4 +53,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestSharedDeviceMemory)
+
+} // namespace tst_shared_device_memory
+
 #include "tst_shared_device_memory.moc"

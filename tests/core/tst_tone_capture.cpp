@@ -26,12 +26,19 @@
 
 #include <bit>
 
+namespace tst_tone_capture {
+
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
 
+} // namespace tst_tone_capture
 Q_DECLARE_METATYPE(ToneCatchFile)
 Q_DECLARE_METATYPE(ToneCatchCrcUtils::Check::Outcome)
+namespace tst_tone_capture {
 
+// moc reads the braces inside the raw strings below as code and would lose the
+// namespace the test class stands in: it skips these helpers.
+#ifndef Q_MOC_RUN
 namespace {
 
 constexpr const char *cinderDeck = "Cinder Deck";
@@ -117,6 +124,7 @@ template<class T> T await(QCoro::Task<T> &task)
 }
 
 } // namespace
+#endif // Q_MOC_RUN
 
 class TestToneCapture : public QObject
 {
@@ -844,4 +852,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestToneCapture)
+
+} // namespace tst_tone_capture
+
 #include "tst_tone_capture.moc"

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace tst_ui_facade {
+
 using namespace Qt::StringLiterals;
 
 class TstUiFacade : public QObject
@@ -84,4 +86,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TstUiFacade)
+
+} // namespace tst_ui_facade
+
 #include "tst_ui_facade.moc"

@@ -43,6 +43,8 @@
 #include <unistd.h>
 #endif
 
+namespace tst_app {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -544,5 +546,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_MAIN(TestApp)
+
+} // namespace tst_app
 
 #include "tst_app.moc"

@@ -15,6 +15,7 @@
 #include "test_files.h"
 #include "usb_tools/device_commands.h"
 #include "utils/sp_utils.h"
+#include "wav_builder.h"
 #include "widget/progress_panel.h"
 #include "widget/root_navigator.h"
 #include "widget/st_button.h"
@@ -27,6 +28,8 @@
 #include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
+
+namespace tst_backup_restore {
 
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
@@ -247,6 +250,43 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !dialog(); }));
     }
 
+    // An IR slot whose file the backup keeps is listed after the presets,
+    // ticked, and put back with them.
+    void aSlotWithItsFileInTheBackupIsTickedAndRestored()
+    {
+        const QString folder = backUpFromTheMenu();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(_sim.storedSlot(cinderDeck, 4, 1).first); // IR slot 02 is empty
+        // The backup as one made after "MyCab" was imported into IR slot 02.
+        QVERIFY(QDir(folder).mkpath(u"sources"_s));
+        QVERIFY(TestFiles::writeFile(folder + u"/sources/IR 02 - MyCab.wav"_s,
+                                     WavBuilder::mono24(WavBuilder::ramp(100, 77))));
+        const QString manifestPath = folder + u"/backup.json"_s;
+        BackupManifest::Manifest manifest =
+            *BackupManifest::read(TestFiles::readAll(manifestPath)).manifest;
+        QVERIFY(manifest.irSlots.size() > 1);
+        manifest.irSlots[1] = {2, u"MyCab"_s, true};
+        QVERIFY(TestFiles::writeFile(manifestPath, BackupManifest::write(manifest)));
+
+        RestoreDialog *shown = openAndCompare();
+        QVERIFY(shown);
+        QCOMPARE(shown->stage(), RestoreDialog::Stage::presets);
+        QCOMPARE(shown->changedLabels(), QStringList {u"ir:02"_s});
+        QCOMPARE(shown->tickedLabels(), QStringList {u"ir:02"_s});
+        StCheckBoxListTile *slot = tile(shown, u"ir:02"_s);
+        QVERIFY(slot);
+        QCOMPARE(slot->title()->text(), u"IR slot 02 MyCab  \u00b7  changed (now (empty))"_s);
+        QVERIFY2(shown->presetsLine().contains(u"1 IR and clone slots differ"_s),
+                 qPrintable(shown->presetsLine()));
+
+        QTest::mouseClick(shown->restoreButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return shown->stage() == RestoreDialog::Stage::summary; }));
+        QVERIFY2(shown->summaryText().contains(u"Restored: ir:02"_s),
+                 qPrintable(shown->summaryText()));
+        QCOMPARE(_sim.storedSlot(cinderDeck, 4, 1), (std::pair<bool, QString> {false, u"MyCab"_s}));
+        QVERIFY(!_sim.storedIrBlock(cinderDeck, 1).isEmpty());
+    }
+
     void retryFailedRestoresWhatFailed()
     {
         const QString folder = backUpFromTheMenu();
@@ -339,4 +379,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_MAIN(TestBackupRestore)
+
+} // namespace tst_backup_restore
+
 #include "tst_backup_restore.moc"

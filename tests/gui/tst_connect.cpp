@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace tst_connect {
+
 using namespace Qt::StringLiterals;
 using AppTestSupport::flushBus;
 
@@ -314,4 +316,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_MAIN(TestConnect)
+
+} // namespace tst_connect
+
 #include "tst_connect.moc"

@@ -1,6 +1,7 @@
 // The file manage page against a simulated "Cinder Deck" on a real event loop,
 // driven with mouse clicks and key presses on its widgets; prompts, input
 // dialogs and pickers are answered by the scripted UI host.
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "../core/data_fixture.h"
@@ -50,6 +51,8 @@
 #include <QVBoxLayout>
 
 #include <optional>
+
+namespace tst_file_manage {
 
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
@@ -1281,7 +1284,7 @@ private Q_SLOTS:
 
     void cloneImportConvertsTheToneModel()
     {
-        const QString model = QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam");
+        const QString model = SourceTree::path(QStringLiteral("examples/nam/tiny_linear.nam"));
         QVERIFY2(QFileInfo::exists(model), qPrintable(model + u" is missing"_s));
         openOn(FileManageEnum::soundCloneManage);
         clickRow(1); // an empty slot
@@ -2217,7 +2220,7 @@ private Q_SLOTS:
             break;
         }
         case FileManageEnum::soundCloneManage:
-            path = QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam");
+            path = SourceTree::path(QStringLiteral("examples/nam/tiny_linear.nam"));
             QVERIFY2(QFileInfo::exists(path), qPrintable(path + u" is missing"_s));
             expected = u"tiny_linea"_s;
             kind = kindClones;
@@ -2511,4 +2514,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_MAIN(TestFileManage)
+
+} // namespace tst_file_manage
+
 #include "tst_file_manage.moc"

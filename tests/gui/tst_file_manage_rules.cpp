@@ -7,14 +7,15 @@
 
 #include <QTest>
 
-using namespace Qt::StringLiterals;
-using FileManageRules::Action;
-using FileManageRules::Drop;
-
-Q_DECLARE_METATYPE(FileManageEnum)
 Q_DECLARE_METATYPE(FileManageRules::Action)
 Q_DECLARE_METATYPE(FileManageRules::Drop)
 Q_DECLARE_METATYPE(FileManageRules::Selection)
+
+namespace tst_file_manage_rules {
+
+using namespace Qt::StringLiterals;
+using FileManageRules::Action;
+using FileManageRules::Drop;
 
 namespace {
 
@@ -53,15 +54,15 @@ class TestFileManageRules : public QObject
 private Q_SLOTS:
     void buttonsWorkWhenTheSelectionAllows_data()
     {
-        QTest::addColumn<FileManageEnum>("tab");
+        QTest::addColumn<int>("tabIndex"); // a FileManageEnum
         QTest::addColumn<Action>("action");
         QTest::addColumn<FileManageRules::Selection>("selection");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("reason");
 
-        const auto preset = FileManageEnum::presetManage;
-        const auto clone = FileManageEnum::soundCloneManage;
-        const auto ir = FileManageEnum::irManage;
+        const int preset = int(FileManageEnum::presetManage);
+        const int clone = int(FileManageEnum::soundCloneManage);
+        const int ir = int(FileManageEnum::irManage);
         QTest::newRow("preset import, nothing selected")
             << preset << Action::import << presetsSelecting({}, {}) << true << QString();
         QTest::newRow("preset export, nothing selected")
@@ -102,7 +103,8 @@ private Q_SLOTS:
 
     void buttonsWorkWhenTheSelectionAllows()
     {
-        QFETCH(FileManageEnum, tab);
+        QFETCH(int, tabIndex);
+        const auto tab = FileManageEnum(tabIndex);
         QFETCH(Action, action);
         QFETCH(FileManageRules::Selection, selection);
         QFETCH(bool, enabled);
@@ -128,15 +130,15 @@ private Q_SLOTS:
 
     void dropsGoWhereTheirFilesBelong_data()
     {
-        QTest::addColumn<FileManageEnum>("tab");
+        QTest::addColumn<int>("tabIndex"); // a FileManageEnum
         QTest::addColumn<QStringList>("paths");
         QTest::addColumn<bool>("overRow");
         QTest::addColumn<Drop>("drop");
         QTest::addColumn<QString>("refusal");
 
-        const auto preset = FileManageEnum::presetManage;
-        const auto clone = FileManageEnum::soundCloneManage;
-        const auto ir = FileManageEnum::irManage;
+        const int preset = int(FileManageEnum::presetManage);
+        const int clone = int(FileManageEnum::soundCloneManage);
+        const int ir = int(FileManageEnum::irManage);
         const QString presetRefusal = u"Drop .prst preset files here: on the list to choose their "
                                       u"places, or one file on a preset to replace it"_s;
         QTest::newRow("presets on the list")
@@ -176,7 +178,8 @@ private Q_SLOTS:
 
     void dropsGoWhereTheirFilesBelong()
     {
-        QFETCH(FileManageEnum, tab);
+        QFETCH(int, tabIndex);
+        const auto tab = FileManageEnum(tabIndex);
         QFETCH(QStringList, paths);
         QFETCH(bool, overRow);
         QFETCH(Drop, drop);
@@ -187,19 +190,21 @@ private Q_SLOTS:
 
     void rowsAreNumberedByTheirTab_data()
     {
-        QTest::addColumn<FileManageEnum>("tab");
+        QTest::addColumn<int>("tabIndex"); // a FileManageEnum
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("number");
-        QTest::newRow("first user preset") << FileManageEnum::presetManage << 0 << u"P01"_s;
-        QTest::newRow("last user preset") << FileManageEnum::presetManage << 49 << u"P50"_s;
-        QTest::newRow("first factory preset") << FileManageEnum::presetManage << 50 << u"F01"_s;
-        QTest::newRow("third clone slot") << FileManageEnum::soundCloneManage << 2 << u"03"_s;
-        QTest::newRow("fifth IR slot") << FileManageEnum::irManage << 4 << u"05"_s;
+        QTest::newRow("first user preset") << int(FileManageEnum::presetManage) << 0 << u"P01"_s;
+        QTest::newRow("last user preset") << int(FileManageEnum::presetManage) << 49 << u"P50"_s;
+        QTest::newRow("first factory preset")
+            << int(FileManageEnum::presetManage) << 50 << u"F01"_s;
+        QTest::newRow("third clone slot") << int(FileManageEnum::soundCloneManage) << 2 << u"03"_s;
+        QTest::newRow("fifth IR slot") << int(FileManageEnum::irManage) << 4 << u"05"_s;
     }
 
     void rowsAreNumberedByTheirTab()
     {
-        QFETCH(FileManageEnum, tab);
+        QFETCH(int, tabIndex);
+        const auto tab = FileManageEnum(tabIndex);
         QFETCH(int, position);
         QFETCH(QString, number);
         QCOMPARE(FileManageRules::rowNumber(tab, position), number);
@@ -228,4 +233,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestFileManageRules)
+
+} // namespace tst_file_manage_rules
+
 #include "tst_file_manage_rules.moc"

@@ -2,12 +2,14 @@
 // stand-in: the file button, "Update Now" with its loading dialog, the update
 // screen during and after a transfer, "Firmware Update" on a device found in its
 // updater, and a cable pulled during the transfer.
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "app_test_support.h"
 #include "pages/Connect/firmwareUpdateWidget.h"
 #include "pages/Connect/firmware_up_widget.h"
 #include "pages/Connect/not_connected_widget.h"
+#include "provider/device_data_provider.h"
 #include "scripted_ui_host.h"
 #include "usb_tools/device_commands.h"
 #include "widget/loading.h"
@@ -27,6 +29,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace tst_firmware_screens {
+
 using namespace Qt::StringLiterals;
 using BusWait::flushBus;
 using BusWait::waitUntil;
@@ -40,7 +44,7 @@ constexpr const char *cinderDeck = "Cinder Deck";
 
 QString example(const QString &name)
 {
-    return QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware/") + name;
+    return SourceTree::path(QStringLiteral("examples/firmware/")) + name;
 }
 
 bool topIsLoadingPanel()
@@ -58,6 +62,8 @@ class TestFirmwareScreens : public QObject
 private:
     AppTestSupport::Sim _sim;
     AppTestSupport::ConnectPageWindow _shown;
+    // The device's data as the window keeps it: the version the device runs.
+    std::unique_ptr<DeviceDataProvider> _data;
     std::unique_ptr<ScriptedUiHost> _ui; // pickers and toasts; routes stay real
     QTemporaryDir _dir;
 
@@ -72,7 +78,14 @@ private:
         if (!_shown.open())
             return false;
         _ui = std::make_unique<ScriptedUiHost>();
-        return waitUntil([&] { return page()->status() == status; });
+        if (!waitUntil([&] { return page()->status() == status; }))
+            return false;
+        // Connected, the window asks the device what it runs; until it answers
+        // no file passes the version check.
+        if (status != ConnectionStatus::connected)
+            return true;
+        _data->requestGlobalData();
+        return waitUntil([&] { return !_data->globalModel().firmWareVersion.isEmpty(); });
     }
 
     QString installed() const
@@ -98,12 +111,14 @@ private Q_SLOTS:
         _sim.setFirmwareTimings(80, 300);
         ZkDeviceManager::resetForTests();
         QVERIFY(AppTestSupport::flushBus());
+        _data = std::make_unique<DeviceDataProvider>();
     }
 
     void cleanup()
     {
         _ui.reset();
         _shown.close();
+        _data.reset();
         QVERIFY(AppTestSupport::flushBus());
     }
 
@@ -163,6 +178,13 @@ private Q_SLOTS:
         QTest::newRow("another model's")
             << example(u"ktr3-V1.1.0-newer.bin"_s)
             << u"The firmware file is not compatible with your device. "_s;
+        // Refused before the restart: the device would refuse them in its updater.
+        QTest::newRow("older") << example(u"ktr7-V1.1.9-older.bin"_s)
+                               << u"V1.1.9 is older than the V1.2.0 the device runs"_s;
+        QTest::newRow("same") << example(u"ktr7-V1.2.0-same.bin"_s)
+                              << u"the device already runs V1.2.0"_s;
+        QTest::newRow("damaged") << example(u"ktr7-V1.3.0-damaged.bin"_s)
+                                 << u"The firmware file is damaged. "_s;
     }
 
     void updateNowRefusesABadPath()
@@ -174,6 +196,25 @@ private Q_SLOTS:
         panel->pathField()->setText(path);
         QTest::mouseClick(panel->updateNowButton(), Qt::LeftButton);
         QCOMPARE(_ui->lastToast(), message);
+        QCOMPARE(RootNavigator::current()->routeCount(), 0);
+        QCOMPARE(_sim.requestCount(DeviceCommand::enterUpdater), 0);
+    }
+
+    // Update Now pressed before the device has said which firmware it runs: the
+    // file cannot be compared, so it is refused and the device left as it is.
+    void updateNowWaitsForTheRunningVersion()
+    {
+        _sim.dropAnswer(DeviceCommand::globalData, -1);
+        QVERIFY(_shown.open());
+        _ui = std::make_unique<ScriptedUiHost>();
+        QVERIFY(waitUntil([&] { return page()->status() == ConnectionStatus::connected; }));
+        _data->requestGlobalData();
+        QVERIFY(AppTestSupport::flushBus());
+        auto *panel = screen<FirmwareUpWidget>();
+        panel->pathField()->setText(example(u"ktr7-V1.3.0-newer.bin"_s));
+        QTest::mouseClick(panel->updateNowButton(), Qt::LeftButton);
+        QCOMPARE(_ui->lastToast(),
+                 u"The device has not said which firmware it runs yet: try again in a moment"_s);
         QCOMPARE(RootNavigator::current()->routeCount(), 0);
         QCOMPARE(_sim.requestCount(DeviceCommand::enterUpdater), 0);
     }
@@ -346,4 +387,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_MAIN(TestFirmwareScreens)
+
+} // namespace tst_firmware_screens
+
 #include "tst_firmware_screens.moc"

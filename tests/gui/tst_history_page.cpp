@@ -30,6 +30,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace tst_history_page {
+
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
 
@@ -304,4 +306,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_MAIN(TestHistoryPage)
+
+} // namespace tst_history_page
+
 #include "tst_history_page.moc"

@@ -28,6 +28,8 @@
 #include <QMenu>
 #include <QTest>
 
+namespace tst_home {
+
 using namespace Qt::StringLiterals;
 using AppTestSupport::flushBus;
 
@@ -337,4 +339,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_MAIN(TestHome)
+
+} // namespace tst_home
+
 #include "tst_home.moc"

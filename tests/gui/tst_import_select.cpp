@@ -14,6 +14,8 @@
 
 #include <QTest>
 
+namespace tst_import_select {
+
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
 
@@ -276,4 +278,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_MAIN(TestImportSelect)
+
+} // namespace tst_import_select
+
 #include "tst_import_select.moc"

@@ -1,6 +1,7 @@
 // The look-inside views with real widgets: a preset's chain from the simulated
 // device and from a .prst file with no device, the IR preview and the tone-model
 // card before their imports, in English and in Chinese.
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "../core/data_fixture.h"
@@ -28,6 +29,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+
+namespace tst_look_inside_views {
 
 using namespace Qt::StringLiterals;
 using namespace DataFixture;
@@ -405,7 +408,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, import);
         std::optional<bool> answer;
-        confirmInto(QStringLiteral(BREVANE_SOURCE_DIR "/examples/nam/tiny_linear.nam"), &answer);
+        confirmInto(SourceTree::path(QStringLiteral("examples/nam/tiny_linear.nam")), &answer);
         // The card is read off the window's thread: nothing is shown before the
         // event loop hears that it is done.
         QVERIFY(!top<ImportPreviewDialog>());
@@ -444,4 +447,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_MAIN(TestLookInsideViews)
+
+} // namespace tst_look_inside_views
+
 #include "tst_look_inside_views.moc"

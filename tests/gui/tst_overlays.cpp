@@ -9,13 +9,13 @@
 #include "widget/app_ui_host.h"
 #include "widget/input_dialog.h"
 #include "widget/loading.h"
+#include "widget/picture_icon.h"
 #include "widget/progress_panel.h"
 #include "widget/prompt_dialog.h"
 #include "widget/root_navigator.h"
 #include "widget/spinners.h"
 #include "widget/st_button.h"
 #include "widget/st_text.h"
-#include "widget/svg_icon.h"
 #include "widget/toast.h"
 
 #include "bus_wait.h"
@@ -37,6 +37,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
+
+namespace tst_overlays {
 
 using namespace Qt::StringLiterals;
 
@@ -84,7 +86,9 @@ SuspendedFrame holdOverlayAcrossSuspension()
 
 } // namespace
 
-Q_DECLARE_METATYPE(HolderEnd)
+} // namespace tst_overlays
+Q_DECLARE_METATYPE(tst_overlays::HolderEnd)
+namespace tst_overlays {
 
 class TstOverlays : public QObject
 {
@@ -99,6 +103,8 @@ private Q_SLOTS:
     void toastWrapsAndKeepsWidthBound_data();
     void toastWrapsAndKeepsWidthBound();
     void toastIconsPerType();
+    void iconsAtBothPixelRatios_data();
+    void iconsAtBothPixelRatios();
     void toastStaysAboveDialogs();
     void toastWithActionStaysWhileHeld_data();
     void toastWithActionStaysWhileHeld();
@@ -296,15 +302,40 @@ void TstOverlays::toastWrapsAndKeepsWidthBound()
 void TstOverlays::toastIconsPerType()
 {
     ExString::showSuccessToast(u"ok"_s);
-    SvgIcon *icon = _host->toasts()->currentToast()->icon();
-    QCOMPARE(icon->path(), u"assets/images/info_icon_success.svg"_s);
+    PictureIcon *icon = _host->toasts()->currentToast()->icon();
+    QCOMPARE(icon->path(), u"assets/images/info_icon_success.png"_s);
     QVERIFY(icon->isValid());
     QCOMPARE(icon->size(), QSize(24, 24));
 
     ExString::showWarningToast(u"no"_s);
     icon = _host->toasts()->currentToast()->icon();
-    QCOMPARE(icon->path(), u"assets/images/info_icon_warning.svg"_s);
+    QCOMPARE(icon->path(), u"assets/images/info_icon_warning.png"_s);
     QVERIFY(icon->isValid());
+}
+
+void TstOverlays::iconsAtBothPixelRatios_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("side");
+    QTest::newRow("dropdown") << u"assets/images/dropdown.png"_s << 16;
+    QTest::newRow("menu") << u"assets/images/icon_menu.png"_s << 20;
+    QTest::newRow("toast") << u"assets/images/info_icon_success.png"_s << 24;
+    QTest::newRow("control pad") << u"assets/image/ktr3/Nav/info_icon_delete.png"_s << 20;
+    QTest::newRow("update helper") << u"assets/image/ktr3/Nav/down_arrow.png"_s << 16;
+}
+
+// The build renders each drawing at its own size and at twice it: a screen of
+// pixel ratio 2 gets the sharp picture, not the small one scaled up.
+void TstOverlays::iconsAtBothPixelRatios()
+{
+    QFETCH(QString, path);
+    QFETCH(int, side);
+    const QIcon icon = PictureIcon::load(path);
+    const QSize size(side, side);
+    QCOMPARE(icon.availableSizes(), (QList<QSize> {size, size * 2}));
+    QCOMPARE(icon.pixmap(size, 2.0).size(), size * 2);
+    QCOMPARE(icon.pixmap(size, 1.0).size(), size);
+    QVERIFY(PictureIcon::load(u"assets/images/missing.png"_s).isNull());
 }
 
 void TstOverlays::toastStaysAboveDialogs()
@@ -957,4 +988,7 @@ void TstOverlays::folderPickerCancelled()
 }
 
 BREVANE_TEST_MAIN(TstOverlays)
+
+} // namespace tst_overlays
+
 #include "tst_overlays.moc"

@@ -22,6 +22,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace tst_st_controls {
+
 using namespace Qt::StringLiterals;
 
 class TstStControls : public QObject
@@ -490,4 +492,7 @@ void TstStControls::trackWithoutHeightPaintsNothing()
 }
 
 BREVANE_TEST_MAIN(TstStControls)
+
+} // namespace tst_st_controls
+
 #include "tst_st_controls.moc"

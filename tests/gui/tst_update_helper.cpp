@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace tst_update_helper {
+
 using namespace Qt::StringLiterals;
 
 class TestUpdateHelper : public QObject
@@ -205,4 +207,7 @@ private Q_SLOTS:
 };
 
 BREVANE_TEST_MAIN(TestUpdateHelper)
+
+} // namespace tst_update_helper
+
 #include "tst_update_helper.moc"

@@ -4,6 +4,7 @@
 // entries by name and plays the program's side: a host table whose post function
 // queues every callback message, thread-safe, for the test to take.
 
+#include "source_tree.h"
 #include "zk_usb_api.h"
 
 #include <QByteArray>
@@ -176,8 +177,8 @@ inline CatalogueIds catalogueIds(const QString &portName)
 {
     CatalogueIds ids;
     // From the source tree, wherever the test runs and however it was compiled.
-    const QString path = QStringLiteral(BREVANE_SOURCE_DIR)
-        + u"/assets/data/%1_module_data.json"_s.arg(fileCode(portName));
+    const QString path =
+        SourceTree::root() + u"/assets/data/%1_module_data.json"_s.arg(fileCode(portName));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ids;

@@ -1,12 +1,15 @@
 // The simulated updater: the file checks, the answer to an offered version, the
 // restarts after 0x6F and after a transfer, and what a pulled cable leaves.
 
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "sim_library_fixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_sim_firmware {
 
 using namespace simtest;
 using namespace Qt::StringLiterals;
@@ -20,7 +23,7 @@ constexpr int transferMs = 200;
 
 QByteArray exampleFile(const QString &name)
 {
-    QFile file(QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware/") + name);
+    QFile file(SourceTree::path(QStringLiteral("examples/firmware/")) + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
@@ -347,4 +350,7 @@ private:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestSimFirmware)
+
+} // namespace tst_sim_firmware
+
 #include "tst_sim_firmware.moc"

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+namespace tst_sim_library {
+
 using namespace simtest;
 using namespace Qt::StringLiterals;
 
@@ -504,4 +506,7 @@ void TestSimLibrary::requestRecordsForTests()
 }
 
 BREVANE_TEST_GUILESS_MAIN(TestSimLibrary)
+
+} // namespace tst_sim_library
+
 #include "tst_sim_library.moc"

@@ -17,9 +17,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tst_sim_nam {
+
 using namespace simtest;
 using namespace Qt::StringLiterals;
 
+// moc reads the braces inside the raw strings below as code and would lose the
+// namespace the test class stands in: it skips these helpers.
+#ifndef Q_MOC_RUN
 namespace {
 
 constexpr int kCloneImport = 0x25;
@@ -132,6 +137,7 @@ struct Conversion
 };
 
 } // namespace
+#endif // Q_MOC_RUN
 
 class TestSimNam : public QObject
 {
@@ -687,4 +693,7 @@ void TestSimNam::cloneRecordsSurviveAsState()
 }
 
 BREVANE_TEST_GUILESS_MAIN(TestSimNam)
+
+} // namespace tst_sim_nam
+
 #include "tst_sim_nam.moc"

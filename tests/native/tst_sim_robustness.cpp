@@ -11,6 +11,8 @@
 
 #include <climits>
 
+namespace tst_sim_robustness {
+
 using namespace simtest;
 using namespace Qt::StringLiterals;
 
@@ -513,4 +515,7 @@ void TestSimRobustness::messageHandlesAreDistinctAndPositive()
 }
 
 BREVANE_TEST_GUILESS_MAIN(TestSimRobustness)
+
+} // namespace tst_sim_robustness
+
 #include "tst_sim_robustness.moc"

@@ -2,6 +2,7 @@
 // cycles: one state file per model, written whole after every change, shared by
 // every program that simulates the model.
 
+#include "source_tree.h"
 #include "test_main.h"
 
 #include "cli_run.h"
@@ -15,6 +16,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace tst_sim_state {
 
 using namespace simtest;
 using namespace Qt::StringLiterals;
@@ -407,7 +410,8 @@ void TestSimState::presetPayloadsTheDeviceCannotStoreAreRefused()
 
 void TestSimState::updaterModeOfACutTransferIsKept()
 {
-    const QString example = QStringLiteral(BREVANE_SOURCE_DIR "/examples/firmware/ktr7-V1.3.0-newer.bin");
+    const QString example =
+        SourceTree::path(QStringLiteral("examples/firmware/ktr7-V1.3.0-newer.bin"));
     QByteArray path = QFile::encodeName(example);
     QVERIFY(QFile::exists(example));
     QVERIFY2(QFileInfo(CliRun::program()).isExecutable(), qPrintable(CliRun::program()));
@@ -433,4 +437,7 @@ void TestSimState::updaterModeOfACutTransferIsKept()
 }
 
 BREVANE_TEST_GUILESS_MAIN(TestSimState)
+
+} // namespace tst_sim_state
+
 #include "tst_sim_state.moc"

@@ -18,6 +18,8 @@
 #include <numbers>
 #include <optional>
 
+namespace tst_sim_wav {
+
 using namespace Qt::StringLiterals;
 using namespace WavBuilder;
 
@@ -361,4 +363,7 @@ private:
 };
 
 BREVANE_TEST_GUILESS_MAIN(TestSimWav)
+
+} // namespace tst_sim_wav
+
 #include "tst_sim_wav.moc"

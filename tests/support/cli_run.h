@@ -3,6 +3,10 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 
@@ -110,4 +114,21 @@ inline CliRun runCli(const QStringList &arguments, const QString &stateDir,
                      const char *devices = nullptr)
 {
     return CliRun::run(stateDir, arguments, devices);
+}
+
+// The tone-capture record the simulated device keeps in a clone slot (0-based),
+// from its memory file in the state folder; empty when there is none.
+inline QByteArray storedCloneRecord(const QString &stateFolder, int slot)
+{
+    const QStringList states =
+        QDir(stateFolder).entryList({QStringLiteral("*_state.json")}, QDir::Files);
+    if (states.size() != 1)
+        return {};
+    QFile file(stateFolder + u'/' + states.first());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonValue record = QJsonDocument::fromJson(file.readAll())
+                                  .object()
+                                  .value(QStringLiteral("cloneRecords"))[slot];
+    return QByteArray::fromHex(record.toString().toLatin1());
 }

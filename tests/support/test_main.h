@@ -5,6 +5,12 @@
 // and generating one executable per layer instead of one per area is most of
 // what a fresh build of the tests costs.
 //
+// The files are compiled in batches (unity builds): each keeps its code, from
+// the line after its includes to its moc include, in a namespace of its own
+// name (namespace tst_<area>), which scripts/test-area-namespaces.py puts in
+// and CTest checks. moc must see that namespace: helpers whose raw strings hold
+// unbalanced braces stand between #ifndef Q_MOC_RUN and #endif.
+//
 // BREVANE_TEST_MAIN(Class) and BREVANE_TEST_GUILESS_MAIN(Class) stand where
 // QTEST_MAIN and QTEST_GUILESS_MAIN would, and do what they do: the
 // application object of the kind named, Class::initMain() before it, 96 dpi.

@@ -1,6 +1,7 @@
 #include "device_restore.h"
 
 #include "backup/backup_check.h"
+#include "clones/tc_helper.h"
 #include "extension/ex_int.h"
 #include "history/history_hooks.h"
 #include "irs/import_ir_helper.h"
@@ -49,17 +50,24 @@ void compareSlots(const QString &kind, const QList<BackupManifest::Slot> &backup
     }
 }
 
-QString irSlotLabel(int slot)
+ItemKind itemOf(const QString &kind)
 {
-    return u"ir:"_s + ExInt::toPadLeft2(slot);
+    return kind == u"IR"_s ? ItemKind::ir : ItemKind::clone;
 }
 
-// The source file the backup holds for an IR slot (1-based), as the backup
-// names it: sources/"IR 02 - <the file's name>"; empty when it holds none.
-QString irSourceOf(const QString &folder, int slot)
+// "ir:02", "clone:02": how --only names a slot (1-based).
+QString slotLabel(ItemKind item, int slot)
+{
+    return (item == ItemKind::ir ? u"ir:"_s : u"clone:"_s) + ExInt::toPadLeft2(slot);
+}
+
+// The source file the backup holds for a slot (1-based), as the backup names
+// it: sources/"IR 02 - <the file's name>", "Clone 01 - <...>"; empty when it
+// holds none.
+QString sourceOf(const QString &folder, ItemKind item, int slot)
 {
     const QDir sources(QDir(folder).filePath(u"sources"_s));
-    const QString prefix = HistoryHooks::slotLabel(ItemKind::ir, slot - 1) + u" - "_s;
+    const QString prefix = HistoryHooks::slotLabel(item, slot - 1) + u" - "_s;
     const QStringList names = sources.entryList(
         QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : names) {
@@ -69,19 +77,20 @@ QString irSourceOf(const QString &folder, int slot)
     return {};
 }
 
-// The IR slots the restore sends: those of the backup that differ from the
-// device and have a source file (their differences leave result.slotDifferences).
-// only's slot labels must each be an IR slot of the backup with a source file.
-void chooseIrSlots(const QString &folder, const BackupManifest::Manifest &manifest,
-                   const QStringList &only, const QStringList &slotOnly,
-                   DeviceRestore::RestoreResult &result)
+// The IR and clone slots the restore sends: those of the backup that differ
+// from the device and have a source file (their differences leave
+// result.slotDifferences). only's slot labels must each be a slot of the
+// backup with a source file.
+void chooseSlots(const QString &folder, const BackupManifest::Manifest &manifest,
+                 const QStringList &only, const QStringList &slotOnly,
+                 DeviceRestore::RestoreResult &result)
 {
     QList<DeviceRestore::SlotDifference> kept;
     for (const DeviceRestore::SlotDifference &difference : std::as_const(result.slotDifferences)) {
-        const QString label = irSlotLabel(difference.slot);
-        const QString source = difference.kind == u"IR"_s && !difference.backupName.isEmpty()
-            ? irSourceOf(folder, difference.slot)
-            : QString();
+        const ItemKind item = itemOf(difference.kind);
+        const QString label = slotLabel(item, difference.slot);
+        const QString source =
+            difference.backupName.isEmpty() ? QString() : sourceOf(folder, item, difference.slot);
         if (source.isEmpty()) {
             kept.append(difference);
             continue;
@@ -89,8 +98,8 @@ void chooseIrSlots(const QString &folder, const BackupManifest::Manifest &manife
         if (const QString problem = BackupCheck::ownFileProblem(source); !problem.isEmpty()) {
             result.problems << source + u": "_s + problem;
         } else if (only.isEmpty() || slotOnly.contains(label)) {
-            result.slotChanges.append(
-                {label, difference.slot, difference.deviceName, difference.backupName, source});
+            result.slotChanges.append({label, difference.kind, difference.slot,
+                                       difference.deviceName, difference.backupName, source});
         } else {
             DeviceRestore::SlotDifference notChosen = difference;
             notChosen.source = source;
@@ -99,27 +108,60 @@ void chooseIrSlots(const QString &folder, const BackupManifest::Manifest &manife
     }
     result.slotDifferences = kept;
     for (const QString &label : slotOnly) {
-        if (!label.startsWith(u"ir:"_s)) {
-            result.problems << tr(u"%1: clone slots are not restored from a backup "
-                                  u"(import-clone converts the tone model again)")
-                                   .arg(label);
-            continue;
-        }
         const bool sent = std::any_of(
             result.slotChanges.begin(), result.slotChanges.end(),
             [&label](const DeviceRestore::SlotChange &change) { return change.label == label; });
-        const auto slot = std::find_if(
-            manifest.irSlots.begin(), manifest.irSlots.end(),
-            [&label](const BackupManifest::Slot &s) { return irSlotLabel(s.slot) == label; });
         if (sent)
             continue;
-        if (slot != manifest.irSlots.end() && slot->used
-            && !irSourceOf(folder, slot->slot).isEmpty())
+        const ItemKind item = label.startsWith(u"ir:"_s) ? ItemKind::ir : ItemKind::clone;
+        const QList<BackupManifest::Slot> &slots =
+            item == ItemKind::ir ? manifest.irSlots : manifest.cloneSlots;
+        const auto slot =
+            std::find_if(slots.begin(), slots.end(), [&label, item](const BackupManifest::Slot &s) {
+                return slotLabel(item, s.slot) == label;
+            });
+        if (slot != slots.end() && slot->used && !sourceOf(folder, item, slot->slot).isEmpty())
             result.unchanged << label; // the device shows the backup's name
-        else
+        else if (item == ItemKind::ir)
             result.problems
                 << tr(u"%1: the backup holds no source file for this IR slot").arg(label);
+        else
+            result.problems
+                << tr(u"%1: the backup holds no source file for this clone slot").arg(label);
     }
+}
+
+// A slot's content made from its source file, as the IR import and the clone
+// import make it; failure says why there is none.
+struct SlotContent
+{
+    ZkByteList block;
+    int fxid = -1;
+    QString failure;
+};
+
+QCoro::Task<SlotContent> slotContent(DeviceRestore::SlotChange change)
+{
+    SlotContent content;
+    const ItemKind item = itemOf(change.kind);
+    if (const ModuleProvider *modules = ModuleProvider::current())
+        content.fxid = (item == ItemKind::ir ? modules->userIrFxids : modules->cloneFxids)
+                           .value(change.slot - 1, -1);
+    if (item == ItemKind::ir) {
+        const IRPickerResult read = ImportIRHelper::readIrFiles({change.source});
+        if (read.validData.isEmpty())
+            content.failure = change.source + u": "_s + read.invalidReasons.value(0);
+        else
+            content.block = read.validData.first();
+        co_return content;
+    }
+    QCoro::Task<TcHelper::ConvertedModel> converting = TcHelper::convertModel(change.source);
+    const TcHelper::ConvertedModel converted = co_await converting;
+    if (converted.record.isEmpty())
+        content.failure = change.source + u": "_s + converted.failure;
+    else
+        content.block = ByteOrder::toByteList(converted.record);
+    co_return content;
 }
 
 } // namespace
@@ -185,7 +227,7 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
         clones.append({!clone.isEmpty, clone.scName});
     compareSlots(u"IR"_s, manifest.irSlots, irs, result.slotDifferences);
     compareSlots(u"clone"_s, manifest.cloneSlots, clones, result.slotDifferences);
-    chooseIrSlots(checked.folder, manifest, only, slotOnly, result);
+    chooseSlots(checked.folder, manifest, only, slotOnly, result);
     if (!result.problems.isEmpty())
         co_return result;
 
@@ -235,25 +277,30 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
         targetsAfter << checked.payloads.at(chosen.at(c));
         targetFiles << QDir(checked.folder).filePath(preset.file);
     }
-    // The IR slots' blocks, read from their source files now so that the history
-    // holds them with the presets before anything is sent; each slot's entry
-    // follows the presets' (slotEntryAt: its index, -1 when it has none).
-    QList<IRPickerResult> slotReads;
+    // The slots' contents, made from their source files now (a clone's tone
+    // model converted again) so that the history holds them with the presets
+    // before anything is sent; each slot's entry follows the presets'
+    // (slotEntryAt: its index, -1 when it has none).
+    QList<SlotContent> slotContents;
     QList<int> slotEntryAt;
     QList<HistoryEntry> slotEntries;
-    const ModuleProvider *slotModules = ModuleProvider::current();
     for (const SlotChange &change : std::as_const(result.slotChanges)) {
-        const IRPickerResult read = ImportIRHelper::readIrFiles({change.source});
-        const int fxid = slotModules ? slotModules->userIrFxids.value(change.slot - 1, -1) : -1;
-        slotReads << read;
-        if (read.validData.isEmpty() || fxid < 0) {
+        SlotContent content;
+        if (cancel && cancel->load()) {
+            content.failure = u"not sent: the restore was cancelled"_s;
+        } else {
+            QCoro::Task<SlotContent> making = slotContent(change);
+            content = co_await making;
+        }
+        slotContents << content;
+        if (content.block.isEmpty() || content.fxid < 0) {
             slotEntryAt << -1;
             continue;
         }
         slotEntryAt << int(total + slotEntries.size());
         slotEntries << HistoryHooks::slotImportEntry(
-            ItemKind::ir, change.slot - 1, fxid, change.deviceName, change.backupName,
-            ByteOrder::toByteArray(read.validData.first()), change.source);
+            itemOf(change.kind), change.slot - 1, content.fxid, change.deviceName,
+            change.backupName, ByteOrder::toByteArray(content.block), change.source);
     }
     HistoryHooks::PresetBatch batch(HistoryKind::restore, targets, targetsBefore, targetsAfter,
                                     targetFiles, slotEntries);
@@ -287,39 +334,46 @@ DeviceRestore::restore(QString path, QStringList only, bool dryRun, DeviceBackup
         batch.held({n});
         restoredIndexes << n;
     }
-    // The IR slots, each made from its source file as the IR import makes it.
+    // The IR and clone slots, each sent as the imports send them.
     for (int n = 0; n < result.slotChanges.size(); ++n) {
         const SlotChange &change = result.slotChanges.at(n);
+        const SlotContent &content = slotContents.at(n);
         if (cancel && cancel->load()) {
             result.failed.append({change.label, u"not sent: the restore was cancelled"_s});
             continue;
         }
         progress.update(
-            {tr(u"Restore from Backup"), tr(u"Sending IRs"), double(n) / result.slotChanges.size(),
+            {tr(u"Restore from Backup"), tr(u"Sending IRs and clones"),
+             double(n) / result.slotChanges.size(),
              QString::number(n + 1) + u'/' + QString::number(result.slotChanges.size())});
-        const IRPickerResult &read = slotReads.at(n);
+        if (!content.failure.isEmpty()) {
+            result.failed.append({change.label, content.failure});
+            continue;
+        }
         const QPointer<DeviceDataProvider> provider = DeviceDataProvider::current();
-        const ModuleProvider *modules = ModuleProvider::current();
-        const int fxid = modules ? modules->userIrFxids.value(change.slot - 1, -1) : -1;
-        if (read.validData.isEmpty()) {
-            result.failed.append(
-                {change.label, change.source + u": "_s + read.invalidReasons.value(0)});
+        if (!provider || slotEntryAt.at(n) < 0) {
+            result.failed.append({change.label, u"this device has no such slot"_s});
             continue;
         }
-        if (!provider || fxid < 0 || slotEntryAt.at(n) < 0) {
-            result.failed.append({change.label, u"this device has no such IR slot"_s});
-            continue;
+        const bool ir = itemOf(change.kind) == ItemKind::ir;
+        bool acknowledged = false;
+        if (ir) {
+            provider->importIR(content.fxid, change.backupName, content.block);
+            QCoro::Task<bool> waiting = provider->waitImportIr();
+            acknowledged = co_await waiting;
+        } else {
+            provider->importTC(content.fxid, change.backupName, content.block);
+            QCoro::Task<bool> waiting = provider->waitImportTc();
+            acknowledged = co_await waiting;
         }
-        const QList<int> block = read.validData.first();
-        provider->importIR(fxid, change.backupName, block);
-        QCoro::Task<bool> waiting = provider->waitImportIr();
-        const bool acknowledged = co_await waiting;
-        if (!acknowledged) {
+        if (!acknowledged || !provider) {
             result.failed.append({change.label, u"the device did not acknowledge it"_s});
             continue;
         }
-        if (provider)
+        if (ir)
             provider->setIrSlotUsed(change.slot - 1, change.backupName);
+        else
+            provider->setCloneSlotUsed(change.slot - 1, change.backupName);
         result.slotsRestored << change.label;
         batch.held({slotEntryAt.at(n)});
         restoredIndexes << slotEntryAt.at(n);

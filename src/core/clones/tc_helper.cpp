@@ -373,7 +373,6 @@ ImportTcResult TcHelper::_refuseSecondImport()
 QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPath,
                                               ChooseName chooseName, bool replaceWithoutHost)
 {
-    TcHelper &self = instance();
     const QFileInfo namInfo(namPath);
     QString name = namInfo.fileName();
     ImportFileLogger::info(importTag,
@@ -404,6 +403,19 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
             co_return failure(u"Import cancel"_s);
     }
 
+    QCoro::Task<Conversion> converting = _convert(namPath);
+    const Conversion conversion = co_await converting;
+    if (conversion.record.isEmpty())
+        co_return failure(conversion.failureKey);
+
+    QCoro::Task<ImportTcResult> sending =
+        sendRecord(fxid, index, slotName, ByteOrder::toByteList(conversion.record), namPath);
+    co_return co_await sending;
+}
+
+QCoro::Task<TcHelper::Conversion> TcHelper::_convert(QString namPath)
+{
+    TcHelper &self = instance();
     self._namConvertCloCompleter = std::make_shared<QPromise<bool>>();
     self._namConvertCloCompleter->start();
     // Working files of this conversion alone, removed when the import ends, so
@@ -418,13 +430,13 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
     if (cloPath.isEmpty() || outputWavPath.isEmpty() || self._namInputWavPath.isEmpty()) {
         ImportFileLogger::error(importTag, u"working files unavailable, conversion not started"_s);
         self._completeConversion(false);
-        co_return failure(u"Import fail"_s);
+        co_return Conversion {{}, u"Import fail"_s};
     }
     ZkDevice *device = ZkDeviceManager::instance().getCurrentDevice();
     if (!device) {
         ImportFileLogger::error(importTag, u"current device is null, conversion not started"_s);
         self._completeConversion(false);
-        co_return failure(u"Import fail"_s);
+        co_return Conversion {{}, u"Import fail"_s};
     }
 
     auto buffers = std::make_unique<ConversionBuffers>();
@@ -450,7 +462,7 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
                                + u", nativeDataSize="_s + nativeSize);
     if (!converted) {
         self._abandonedBuffers.push_back(std::shared_ptr<void>(std::move(buffers)));
-        co_return failure(u"Import timeout"_s);
+        co_return Conversion {{}, u"Import timeout"_s};
     }
 
     const QByteArray converted8840(reinterpret_cast<const char *>(buffers->data.data()),
@@ -477,22 +489,15 @@ QCoro::Task<ImportTcResult> TcHelper::_import(int fxid, int index, QString namPa
     const QByteArray stored = cloFile.open(QIODevice::ReadOnly) ? cloFile.readAll() : QByteArray();
     if (stored.isEmpty()) {
         ImportFileLogger::error(importTag, u"converted clo file is empty"_s);
-        co_return failure(u"Import fail"_s);
+        co_return Conversion {{}, u"Import fail"_s};
     }
-
-    QCoro::Task<ImportTcResult> sending =
-        sendRecord(fxid, index, slotName, ByteOrder::toByteList(stored), namPath);
-    co_return co_await sending;
+    co_return Conversion {stored, {}};
 }
 
-QCoro::Task<ImportTcResult> TcHelper::sendRecord(int fxid, int index, QString name, ZkByteList data,
-                                                 QString sourceFile)
+std::optional<ZkByteList> TcHelper::deviceRecord(ZkByteList data)
 {
-    const QString toneName = getToneName(name);
-    ImportFileLogger::info(
-        importTag, u"toneName="_s + toneName + u", tcDataLength="_s + QString::number(data.size()));
     if (!checkTcFile(data))
-        co_return invalidFile(name);
+        return std::nullopt;
 
     const std::optional<ToneCatchFile> record = ToneCatchFile::fromBytes(data);
     if (record && record->head.extendSize > ToneCatchUtils::lowModelExtendSize) {
@@ -501,11 +506,52 @@ QCoro::Task<ImportTcResult> TcHelper::sendRecord(int fxid, int index, QString na
                                    + u" > "_s + lowModelText() + u", converting to low model"_s);
         const std::optional<ToneCatchFile> low = converTcFile(data);
         if (!low)
-            co_return invalidFile(name);
+            return std::nullopt;
         data = low->toBytes();
         ImportFileLogger::info(importTag,
                                u"low-model converted dataLength="_s + QString::number(data.size()));
     }
+    return data;
+}
+
+QCoro::Task<TcHelper::ConvertedModel> TcHelper::convertModel(QString namPath)
+{
+    const ImportScope scope;
+    if (!scope.owner()) {
+        _refuseSecondImport();
+        co_return ConvertedModel {{}, ZkLocalizations::tr(u"another import is running")};
+    }
+    // The working WAV and the progress reports, when nothing set them up yet (the
+    // command line sets them up on the first conversion).
+    if (instance()._namInputWavPath.isEmpty() || !instance()._processEvents.isActive())
+        init();
+    QCoro::Task<bool> beginning = _begin(-1, -1);
+    co_await beginning;
+    if (const UserPath::UserPathResult check = UserPath::check(namPath, UserPath::Kind::toneModel);
+        !check.ok)
+        co_return ConvertedModel {{}, check.message};
+    QCoro::Task<Conversion> converting = _convert(namPath);
+    const Conversion conversion = co_await converting;
+    if (conversion.record.isEmpty())
+        co_return ConvertedModel {{}, ZkLocalizations::tr(conversion.failureKey)};
+    const std::optional<ZkByteList> ready = deviceRecord(ByteOrder::toByteList(conversion.record));
+    if (!ready)
+        co_return ConvertedModel {{},
+                                  QFileInfo(namPath).fileName() + u' '
+                                      + ZkLocalizations::tr(u"is not a valid nam file")};
+    co_return ConvertedModel {ByteOrder::toByteArray(*ready), {}};
+}
+
+QCoro::Task<ImportTcResult> TcHelper::sendRecord(int fxid, int index, QString name, ZkByteList data,
+                                                 QString sourceFile)
+{
+    const QString toneName = getToneName(name);
+    ImportFileLogger::info(
+        importTag, u"toneName="_s + toneName + u", tcDataLength="_s + QString::number(data.size()));
+    const std::optional<ZkByteList> ready = deviceRecord(data);
+    if (!ready)
+        co_return invalidFile(name);
+    data = *ready;
 
     QPointer<DeviceDataProvider> provider = DeviceDataProvider::current();
     ImportFileLogger::info(importTag,

@@ -69,6 +69,20 @@ public:
     static QCoro::Task<ImportTcResult> sendRecord(int fxid, int index, QString name,
                                                   ZkByteList record, QString sourceFile = {});
 
+    // A tone model converted into the record the device takes (checked, and shrunk
+    // to the small form when larger), or why it could not be (translated).
+    struct ConvertedModel
+    {
+        QByteArray record; // empty: not converted
+        QString failure;
+    };
+    // Converts the .nam file without sending it (the restore sends it with the
+    // rest of a backup, as one operation of the history). One conversion at a time.
+    static QCoro::Task<ConvertedModel> convertModel(QString namPath);
+    // The record as the device takes it: checked, and shrunk to the small form
+    // when larger; none when it is not a valid record.
+    static std::optional<ZkByteList> deviceRecord(ZkByteList data);
+
     // Logs what the check of a received record found; true when it is valid.
     static bool checkTcFile(const ZkByteList &bytes);
     // The small form of a record; none when the record cannot be shrunk (a type
@@ -104,6 +118,15 @@ private:
     static QCoro::Task<ImportTcResult> _import(int fxid, int index, QString namPath,
                                                ChooseName chooseName = {},
                                                bool replaceWithoutHost = false);
+    // The library's conversion of the .nam file, with its progress dialog: the
+    // record read back from the working clone file, or the untranslated key of
+    // why there is none ("Import timeout", "Import fail").
+    struct Conversion
+    {
+        QByteArray record;
+        QString failureKey;
+    };
+    static QCoro::Task<Conversion> _convert(QString namPath);
     // The name chosen for the slot, offered the one made from the file's; empty
     // when cancelled.
     static QCoro::Task<QString> _chooseName(ChooseName chooseName, QString namPath);

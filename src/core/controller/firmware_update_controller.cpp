@@ -64,6 +64,12 @@ FirmwareFileCheck checkVersion(const QString &path)
 {
     const DeviceDataProvider *data = DeviceDataProvider::current();
     const QString running = data ? data->globalModel().firmWareVersion : QString();
+    // Until the device has said what it runs, the comparison cannot be made, and
+    // a file it would refuse would restart it into its updater for nothing.
+    if (running.isEmpty())
+        return {false,
+                ZkLocalizations::tr(u"The device has not said which firmware it runs yet: "
+                                    u"try again in a moment")};
     const QString version = DeviceManager::getVersionString(path);
     switch (compareFirmwareVersions(version, running)) {
     case FirmwareVersionOrder::older:

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -23,7 +23,7 @@ QCoro::Task<bool> pollLoop(QObject *context, std::function<bool()> condition,
     QTimer timer;
     timer.start(interval);
     for (int tick = 1;; ++tick) {
-        co_await timer;
+        co_await qCoro(&timer, &QTimer::timeout);
         if (guarded && !guard)
             co_return false;
         if (onTick)

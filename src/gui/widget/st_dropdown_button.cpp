@@ -1,8 +1,8 @@
 #include "st_dropdown_button.h"
 
+#include "picture_icon.h"
 #include "st_text.h"
 #include "style/app_style.h"
-#include "svg_icon.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -108,7 +108,7 @@ StDropdownButton::StDropdownButton(QWidget *parent)
     faceLayout->setSpacing(8);
     _defaultLabel = new StText(QString(), StTextStyle::base15(), {}, 1, face);
     faceLayout->addWidget(_defaultLabel, 1);
-    faceLayout->addWidget(new SvgIcon(u"assets/images/dropdown.svg"_s, QSize(16, 16), face));
+    faceLayout->addWidget(new PictureIcon(u"assets/images/dropdown.png"_s, QSize(16, 16), face));
     face->setAttribute(Qt::WA_TransparentForMouseEvents);
     _face = face;
     _layout->addWidget(face);

@@ -1,16 +1,16 @@
 #include "toast.h"
 
+#include "picture_icon.h"
 #include "root_navigator.h"
 #include "runtime/durations.h"
 #include "st_text.h"
 #include "style/app_style.h"
-#include "svg_icon.h"
 
 #include <QEvent>
-#include <QPushButton>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 ToastWidget::ToastWidget(const QString &message, ToastMessageType type, QWidget *layer)
     : QWidget(layer)
     , _type(type)
-    , _icon(new SvgIcon(iconPath(type), QSize(iconSize, iconSize), this))
+    , _icon(new PictureIcon(iconPath(type), QSize(iconSize, iconSize), this))
     , _text(new StText(message, StTextStyle::base13Light(), {}, maxLines, this))
     , _controller(new QVariantAnimation(this))
     , _opacity(new QGraphicsOpacityEffect(this))
@@ -58,8 +58,8 @@ ToastWidget::~ToastWidget()
 
 QString ToastWidget::iconPath(ToastMessageType type)
 {
-    return type == ToastMessageType::success ? u"assets/images/info_icon_success.svg"_s
-                                             : u"assets/images/info_icon_warning.svg"_s;
+    return type == ToastMessageType::success ? u"assets/images/info_icon_success.png"_s
+                                             : u"assets/images/info_icon_warning.png"_s;
 }
 
 qreal ToastWidget::alignmentY() const
@@ -123,8 +123,9 @@ void ToastWidget::_place()
                        textHeight);
     if (_action) {
         const QSize button = _action->sizeHint();
-        _action->setGeometry(margin + row - button.width(), margin + (rowHeight - button.height()) / 2,
-                             button.width(), button.height());
+        _action->setGeometry(margin + row - button.width(),
+                             margin + (rowHeight - button.height()) / 2, button.width(),
+                             button.height());
     }
     const qreal x = (layer->width() - box.width()) / 2.0;
     const qreal y = (layer->height() - box.height()) / 2.0 * (1 + alignmentY());
@@ -139,8 +140,9 @@ void ToastWidget::addAction(const QString &text, std::function<void()> action, Q
     button->setObjectName(u"toastAction"_s);
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
-    button->setStyleSheet(u"QPushButton { color: %1; border: none; padding: 0 4px; font-weight: 600; }"_s
-                              .arg(AppStyle::accent().name()));
+    button->setStyleSheet(
+        u"QPushButton { color: %1; border: none; padding: 0 4px; font-weight: 600; }"_s.arg(
+            AppStyle::accent().name()));
     _action = button;
     button->setAccessibleDescription(_text->text());
     button->installEventFilter(this);

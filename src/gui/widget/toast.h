@@ -14,7 +14,7 @@ class QTimer;
 class QVariantAnimation;
 class RootNavigator;
 class StText;
-class SvgIcon;
+class PictureIcon;
 
 // The animated toast body: icon, 8-pixel gap and at most four lines of text in
 // a pill-shaped box. From the moment it is inserted it slides up from the bottom
@@ -35,7 +35,7 @@ public:
 
     ToastMessageType type() const { return _type; }
     StText *textElement() const { return _text; }
-    SvgIcon *icon() const { return _icon; }
+    PictureIcon *icon() const { return _icon; }
     // 1.0 is the bottom edge of the layer, 0.8 the top of the slide.
     qreal alignmentY() const;
     qreal opacity() const;
@@ -65,7 +65,7 @@ private:
     void _updateHeld();
 
     ToastMessageType _type;
-    SvgIcon *_icon;
+    PictureIcon *_icon;
     StText *_text;
     QAbstractButton *_action = nullptr;
     QVariantAnimation *_controller;

@@ -81,6 +81,13 @@ QString quoted(const QString &name)
     return name.isEmpty() ? ZkLocalizations::tr(u"(empty)") : u"\u201c"_s + name + u"\u201d"_s;
 }
 
+// "IR slot 02", "Clone slot 01".
+QString slotTitle(const QString &kind, int slot)
+{
+    return ZkLocalizations::tr(kind == u"IR"_s ? u"IR slot %1" : u"Clone slot %1")
+        .arg(slot, 2, 10, QChar(u'0'));
+}
+
 QString listed(const QStringList &labels)
 {
     return labels.join(u", "_s);
@@ -412,12 +419,33 @@ void RestoreDialog::_showPresets(const DeviceRestore::RestoreResult &dryRun)
         _tilesLayout->insertWidget(_tilesLayout->count() - 1, tile);
         _tiles.append(tile);
     }
-    _presetsLine->setText(
-        _changed.isEmpty()
-            ? ZkLocalizations::tr(u"The device holds this backup's presets; nothing to restore")
-            : ZkLocalizations::tr(u"%1 of %2 presets differ from the device and are ticked")
-                  .arg(_changed.size())
-                  .arg(presets.size()));
+    // The IR and clone slots the backup can put back from its source files.
+    for (const DeviceRestore::SlotChange &change : dryRun.slotChanges) {
+        const QString title = slotTitle(change.kind, change.slot) + u' ' + change.backupName
+            + u"  \u00b7  "_s + ZkLocalizations::tr(u"changed") + u" ("_s
+            + ZkLocalizations::tr(u"now") + u' ' + quoted(change.deviceName) + u')';
+        auto *tile = new StCheckBoxListTile(title, true, true, QString());
+        tile->setObjectName(u"changedSlotTile"_s);
+        tile->setProperty("label", change.label);
+        tile->title()->setStyle({{}, 500, AppStyle::accent()});
+        connect(tile, &StCheckBoxListTile::changed, this,
+                [this] { _restore->setEnabled(!_busy && !tickedLabels().isEmpty()); });
+        _tilesLayout->insertWidget(_tilesLayout->count() - 1, tile);
+        _tiles.append(tile);
+        _changed << change.label;
+    }
+    const qsizetype changedPresets = dryRun.changes.size();
+    QString line = changedPresets == 0 && dryRun.slotChanges.isEmpty()
+        ? ZkLocalizations::tr(u"The device holds this backup's presets; nothing to restore")
+        : ZkLocalizations::tr(u"%1 of %2 presets differ from the device and are ticked")
+              .arg(changedPresets)
+              .arg(presets.size());
+    if (!dryRun.slotChanges.isEmpty())
+        line += u' '
+            + ZkLocalizations::tr(u"%1 IR and clone slots differ and are ticked: the backup holds "
+                                  u"their files")
+                  .arg(dryRun.slotChanges.size());
+    _presetsLine->setText(line);
     _restore->setEnabled(!_changed.isEmpty());
     _stages->setCurrentIndex(int(Stage::presets));
 }
@@ -490,10 +518,11 @@ void RestoreDialog::_showSummary(const DeviceRestore::RestoreResult &result)
         for (const QString &problem : result.problems)
             line(u"\u2022 "_s + problem);
     } else {
-        if (result.restored.isEmpty() && result.failed.isEmpty())
+        if (result.restored.isEmpty() && result.slotsRestored.isEmpty() && result.failed.isEmpty())
             line(ZkLocalizations::tr(u"Nothing to send: the device holds the backup's presets"));
-        if (!result.restored.isEmpty())
-            line(ZkLocalizations::tr(u"Restored") + u": "_s + listed(result.restored));
+        const QStringList restored = result.restored + result.slotsRestored;
+        if (!restored.isEmpty())
+            line(ZkLocalizations::tr(u"Restored") + u": "_s + listed(restored));
         line(ZkLocalizations::tr(u"Unchanged") + u": "_s
              + ZkLocalizations::tr(u"%1 presets").arg(result.unchanged.size()));
         if (!result.failed.isEmpty()) {
@@ -503,14 +532,14 @@ void RestoreDialog::_showSummary(const DeviceRestore::RestoreResult &result)
                 line(u"\u2022 "_s + failure.label + u": "_s + ZkLocalizations::tr(failure.reason));
         }
         for (const DeviceRestore::SlotDifference &slot : result.slotDifferences)
-            line(
-                ZkLocalizations::tr(
-                    slot.kind == u"IR"_s
-                        ? u"IR slot %1: %2 on the device, %3 in the backup (slots are not restored)"
-                        : u"Clone slot %1: %2 on the device, %3 in the backup (slots are not "
-                          u"restored)")
-                    .arg(slot.slot)
-                    .arg(quoted(slot.deviceName), quoted(slot.backupName)));
+            line(ZkLocalizations::tr(u"%1: %2 on the device, %3 in the backup")
+                     .arg(slotTitle(slot.kind, slot.slot), quoted(slot.deviceName),
+                          quoted(slot.backupName))
+                 + u" ("_s
+                 + (slot.source.isEmpty()
+                        ? ZkLocalizations::tr(u"the backup holds no source file for it")
+                        : ZkLocalizations::tr(u"not ticked"))
+                 + u')');
     }
     _summary->setText(lines.join(u"<br>"_s));
     _retry->setVisible(!result.failed.isEmpty());

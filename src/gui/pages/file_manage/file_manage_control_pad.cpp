@@ -3,7 +3,7 @@
 #include "pages/home/keyboard_focus.h"
 #include "resource/localizations.h"
 #include "style/app_style.h"
-#include "widget/svg_icon.h"
+#include "widget/picture_icon.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 using namespace Qt::StringLiterals;
 
@@ -82,19 +81,13 @@ QPixmap FileManageControlButton::_tintedIcon(const QString &path, const QColor &
     auto cached = cache.constFind(key);
     if (cached != cache.cend())
         return *cached;
-    const int side = qCeil(iconSize * devicePixelRatio);
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = PictureIcon::load(path).pixmap(QSize(iconSize, iconSize), devicePixelRatio);
     {
-        QSvgRenderer renderer(SvgIcon::resourcePath(path));
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(0, 0, side, side));
         // Keep the icon's shape, take the button's colour.
+        QPainter painter(&pixmap);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(pixmap.rect(), colour);
     }
-    pixmap.setDevicePixelRatio(devicePixelRatio);
     cache.insert(key, pixmap);
     return pixmap;
 }

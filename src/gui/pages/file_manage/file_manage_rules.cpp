@@ -11,11 +11,11 @@ namespace FileManageRules {
 
 namespace {
 
-constexpr const char16_t *iconImport = u"assets/image/ktr3/Nav/dropdown_icon_import.svg";
-constexpr const char16_t *iconExport = u"assets/image/ktr3/Nav/dropdown_icon_export.svg";
-constexpr const char16_t *iconRename = u"assets/image/ktr3/Nav/dropdown_icon_rename.svg";
-constexpr const char16_t *iconReset = u"assets/image/ktr3/Nav/dropdown_icon_reset.svg";
-constexpr const char16_t *iconDelete = u"assets/image/ktr3/Nav/info_icon_delete.svg";
+constexpr const char16_t *iconImport = u"assets/image/ktr3/Nav/dropdown_icon_import.png";
+constexpr const char16_t *iconExport = u"assets/image/ktr3/Nav/dropdown_icon_export.png";
+constexpr const char16_t *iconRename = u"assets/image/ktr3/Nav/dropdown_icon_rename.png";
+constexpr const char16_t *iconReset = u"assets/image/ktr3/Nav/dropdown_icon_reset.png";
+constexpr const char16_t *iconDelete = u"assets/image/ktr3/Nav/info_icon_delete.png";
 
 // A slot counts as empty only when the list holds it and marks it so: before
 // the device has sent its list, nothing is known to be empty.

@@ -10,9 +10,9 @@
 #include "ui_boundary/ui_facade.h"
 #include "usb_tools/ZkDeviceManager.h"
 #include "utils/sp_utils.h"
+#include "widget/picture_icon.h"
 #include "widget/root_navigator.h"
 #include "widget/st_text.h"
-#include "widget/svg_icon.h"
 
 #include <QEnterEvent>
 #include <QFocusEvent>
@@ -192,13 +192,13 @@ HomeMenuItem::HomeMenuItem(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(0);
-    layout->addWidget(new SvgIcon(u"assets/images/icon_menu.svg"_s, QSize(20, 20), this));
+    layout->addWidget(new PictureIcon(u"assets/images/icon_menu.png"_s, QSize(20, 20), this));
     layout->addSpacing(8);
     auto *label = new StText(ZkLocalizations::tr(u"Menu"), StTextStyle::base15(), {}, 1, this);
     label->setObjectName(u"homeMenuText"_s);
     layout->addWidget(label, 0, Qt::AlignVCenter);
     layout->addStretch(1);
-    layout->addWidget(new SvgIcon(u"assets/images/dropdown.svg"_s, QSize(16, 16), this));
+    layout->addWidget(new PictureIcon(u"assets/images/dropdown.png"_s, QSize(16, 16), this));
 }
 
 void HomeMenuItem::setHighlighted(bool highlighted)

@@ -6,10 +6,10 @@
 #include "style/app_style.h"
 #include "usb_tools/device_models.h"
 #include "utils/sp_utils.h"
+#include "widget/picture_icon.h"
 #include "widget/root_navigator.h"
 #include "widget/st_dropdown_button.h"
 #include "widget/st_text.h"
-#include "widget/svg_icon.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -107,7 +107,7 @@ QWidget *dropdownFace(StText **label)
     *label = new StText(QString(), StTextStyle::base15(), {}, 1, face);
     (*label)->setObjectName(u"selectedProduct"_s);
     row->addWidget(*label, 1, Qt::AlignVCenter);
-    auto *arrow = new SvgIcon(u"assets/image/ktr3/Nav/down_arrow.svg"_s, {16, 16}, face);
+    auto *arrow = new PictureIcon(u"assets/image/ktr3/Nav/down_arrow.png"_s, {16, 16}, face);
     arrow->setObjectName(u"dropdownArrow"_s);
     row->addWidget(arrow, 0, Qt::AlignVCenter);
     face->setAttribute(Qt::WA_TransparentForMouseEvents);
