@@ -1741,6 +1741,18 @@
         <translation>设备尚未告知其运行的固件版本：请稍后再试</translation>
     </message>
     <message>
+        <source>%1: the stopped operation did not change it; left as it is</source>
+        <translation>%1：中断的操作未改变它；保持原样</translation>
+    </message>
+    <message>
+        <source>%1: the device now holds %2, and what the stopped operation left there is not known</source>
+        <translation>%1：设备上现在是 %2，中断的操作在此留下了什么未知</translation>
+    </message>
+    <message>
+        <source>this device has no such slot</source>
+        <translation>此设备没有这个位置</translation>
+    </message>
+    <message>
         <source>Copyright © Brevane Audio. All rights reserved.</source>
         <translation>版权所有 © Brevane Audio。保留所有权利。</translation>
     </message>

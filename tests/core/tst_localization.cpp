@@ -110,7 +110,7 @@ private Q_SLOTS:
     void tableHoldsEveryKeyOnceInOrder()
     {
         const QStringList keys = ZkLocalizations::keys();
-        QCOMPARE(keys.size(), 435); // 434 texts and the rights line
+        QCOMPARE(keys.size(), 438); // 437 texts and the rights line
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
         QCOMPARE(keys.first(), u"OK"_s);
         QCOMPARE(keys.at(1), u"Cancel"_s);

@@ -15,6 +15,7 @@
 #include "pages/history/history_actions.h"
 #include "pages/history/history_page.h"
 #include "resource/localizations.h"
+#include "runtime/durations.h"
 #include "style/app_style.h"
 #include "wav_builder.h"
 #include "widget/app_ui_host.h"
@@ -24,6 +25,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QHeaderView>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -157,10 +159,15 @@ private Q_SLOTS:
         const ImportIrResult result = QCoro::waitFor(ImportIRHelper::importPicked(
             ImportIRHelper::readIrFiles({wav}), _rig->modules->userIrFxids.value(1), 1));
         QVERIFY(result.success);
+        // The Undo comes once the history has written the operation, which on a
+        // busy machine takes longer than the shortened toast lives.
+        Durations::Override longToast;
+        longToast->toast = Durations::ms(60000);
         FileManageActions::showOutcome(result.message, result.success);
-        ToastWidget *toast = _host->toasts()->currentToast();
+        const QPointer<ToastWidget> toast = _host->toasts()->currentToast();
         QVERIFY(toast);
-        QVERIFY(waitUntil([toast] { return toast->actionButton() != nullptr; }));
+        QVERIFY(waitUntil([&toast] { return !toast || toast->actionButton() != nullptr; }));
+        QVERIFY(toast);
         QAbstractButton *undo = toast->actionButton();
         QCOMPARE(undo->text(), u"Undo"_s);
         QVERIFY(!_sim.storedSlot(port, kindIrs, 1).first);

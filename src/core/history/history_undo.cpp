@@ -175,12 +175,12 @@ void checkPayload(const HistoryEntry &entry, bool stopped, const ZkByteList &now
     planned.payload = ByteOrder::toByteList(entry.before);
     if (stopped && PresetUtils::samePreset(ByteOrder::toByteArray(nowPayload), entry.before)) {
         planned.step = Step::leave;
-        result->notes << entry.label
-                + u": the stopped operation did not change it; left as it is"_s;
+        result->notes
+            << tr(u"%1: the stopped operation did not change it; left as it is").arg(entry.label);
     } else if (!entry.afterKnown) {
-        result->changed << entry.label + u": the device now holds "_s
-                + quoted(PrstFile::presetName(nowPayload))
-                + u", and what the stopped operation left there is not known"_s;
+        result->changed << tr(u"%1: the device now holds %2, and what the stopped operation "
+                              u"left there is not known")
+                               .arg(entry.label, quoted(PrstFile::presetName(nowPayload)));
     } else if (!PresetUtils::samePreset(ByteOrder::toByteArray(nowPayload), entry.after)) {
         result->changed << tr(u"%1: the device now holds %2, not what the operation left (%3)")
                                .arg(entry.label, quoted(PrstFile::presetName(nowPayload)),
@@ -194,8 +194,8 @@ void checkName(const HistoryEntry &entry, bool stopped, const QString &now, Plan
     const int kept = entry.item == ItemKind::preset ? presetNameBytes : slotNameBytes;
     if (stopped && now == entry.nameBefore) {
         planned.step = Step::leave;
-        result->notes << entry.label
-                + u": the stopped operation did not change it; left as it is"_s;
+        result->notes
+            << tr(u"%1: the stopped operation did not change it; left as it is").arg(entry.label);
         return;
     }
     if (!sameName(now, entry.nameAfter, kept))
