@@ -23,6 +23,7 @@
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
 
+#ifdef Q_OS_UNIX
 namespace {
 
 // Every entry of a folder, hidden ones included, by name.
@@ -38,6 +39,7 @@ bool isTemporaryName(const QString &name)
 }
 
 } // namespace
+#endif
 
 class TestPresetsCli : public QObject
 {
