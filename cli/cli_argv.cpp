@@ -1,5 +1,6 @@
 #include "cli_argv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,14 @@ using namespace Qt::StringLiterals;
 
 CliArgv::CliArgv(int argc, char **argv)
 {
+#ifdef Q_OS_WIN
+    // argv is in the ANSI code page, which has no room for most names: Qt reads the
+    // wide command line instead.
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    _words = QCoreApplication::arguments().mid(1);
+    return;
+#endif
     for (int i = 1; i < argc; ++i) {
         const QByteArray raw(argv[i]);
         QString word = QFile::decodeName(raw);

@@ -24,6 +24,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -70,6 +77,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(u"brevane-cli"_s);
     ZkLocalizations::load(u"en"_s);
 
+#ifdef Q_OS_WIN
+    // What we print is UTF-8 (QTextStream's encoding): the console shows it as such.
+    SetConsoleOutputCP(CP_UTF8);
+#endif
     QTextStream out(stdout);
     QTextStream err(stderr);
 

@@ -24,6 +24,12 @@ if [[ ${1:-} == --tests ]]; then
     if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
 fi
 
+# With --windows, also what the Windows build needs: the MinGW-w64 compilers and
+# zlib, Wine to run the programs and tests, NSIS for the installer.
+if [[ ${1:-} == --windows ]]; then
+    packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine nsis zstd)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,5 +1,6 @@
 #include "sim_device.h"
 
+#include "sim_process.h"
 #include "simulator.h"
 
 namespace sim {
@@ -111,7 +112,9 @@ void SimDevice::close()
     }
     _wake.notify_one();
     // The thread may be posting right now; once it has stopped nothing more goes out.
-    if (_thread.joinable() && _thread.get_id() != std::this_thread::get_id())
+    if (_thread.joinable() && processIsEnding())
+        _thread.detach();
+    else if (_thread.joinable() && _thread.get_id() != std::this_thread::get_id())
         _thread.join();
 }
 

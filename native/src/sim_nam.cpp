@@ -1,5 +1,6 @@
 #include "sim_nam.h"
 
+#include "sim_process.h"
 #include "simulator.h"
 
 #include <nlohmann/json.hpp>
@@ -548,7 +549,9 @@ public:
         }
         _wake.notify_all();
         for (auto &running : threads) {
-            if (running.thread.joinable())
+            if (running.thread.joinable() && processIsEnding())
+                running.thread.detach();
+            else if (running.thread.joinable())
                 running.thread.join();
         }
         std::lock_guard lock(_mutex);

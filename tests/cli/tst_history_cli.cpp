@@ -6,6 +6,8 @@
 
 #include "cli_run.h"
 
+#include "test_platform.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +26,6 @@
 #include <memory>
 #include <vector>
 
-#include <unistd.h>
 
 namespace tst_history_cli {
 
@@ -227,7 +228,7 @@ private Q_SLOTS:
     void aHistoryThatCannotBeWrittenIsSaid()
     {
         QFETCH(bool, locked);
-        if (!locked && geteuid() == 0)
+        if (!locked && !TestPlatform::permissionsStopWriting())
             QSKIP("root writes a read-only file all the same");
         QCOMPARE(cli({u"rename"_s, u"P03"_s, u"First"_s}).exitCode, 0);
         const QString third = presetLine(2);
@@ -277,7 +278,7 @@ private Q_SLOTS:
     void aHistoryThatCannotBeOpenedIsSaid()
     {
         QFETCH(QString, how);
-        if (how != u"folder"_s && geteuid() == 0)
+        if (how != u"folder"_s && !TestPlatform::permissionsStopReading())
             QSKIP("root opens files whatever their mode");
         const QString folder = QFileInfo(historyFile()).absolutePath();
         QVERIFY(QDir().mkpath(folder));

@@ -10,6 +10,7 @@
 
 namespace tst_interrupt {
 
+#if defined(Q_OS_UNIX)
 namespace {
 
 volatile std::sig_atomic_t earlierHandlerCalls = 0;
@@ -29,6 +30,7 @@ bool handlerIs(int signal, void (*handler)(int))
 }
 
 } // namespace
+#endif
 
 class TestInterrupt : public QObject
 {
@@ -44,6 +46,9 @@ private Q_SLOTS:
 
     void firstSignalCancelsThenTheEarlierHandlerReturns()
     {
+#if !defined(Q_OS_UNIX)
+        QSKIP("a console's Ctrl+C cannot be sent to the test itself");
+#else
         QFETCH(int, signal);
         std::signal(signal, earlierHandler);
         earlierHandlerCalls = 0;
@@ -62,6 +67,7 @@ private Q_SLOTS:
         std::raise(signal);
         QCOMPARE(int(earlierHandlerCalls), 1);
         std::signal(signal, SIG_DFL);
+#endif
     }
 
     void withoutAFlagItMakesItsOwn()
@@ -69,6 +75,9 @@ private Q_SLOTS:
         const InterruptCancels interrupt({});
         QVERIFY(interrupt.flag());
         QVERIFY(!interrupt.flag()->load());
+#if !defined(Q_OS_UNIX)
+        QSKIP("a console's Ctrl+C cannot be sent to the test itself");
+#endif
         std::raise(SIGINT);
         QVERIFY(interrupt.flag()->load());
     }

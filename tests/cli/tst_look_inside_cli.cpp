@@ -329,10 +329,19 @@ private Q_SLOTS:
             QVERIFY(QFile::link(dir() + u"/gone.png"_s, out));
         else if (what == u"folder"_s)
             QVERIFY(QDir(dir()).mkdir(u"out.png"_s));
-        else if (what == u"fifo"_s)
+        else if (what == u"fifo"_s) {
+#if defined(Q_OS_UNIX)
             QCOMPARE(::mkfifo(QFile::encodeName(out).constData(), 0600), 0);
-        else if (what == u"device"_s)
+#else
+            QSKIP("Windows has no FIFO in its file system");
+#endif
+        } else if (what == u"device"_s) {
+#if defined(Q_OS_WIN)
+            out = u"NUL"_s;
+#else
             out = u"/dev/null"_s;
+#endif
+        }
         else
             out = dir() + u"/missing/out.png"_s;
 

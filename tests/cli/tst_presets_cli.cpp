@@ -25,6 +25,7 @@ namespace tst_presets_cli {
 using namespace Qt::StringLiterals;
 using TestFiles::readAll;
 
+#ifdef Q_OS_UNIX
 namespace {
 
 // Every entry of a folder, hidden ones included, by name.
@@ -40,6 +41,7 @@ bool isTemporaryName(const QString &name)
 }
 
 } // namespace
+#endif
 
 class TestPresetsCli : public QObject
 {

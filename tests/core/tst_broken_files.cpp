@@ -22,6 +22,8 @@
 
 #include "scripted_ui_host.h"
 
+#include "test_platform.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +31,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace tst_broken_files {
 
@@ -182,7 +183,7 @@ private:
         }
         if (fileCase == unreadableCase) {
             const QString path = _dir->filePath(u"unreadable."_s + extension);
-            if (::geteuid() != 0) {
+            if (TestPlatform::permissionsStopReading()) {
                 if (!QFile::copy(good, path)
                     || !QFile::setPermissions(path, QFileDevice::Permissions()))
                     return {};
@@ -299,7 +300,7 @@ private Q_SLOTS:
         const QString folder = u"%F: a folder, not a file"_s;
         const QString missing = u"%F: no such file"_s;
         const QString unreadable = u"%F: cannot be read"_s;
-        const bool root = ::geteuid() == 0;
+        const bool root = !TestPlatform::permissionsStopReading();
         auto byCheck = [&](const QString &c, const QString &otherwise) {
             if (c == directoryCase)
                 return folder;

@@ -20,6 +20,8 @@
 
 #include "scripted_ui_host.h"
 
+#include "test_platform.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -27,8 +29,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace tst_device_backup {
 
@@ -206,10 +206,7 @@ private Q_SLOTS:
             QVERIFY(writeFile(_dir->filePath(name + u"/P01-Clean.prst"_s), "half"));
         }
         const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-11 * 60);
-        const timespec times[2] = {{old.toSecsSinceEpoch(), 0}, {old.toSecsSinceEpoch(), 0}};
-        QCOMPARE(
-            ::utimensat(AT_FDCWD, QFile::encodeName(_dir->filePath(stale)).constData(), times, 0),
-            0);
+        QVERIFY(TestPlatform::setModified(_dir->filePath(stale), old));
         const DeviceBackup::BackupResult result = await(DeviceBackup::backUp(_dir->path()));
         QVERIFY2(result.success, qPrintable(result.error));
         const QStringList left = everything(_dir->path());

@@ -4,8 +4,10 @@
 #include "extension/ex_string.h"
 #include "presets/preset_utils.h"
 #include "readers/version_number.h"
+#include "runtime/user_path.h"
 #include "utils/reg.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 #include <algorithm>
@@ -175,6 +177,77 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, fileName);
         QCOMPARE(ExString::sanitizeFileName(name), fileName);
+    }
+
+    // Names a folder written on Linux and read on Windows (or back) keeps as they
+    // are: the same on every platform.
+    void portableFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("plain") << u"P01-Clean.prst"_s << u"P01-Clean.prst"_s;
+        QTest::newRow("forbidden") << u"a<b>c:d\"e/f\\g|h?i*j.wav"_s << u"aXbXcXdXeXfXgXhXiXj.wav"_s;
+        QTest::newRow("control") << u"a\u0001b.wav"_s << u"aXb.wav"_s;
+        QTest::newRow("trailing dot") << u"impulse."_s << u"impulse_"_s;
+        QTest::newRow("trailing dots and spaces") << u"IR 03 - room . ."_s << u"IR 03 - room____"_s;
+        QTest::newRow("dot inside") << u"a.b.wav"_s << u"a.b.wav"_s;
+        QTest::newRow("CON") << u"CON"_s << u"CON_"_s;
+        QTest::newRow("con.txt") << u"con.txt"_s << u"con_.txt"_s;
+        QTest::newRow("Nul.tar.gz") << u"Nul.tar.gz"_s << u"Nul_.tar.gz"_s;
+        QTest::newRow("PRN space extension") << u"PRN .wav"_s << u"PRN_ .wav"_s;
+        QTest::newRow("AUX") << u"aux"_s << u"aux_"_s;
+        QTest::newRow("COM1") << u"COM1.prst"_s << u"COM1_.prst"_s;
+        QTest::newRow("LPT9") << u"lpt9"_s << u"lpt9_"_s;
+        QTest::newRow("CONOUT$") << u"CONOUT$.log"_s << u"CONOUT$_.log"_s;
+        QTest::newRow("COM0 is a name") << u"COM0"_s << u"COM0"_s;
+        QTest::newRow("COM10 is a name") << u"COM10"_s << u"COM10"_s;
+        QTest::newRow("longer word") << u"CONSOLE.wav"_s << u"CONSOLE.wav"_s;
+        QTest::newRow("inside a name") << u"P01-CON.prst"_s << u"P01-CON.prst"_s;
+        QTest::newRow("reserved and trailing dot") << u"nul."_s << u"nul_"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void portableFileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fileName);
+        const QString portable = ExString::portableFileName(name);
+        QCOMPARE(portable, fileName);
+        // Already portable names stay as they are.
+        QCOMPARE(ExString::portableFileName(portable), portable);
+    }
+
+    void windowsDeviceNames_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("device");
+        QTest::newRow("CON") << u"CON"_s << true;
+        QTest::newRow("nul.txt in a folder") << u"folder/nul.txt"_s << true;
+        QTest::newRow("Com3.wav") << u"Com3.wav"_s << true;
+        QTest::newRow("AUX space extension") << u"aux .nam"_s << true;
+        QTest::newRow("device namespace") << u"\\\\.\\NUL"_s << true;
+        QTest::newRow("plain") << u"folder/console.prst"_s << false;
+        QTest::newRow("COM10") << u"COM10.bin"_s << false;
+        QTest::newRow("in a folder name") << u"con/preset.prst"_s << false;
+    }
+
+    // On Windows these name a device whether or not a file is there: the check
+    // refuses them before anything opens them. Elsewhere they are file names.
+    void windowsDeviceNames()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, device);
+        if (!path.startsWith(u'\\'))
+            QCOMPARE(ExString::isWindowsDeviceName(QFileInfo(path).fileName()), device);
+        const UserPath::UserPathResult checked = UserPath::check(path, UserPath::Kind::presetFile);
+        QVERIFY(!checked.ok);
+#if defined(Q_OS_WIN)
+        const UserPath::Problem expected =
+            device ? UserPath::Problem::notRegular : UserPath::Problem::missing;
+#else
+        const UserPath::Problem expected = UserPath::Problem::missing;
+#endif
+        QCOMPARE(checked.problem, expected);
     }
 
     void itemNamesKeepTheirSet()

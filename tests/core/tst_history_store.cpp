@@ -22,9 +22,11 @@
 
 #include <memory>
 
+#if defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 namespace tst_history_store {
 
@@ -225,6 +227,9 @@ private Q_SLOTS:
     // cannot open the history: the window's live file stays where it is.
     void aFileThatCannotBeOpenedIsLeftInPlace()
     {
+#if !defined(Q_OS_UNIX)
+        QSKIP("no limit on open files that a process can lower for itself");
+#else
         {
             HistoryStore store(path());
             QVERIFY(store.write(operation(u"Kept"_s), {}) > 0);
@@ -267,6 +272,7 @@ private Q_SLOTS:
         const QList<HistoryOperation> listed = again.list();
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed.first().what, u"Kept"_s);
+#endif
     }
 
     void aNewerSchemaIsLeftAlone()

@@ -13,9 +13,11 @@
 #include <cmath>
 #include <future>
 
+#if defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace tst_sim_nam {
 
@@ -540,6 +542,10 @@ void TestSimNam::refusesWhatIsNotAPlainFile_data()
 
 void TestSimNam::refusesWhatIsNotAPlainFile()
 {
+#if !defined(Q_OS_UNIX)
+    QSKIP("FIFOs and /dev/zero are POSIX's; the Windows device names are checked by the "
+          "program (tst_helpers windowsDeviceNames)");
+#else
     QFETCH(QString, kind);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -572,6 +578,7 @@ void TestSimNam::refusesWhatIsNotAPlainFile()
     QVERIFY2(conversion.problem.contains("not a regular file"), conversion.problem.constData());
     QCOMPARE(conversion.buffer, QByteArray(kBufferSize, '\0'));
     QCOMPARE(conversion.size, quint64(0));
+#endif
 }
 
 void TestSimNam::refusesATooLargeFile()

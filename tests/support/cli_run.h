@@ -105,7 +105,11 @@ struct CliRun
     // The program beside the test executable.
     static QString program()
     {
+#if defined(Q_OS_WIN)
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/brevane-cli.exe");
+#else
         return QCoreApplication::applicationDirPath() + QStringLiteral("/brevane-cli");
+#endif
     }
 };
 

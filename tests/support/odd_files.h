@@ -11,15 +11,24 @@
 #include <mutex>
 #include <thread>
 
+#if defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace OddFiles {
 
+// Windows has no FIFO in its file system: the rows that need one fail there
+// (docs/portability.md).
 inline bool makeFifo(const QString &path)
 {
+#if defined(Q_OS_UNIX)
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
 }
 
 // A file of `size` bytes that takes no room on the disk.
@@ -77,9 +86,11 @@ private:
             return;
         while (!_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return _stop; })) {
             // Succeeds only while a reader has it open.
+#if defined(Q_OS_UNIX)
             const int fd = ::open(_path.constData(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0)
                 ::close(fd);
+#endif
         }
     }
 

@@ -67,7 +67,8 @@ QString writeWhole(const QString &path, const QByteArray &bytes)
 }
 
 // The temporary folders of backups: ".<port name> <date> <time>.<random>.part".
-const QString temporaryFolderFilter = u".* ????-??-?? ??.??.??.??????.part"_s;
+// ("?\?-": "??-" would read as a trigraph to a compiler in ISO mode.)
+const QString temporaryFolderFilter = u".* ???\?-?\?-?? ??.??.??.??????.part"_s;
 
 // A hidden folder of our own beside the final one; empty when none could be made.
 // The temporary folders of stopped runs (the process was killed) go first.
@@ -155,9 +156,10 @@ QCoro::Task<QStringList> writeSourceFiles(QString folder, BackupManifest::Manife
                 skipped << tr(u"%1: cannot make the folder").arg(sources);
                 co_return skipped;
             }
-            const QString name = shortenedFileName(
+            // Portable after shortening: a cut may end the name in a space.
+            const QString name = ExString::portableFileName(shortenedFileName(
                 HistoryHooks::slotLabel(item, slot.slot - 1) + u" - "_s
-                + ExString::sanitizeFileName(QFileInfo(known->sourceFile).fileName()));
+                + ExString::sanitizeFileName(QFileInfo(known->sourceFile).fileName())));
             QFuture<QString> writing =
                 QtConcurrent::run(writeWhole, QDir(sources).filePath(name), known->sourceBytes);
             const QString error = co_await writing;
@@ -269,7 +271,8 @@ QString DeviceBackup::defaultParent()
 
 QString DeviceBackup::folderName(const QString &portName, const QDateTime &time)
 {
-    return portName + u' ' + time.toLocalTime().toString(u"yyyy-MM-dd HH.mm.ss"_s);
+    return ExString::portableFileName(portName + u' '
+                                      + time.toLocalTime().toString(u"yyyy-MM-dd HH.mm.ss"_s));
 }
 
 QCoro::Task<bool> DeviceBackup::readLists()

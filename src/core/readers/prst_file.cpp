@@ -121,5 +121,5 @@ ZkByteList PrstFile::withPresetName(ZkByteList payload, const QString &name)
 QString PrstFile::fileName(const QString &label, const QString &presetName, int copy)
 {
     const QString copyMark = copy > 0 ? u'(' + QString::number(copy) + u')' : QString();
-    return label + u'-' + ExString::sanitizeFileName(presetName) + copyMark + u".prst"_s;
+    return ExString::portableFileName(label + u'-' + presetName + copyMark + u".prst"_s);
 }

@@ -1,9 +1,11 @@
 #include "user_path.h"
 
 #include "backup/backup_manifest.h"
+#include "extension/ex_string.h"
 #include "readers/prst_file.h"
 #include "resource/localizations.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -71,6 +73,19 @@ UserPath::UserPathResult refusal(const QString &path, UserPath::Kind kind,
     return result;
 }
 
+// Windows opens a device, not a file, for "\\.\NUL", "CON", "C:\folder\nul.txt"
+// and their like, whether or not a file of that name is there.
+bool isWindowsDevice(const QString &path)
+{
+#if defined(Q_OS_WIN)
+    return QDir::toNativeSeparators(path).startsWith(u"\\\\.\\"_s)
+        || ExString::isWindowsDeviceName(QFileInfo(path).fileName());
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
 } // namespace
 
 qint64 UserPath::maxBytes(Kind kind)
@@ -100,7 +115,11 @@ UserPath::UserPathResult UserPath::check(const QString &path, Kind kind)
     // QFileInfo follows links for everything asked below.
     const QFileInfo info(path);
     Problem problem = Problem::none;
-    if (path.isEmpty() || !info.exists())
+    if (path.isEmpty())
+        problem = Problem::missing;
+    else if (isWindowsDevice(path))
+        problem = Problem::notRegular;
+    else if (!info.exists())
         problem = Problem::missing;
     else if (info.isDir())
         problem = Problem::folder;
@@ -118,6 +137,8 @@ QString UserPath::newFileProblem(const QString &path)
     const QFileInfo info(path);
     if (path.isEmpty())
         return tr(u"no file name given");
+    if (isWindowsDevice(path))
+        return tr(u"not a regular file (a pipe, a device or a socket)");
     if (info.exists() || info.isSymLink())
         return tr(u"already exists; a new file never replaces anything there");
     if (!QFileInfo(info.path()).isDir())

@@ -23,6 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace WorkingFiles {
 
+#if defined(Q_OS_UNIX)
 namespace {
 
 Rename failedWith(int code, QString *error)
@@ -33,6 +34,7 @@ Rename failedWith(int code, QString *error)
 }
 
 } // namespace
+#endif
 
 Rename renameNoReplace(const QString &from, const QString &to, QString *error)
 {

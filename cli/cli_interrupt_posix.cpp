@@ -1,8 +1,7 @@
+// Ctrl+C and SIGTERM on POSIX systems (cli_interrupt_windows.cpp for Windows).
 #include "cli_interrupt.h"
 
 #include <atomic>
-
-#if defined(Q_OS_UNIX)
 #include <csignal>
 
 namespace {
@@ -56,12 +55,3 @@ InterruptCancels::~InterruptCancels()
     target.store(nullptr);
 }
 
-#else
-
-InterruptCancels::InterruptCancels(DeviceBackup::CancelFlag flag)
-    : _flag(flag ? std::move(flag) : std::make_shared<std::atomic_bool>(false))
-{ }
-
-InterruptCancels::~InterruptCancels() = default;
-
-#endif
