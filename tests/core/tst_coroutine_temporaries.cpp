@@ -12,10 +12,12 @@
 
 #include "test_main.h"
 
+#include "runtime/poll_wait.h"
+
 #include <QTest>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -52,9 +54,21 @@ struct Tracked
 {
     int value = 0;
 
-    explicit Tracked(int v) : value(v) { census.born(this); }
-    Tracked(const Tracked &other) : value(other.value) { census.born(this); }
-    Tracked(Tracked &&other) noexcept : value(other.value) { census.born(this); }
+    explicit Tracked(int v)
+        : value(v)
+    {
+        census.born(this);
+    }
+    Tracked(const Tracked &other)
+        : value(other.value)
+    {
+        census.born(this);
+    }
+    Tracked(Tracked &&other) noexcept
+        : value(other.value)
+    {
+        census.born(this);
+    }
     Tracked &operator=(const Tracked &) = default;
     Tracked &operator=(Tracked &&) noexcept = default;
     ~Tracked() { census.died(this); }
@@ -70,7 +84,8 @@ QCoro::Task<> nextTurn()
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(0);
-    co_await qCoro(&timer, &QTimer::timeout);
+    QFuture<void> ticking = nextTimeout(timer);
+    co_await ticking;
 }
 
 QCoro::Task<Tracked> makeTracked(int value)
@@ -138,7 +153,9 @@ QCoro::Task<int> awaitEitherNamedTask()
 QCoro::Task<int> awaitCallWithNamedLambda()
 {
     const Tracked captured(8);
-    const auto closure = [captured](int n) { return captured.value * n; };
+    const auto closure = [captured](int n) {
+        return captured.value * n;
+    };
     co_return co_await callWithOneAndTwo(closure);
 }
 
@@ -165,13 +182,16 @@ void TstCoroutineTemporaries::everyTemporaryIsDestroyedOnce_data()
     QTest::addColumn<int>("expected");
 
     QTest::newRow("co_await call()") << std::function(awaitCall) << 1;
-    QTest::newRow("co_await call(Temporary())") << std::function(awaitCallWithTemporaryArgument) << 2;
-    QTest::newRow("co_await call(f(Temporary()))") << std::function(awaitCallWithBoundTemporary) << 3;
+    QTest::newRow("co_await call(Temporary())")
+        << std::function(awaitCallWithTemporaryArgument) << 2;
+    QTest::newRow("co_await call(f(Temporary()))")
+        << std::function(awaitCallWithBoundTemporary) << 3;
     QTest::newRow("co_await std::move(task)") << std::function(awaitMovedTask) << 4;
     QTest::newRow("co_await task") << std::function(awaitNamedTask) << 5;
     QTest::newRow("co_await (c ? task : task)") << std::function(awaitEitherNamedTask) << 7;
     QTest::newRow("co_await call(closure)") << std::function(awaitCallWithNamedLambda) << 8 * 3;
-    QTest::newRow("co_await call([capture] {})") << std::function(awaitCallWithLambdaWritten) << 9 * 3;
+    QTest::newRow("co_await call([capture] {})")
+        << std::function(awaitCallWithLambdaWritten) << 9 * 3;
 }
 
 void TstCoroutineTemporaries::everyTemporaryIsDestroyedOnce()

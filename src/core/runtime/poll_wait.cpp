@@ -1,12 +1,15 @@
 #include "poll_wait.h"
 
-#include "usb_tools/ZkDeviceManager.h"
 #include "runtime/durations.h"
+#include "usb_tools/ZkDeviceManager.h"
 
 #include <QPointer>
+#include <QPromise>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorofuture.h>
+
+#include <memory>
 
 namespace {
 
@@ -23,7 +26,8 @@ QCoro::Task<bool> pollLoop(QObject *context, std::function<bool()> condition,
     QTimer timer;
     timer.start(interval);
     for (int tick = 1;; ++tick) {
-        co_await qCoro(&timer, &QTimer::timeout);
+        QFuture<void> ticking = nextTimeout(timer);
+        co_await ticking;
         if (guarded && !guard)
             co_return false;
         if (onTick)
@@ -37,12 +41,24 @@ QCoro::Task<bool> pollLoop(QObject *context, std::function<bool()> condition,
 
 } // namespace
 
+QFuture<void> nextTimeout(QTimer &timer)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QObject::connect(
+        &timer, &QTimer::timeout, &timer, [promise] { promise->finish(); },
+        Qt::SingleShotConnection);
+    return promise->future();
+}
+
 QCoro::Task<bool> pollUntil(QObject *context, std::function<bool()> condition, int tickLimit,
                             std::function<void(int tick)> onTick)
 {
-    auto pastLimit = [tickLimit](int tick) { return tick > tickLimit; };
-    QCoro::Task<bool> waiting = pollLoop(context, std::move(condition),
-                                         Durations::current().waitTick, pastLimit, std::move(onTick));
+    auto pastLimit = [tickLimit](int tick) {
+        return tick > tickLimit;
+    };
+    QCoro::Task<bool> waiting = pollLoop(
+        context, std::move(condition), Durations::current().waitTick, pastLimit, std::move(onTick));
     co_return co_await waiting;
 }
 
@@ -51,7 +67,9 @@ QCoro::Task<bool> pollUntil(QObject *context, std::function<bool()> condition,
 {
     if (condition())
         co_return true;
-    auto expired = [deadline](int) { return deadline.hasExpired(); };
+    auto expired = [deadline](int) {
+        return deadline.hasExpired();
+    };
     QCoro::Task<bool> waiting = pollLoop(context, std::move(condition), tick, expired, {});
     co_return co_await waiting;
 }

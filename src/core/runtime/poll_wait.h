@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QFuture>
 #include <QObject>
 
 #include <qcoro/qcorotask.h>
@@ -27,3 +28,12 @@ QCoro::Task<bool> pollUntil(QObject *context, std::function<bool()> condition, i
 // condition still false.
 QCoro::Task<bool> pollUntil(QObject *context, std::function<bool()> condition,
                             QDeadlineTimer deadline, std::chrono::milliseconds tick);
+
+class QTimer;
+
+// The next timeout of a running timer, as a future to co_await. The timer's own
+// signal carries a private argument that QCoro's signal awaiter binds to a null
+// reference (undefined behaviour, which the sanitizer build stops at); a future
+// needs nothing of QCoro's compiled library either. Canceled when the timer goes
+// first.
+QFuture<void> nextTimeout(QTimer &timer);
