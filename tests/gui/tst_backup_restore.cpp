@@ -37,6 +37,9 @@ using namespace DataFixture;
 namespace {
 
 constexpr const char *cinderDeck = "Cinder Deck";
+// A backup, a comparison or a restore reads or writes every preset: in the
+// sanitizer build on a busy machine that takes longer than the usual wait.
+constexpr int wholeDeviceMs = 60000;
 
 } // namespace
 
@@ -67,7 +70,7 @@ private:
     {
         const qsizetype toasts = _ui->toasts.size();
         trigger(u"menuBackUp"_s);
-        if (!waitUntil([&] { return _ui->toasts.size() > toasts; }))
+        if (!waitUntil([&] { return _ui->toasts.size() > toasts; }, wholeDeviceMs))
             return {};
         const QList<DeviceBackup::ListedBackup> listed = DeviceBackup::list(_dir->path());
         return listed.size() == 1 ? listed.first().folder : QString();
@@ -82,7 +85,7 @@ private:
         if (!shown || shown->backupRows().isEmpty() || !shown->nextButton()->isEnabled())
             return nullptr;
         QTest::mouseClick(shown->nextButton(), Qt::LeftButton);
-        if (!waitUntil([&] { return !shown->isBusy(); }))
+        if (!waitUntil([&] { return !shown->isBusy(); }, wholeDeviceMs))
             return nullptr;
         return shown;
     }
@@ -178,7 +181,7 @@ private Q_SLOTS:
                 info.cancel();
         });
         trigger(u"menuBackUp"_s);
-        QVERIFY(waitUntil([&] { return !_ui->toasts.isEmpty(); }));
+        QVERIFY(waitUntil([&] { return !_ui->toasts.isEmpty(); }, wholeDeviceMs));
         QCOMPARE(_ui->lastToast(), u"Backup cancelled; nothing was kept"_s);
         QCOMPARE(QDir(_dir->path())
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
@@ -236,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(shown->tickedLabels(), (QStringList {u"P01"_s, u"P02"_s, u"P06"_s}));
         const int compared = presetTransfers();
         QTest::mouseClick(shown->restoreButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return shown->stage() == RestoreDialog::Stage::summary; }));
+        QVERIFY(waitUntil([&] { return shown->stage() == RestoreDialog::Stage::summary; }, wholeDeviceMs));
 
         // The three ticked presets read again, and the two that differ sent.
         QCOMPARE(presetTransfers() - compared, 3 + 2);
@@ -247,7 +250,7 @@ private Q_SLOTS:
         QVERIFY(shown->summaryText().contains(u"Unchanged: 1 presets"_s));
         QVERIFY(!shown->retryButton()->isVisible());
         QTest::mouseClick(shown->closeButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return !dialog(); }));
+        QVERIFY(waitUntil([&] { return !dialog(); }, wholeDeviceMs));
     }
 
     // An IR slot whose file the backup keeps is listed after the presets,
@@ -280,7 +283,7 @@ private Q_SLOTS:
                  qPrintable(shown->presetsLine()));
 
         QTest::mouseClick(shown->restoreButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return shown->stage() == RestoreDialog::Stage::summary; }));
+        QVERIFY(waitUntil([&] { return shown->stage() == RestoreDialog::Stage::summary; }, wholeDeviceMs));
         QVERIFY2(shown->summaryText().contains(u"Restored: ir:02"_s),
                  qPrintable(shown->summaryText()));
         QCOMPARE(_sim.storedSlot(cinderDeck, 4, 1), (std::pair<bool, QString> {false, u"MyCab"_s}));
@@ -302,7 +305,7 @@ private Q_SLOTS:
                 _sim.loseRequest(DeviceCommand::presetTransfer, 1);
         });
         QTest::mouseClick(shown->restoreButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return shown->stage() == RestoreDialog::Stage::summary; }));
+        QVERIFY(waitUntil([&] { return shown->stage() == RestoreDialog::Stage::summary; }, wholeDeviceMs));
         context.disconnect();
         QVERIFY(shown->summaryText().contains(u"P02: the device did not acknowledge it"_s));
         QVERIFY(shown->summaryText().contains(u"Restored: P04"_s));
@@ -311,7 +314,7 @@ private Q_SLOTS:
 
         const int before = presetTransfers();
         QTest::mouseClick(shown->retryButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return !shown->isBusy() && !shown->retryButton()->isVisible(); }));
+        QVERIFY(waitUntil([&] { return !shown->isBusy() && !shown->retryButton()->isVisible(); }, wholeDeviceMs));
         QCOMPARE(presetTransfers() - before, 1 + 1); // read again, then sent
         QVERIFY(shown->summaryText().contains(u"Restored: P02"_s));
         for (const int p : {1, 3})
@@ -353,12 +356,12 @@ private Q_SLOTS:
 
         _ui->folderAnswers.enqueue(other.path());
         QTest::mouseClick(shown->changeFolderButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return shown->folder() == other.path() && !shown->isBusy(); }));
+        QVERIFY(waitUntil([&] { return shown->folder() == other.path() && !shown->isBusy(); }, wholeDeviceMs));
         QCOMPARE(BackupActions::backupsFolder(), other.path());
         // The next backup goes there.
         const qsizetype toasts = _ui->toasts.size();
         trigger(u"menuBackUp"_s);
-        QVERIFY(waitUntil([&] { return _ui->toasts.size() > toasts; }));
+        QVERIFY(waitUntil([&] { return _ui->toasts.size() > toasts; }, wholeDeviceMs));
         QCOMPARE(DeviceBackup::list(other.path()).size(), 1);
         shown->reloadBackups();
         QCOMPARE(shown->backupRows().size(), 1);
@@ -367,7 +370,7 @@ private Q_SLOTS:
     void withoutADeviceNothingOpens()
     {
         _sim.unplug(cinderDeck);
-        QVERIFY(waitUntil([] { return !ZkDeviceManager::instance().getCurrentDevice(); }));
+        QVERIFY(waitUntil([] { return !ZkDeviceManager::instance().getCurrentDevice(); }, wholeDeviceMs));
         trigger(u"menuBackUp"_s);
         trigger(u"menuRestore"_s);
         QVERIFY(flushBus());
